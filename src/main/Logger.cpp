@@ -1,0 +1,251 @@
+// Logger: format, filtering, repeat suppression and the title, pause and exit
+// thresholds. One mutex covers the repeat check and the write of each entry.
+#include "Logger.h"
+
+#include "Settings.h"
+#include "time/TimeFormatter.h"
+#include "time/Timer.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char *const LEVEL_NAMES[] = {"TRACE", "DEBUG", "INFO", "WARNING", "ERROR", "FATAL"};
+constexpr size_t INITIAL_BUFFER = 1024;
+constexpr size_t TITLE_LENGTH = 128;
+
+struct LoggerState {
+    std::mutex mutex;
+    std::string stage = "N/A";
+    std::atomic<Timer *> timer{nullptr};
+    TimeFormatter timeFormatter{"HH:mm:ss.SSS"};
+    std::string lastMessage;
+    uint64_t lastMessageTime = 0;
+    LoggerTitleHandler titleHandler = nullptr;
+    LoggerMessageBoxHandler messageBoxHandler = nullptr;
+    // Effects of entries written off the main thread, applied by loggerDeliverPending.
+    std::mutex pendingMutex;
+    bool pendingTitleSet = false;
+    std::string pendingTitle;
+    bool pendingPause = false;
+};
+
+LoggerState &state() {
+    static LoggerState instance;
+    return instance;
+}
+
+// Static initialisation runs on the thread that runs main.
+const std::thread::id mainThreadId = std::this_thread::get_id();
+
+// Formats into `buffer`, growing it until the message fits. Returns false when the
+// entry must be dropped.
+bool formatMessage(std::vector<char> &buffer, const char *format, va_list args) {
+    for (;;) {
+        va_list copy;
+        va_copy(copy, args);
+        int length = vsnprintf(buffer.data(), buffer.size(), format, copy);
+        va_end(copy);
+        if (length < 0) {
+            return false;
+        }
+        if (static_cast<size_t>(length) < buffer.size()) {
+            return true;
+        }
+        try {
+            buffer.resize(static_cast<size_t>(length) + 1);
+        } catch (...) {
+            fprintf(stderr, "Could not allocate memory for logging...");
+            fflush(stderr);
+            fflush(stdout);
+            _exit(1);
+        }
+    }
+}
+
+void applyTitle(const std::string &title) {
+    LoggerTitleHandler handler = state().titleHandler;
+    if (handler) {
+        handler(title);
+    }
+}
+
+void applyPause() {
+    Timer *timer = state().timer.load();
+    if (timer) {
+        timer->pause(true);
+    }
+}
+
+[[noreturn]] void exitOnFailure(int level, const char *message) {
+    LoggerMessageBoxHandler handler = state().messageBoxHandler;
+    if (handler) {
+        handler(level, "Failure", message);
+    }
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        state().stage = "EXIT_FAILURE";
+    }
+    fflush(stdout);
+    fflush(stderr);
+    // Static destructors must not run under threads that are still working.
+    _exit(1);
+}
+
+}  // namespace
+
+const char *getLogLevelName(int level) {
+    if (level < LOG_LEVEL_TRACE || level > LOG_LEVEL_FATAL) {
+        return LEVEL_NAMES[0];
+    }
+    return LEVEL_NAMES[level];
+}
+
+const char *getBaseName(const char *path) {
+    const char *slash = strrchr(path, '/');
+    if (slash) {
+        return slash + 1;
+    }
+    const char *backslash = strrchr(path, '\\');
+    return backslash ? backslash + 1 : path;
+}
+
+bool isMainThread() {
+    return std::this_thread::get_id() == mainThreadId;
+}
+
+void logger(const char *file, const char *func, int line, int level, const char *format, ...) {
+    const LoggerSettings &settings = LoggerSettings::getInstance();
+    if (level < settings.logLevel) {
+        return;
+    }
+
+    std::vector<char> buffer;
+    try {
+        buffer.resize(INITIAL_BUFFER);
+    } catch (...) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    bool formatted = formatMessage(buffer, format, args);
+    va_end(args);
+    if (!formatted) {
+        return;
+    }
+    size_t length = strlen(buffer.data());
+    if (length > 0 && buffer[length - 1] == '\n') {
+        buffer[--length] = '\0';
+    }
+    const char *message = buffer.data();
+    const char *levelName = getLogLevelName(level);
+
+    LoggerState &s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        Timer *timer = s.timer.load();
+        std::string timeText = "00:00:00.000";
+        if (timer) {
+            uint64_t now = timer->getTimeInMilliseconds();
+            timeText = s.timeFormatter.format(TimePoint(now));
+            if (now - s.lastMessageTime < settings.duplicateLogGracePeriod && s.lastMessage == message) {
+                return;
+            }
+            s.lastMessage = message;
+            s.lastMessageTime = now;
+        }
+        uint32_t threadMark = static_cast<uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+        printf("[%s] %s %x %s:%s():%d %s:\n", timeText.c_str(), s.stage.c_str(), threadMark, getBaseName(file), func,
+               line, levelName);
+        printf("%s\n", message);
+        fflush(stdout);
+    }
+
+    if (level >= settings.exitLogLevel) {
+        exitOnFailure(level, message);
+    }
+
+    bool setTitle = level >= settings.titleLogLevel;
+    bool pause = s.timer.load() && level >= settings.pauseLogLevel && GuiSettings::getInstance().tool;
+    if (!setTitle && !pause) {
+        return;
+    }
+    std::string title;
+    if (setTitle) {
+        title = std::string(levelName) + ": " + message;
+        if (title.size() > TITLE_LENGTH) {
+            title.resize(TITLE_LENGTH);
+        }
+    }
+    if (isMainThread()) {
+        if (setTitle) {
+            applyTitle(title);
+        }
+        if (pause) {
+            applyPause();
+        }
+        return;
+    }
+    std::lock_guard<std::mutex> lock(s.pendingMutex);
+    if (setTitle) {
+        s.pendingTitleSet = true;
+        s.pendingTitle = title;
+    }
+    s.pendingPause = s.pendingPause || pause;
+}
+
+void loggerDeliverPending() {
+    LoggerState &s = state();
+    bool setTitle = false;
+    bool pause = false;
+    std::string title;
+    {
+        std::lock_guard<std::mutex> lock(s.pendingMutex);
+        setTitle = s.pendingTitleSet;
+        title.swap(s.pendingTitle);
+        pause = s.pendingPause;
+        s.pendingTitleSet = false;
+        s.pendingPause = false;
+    }
+    if (setTitle) {
+        applyTitle(title);
+    }
+    if (pause) {
+        applyPause();
+    }
+}
+
+void setLoggerPrintState(const char *stageWord) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().stage = stageWord ? stageWord : "";
+}
+
+std::string getLoggerPrintState() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().stage;
+}
+
+void setLoggerTimer(Timer *timer) {
+    state().timer.store(timer);
+}
+
+Timer *getLoggerTimer() {
+    return state().timer.load();
+}
+
+void setLoggerTitleHandler(LoggerTitleHandler handler) {
+    state().titleHandler = handler;
+}
+
+void setLoggerMessageBoxHandler(LoggerMessageBoxHandler handler) {
+    state().messageBoxHandler = handler;
+}

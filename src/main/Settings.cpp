@@ -1,0 +1,92 @@
+#include "Settings.h"
+
+#include <limits>
+
+// Function-local statics build the records on first use; the demo settings are
+// always built before the window settings because the canvas needs their aspect ratio.
+GuiSettings &GuiSettings::getInstance() {
+    static GuiSettings instance;
+    return instance;
+}
+
+WindowSettings &WindowSettings::getInstance() {
+    static WindowSettings instance;
+    return instance;
+}
+
+AudioSettings &AudioSettings::getInstance() {
+    static AudioSettings instance;
+    return instance;
+}
+
+LoggerSettings &LoggerSettings::getInstance() {
+    static LoggerSettings instance;
+    return instance;
+}
+
+DemoSettings &DemoSettings::getInstance() {
+    static DemoSettings instance;
+    return instance;
+}
+
+bool &showMenu() {
+    static bool flag = true;
+    return flag;
+}
+
+WindowSettings::WindowSettings() {
+    fullscreen = true;
+    verticalSync = true;
+    setDimensions(1920, 1080);
+}
+
+void WindowSettings::setDimensions(uint32_t newWidth, uint32_t newHeight) {
+    width = newWidth;
+    height = newHeight;
+    calculateCanvas();
+}
+
+void WindowSettings::calculateCanvas() {
+    float aspectRatio = DemoSettings::getInstance().graphics.aspectRatio;
+    // The ratio is only meaningful when positive and finite; anything else (a canvas
+    // of 0 in "script.json") letterboxes nothing and uses the whole window.
+    if (!(aspectRatio > 0.0f) || aspectRatio == std::numeric_limits<float>::infinity()) {
+        canvasWidth = width;
+        canvasHeight = height;
+        canvasX = 0;
+        canvasY = 0;
+        return;
+    }
+    uint64_t w = static_cast<uint64_t>(static_cast<double>(static_cast<float>(height) * aspectRatio) + 0.5);
+    if (w > width) {
+        w = width;
+    }
+    uint64_t h = static_cast<uint64_t>(static_cast<double>(static_cast<float>(width) / aspectRatio) + 0.5);
+    if (h > height) {
+        h = height;
+    }
+    canvasWidth = static_cast<uint32_t>(w);
+    canvasHeight = static_cast<uint32_t>(h);
+    canvasX = static_cast<uint32_t>(static_cast<float>(width - canvasWidth) / 2.0f);
+    canvasY = static_cast<uint32_t>(static_cast<float>(height - canvasHeight) / 2.0f);
+}
+
+GraphicsSettings::GraphicsSettings() {
+    setCanvasDimensions(1920.0f, 1080.0f);
+    displayModes.clear();
+    displayModes.emplace_back(1920, 1080);
+    displayModes.emplace_back(1280, 720);
+    displayModes.emplace_back(1024, 768);
+    displayModes.emplace_back(800, 600);
+    displayModes.emplace_back(640, 480);
+}
+
+void GraphicsSettings::setCanvasDimensions(float width, float height) {
+    canvasWidth = width;
+    canvasHeight = height;
+    calculateAspectRatio();
+}
+
+void GraphicsSettings::calculateAspectRatio() {
+    aspectRatio = canvasWidth / canvasHeight;
+}

@@ -1,0 +1,81 @@
+#include "time/Timer.h"
+
+#include "Logger.h"
+#include "Settings.h"
+#include "audio/Audio.h"
+
+Timer::Timer(MillisecondClock clock) : clock(clock), beatsPerMinute(DemoSettings::getInstance().beatsPerMinute) {}
+
+bool Timer::audioDrivesTime() const {
+    return audio && AudioSettings::getInstance().timeSource;
+}
+
+void Timer::update() {
+    uint64_t base = paused ? pauseStart : clock();
+    if (audioDrivesTime()) {
+        time = static_cast<uint64_t>(1000.0 * audio->getPosition());
+    } else {
+        time = base + static_cast<uint64_t>(offset) - start_;
+    }
+}
+
+void Timer::pause(bool flag) {
+    paused = flag;
+    if (audio) {
+        audio->pause(flag);
+    }
+    if (flag) {
+        if (pauseStart != 0) {
+            return;
+        }
+        pauseStart = clock();
+        LOG_DEBUG("Timer pause: %s", "true");
+    } else {
+        if (pauseStart == 0) {
+            return;
+        }
+        offset -= static_cast<int64_t>(clock() - pauseStart);
+        pauseStart = 0;
+        LOG_DEBUG("Timer pause: %s", "false");
+    }
+}
+
+void Timer::setTime(double seconds) {
+    if (seconds < 0) {
+        start();
+    } else {
+        if (audio) {
+            audio->setPosition(seconds);
+        }
+        if (!audioDrivesTime()) {
+            offset += static_cast<int64_t>(1000.0 * seconds) - static_cast<int64_t>(time.load());
+        }
+    }
+    update();
+}
+
+void Timer::start() {
+    uint64_t now = clock();
+    start_ = now;
+    offset = 0;
+    time = 0;
+    if (paused) {
+        pauseStart = now;
+        if (audio) {
+            audio->pause(true);
+        }
+    }
+    setTime(0);
+    update();
+}
+
+void Timer::synchronizeToAudio(Audio *newAudio) {
+    audio = newAudio;
+    if (AudioSettings::getInstance().timeSource) {
+        if (newAudio) {
+            LOG_TRACE("Timer synchronized to audio");
+        } else {
+            LOG_TRACE("Timer synchronization to audio removed");
+        }
+    }
+}

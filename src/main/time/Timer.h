@@ -1,0 +1,47 @@
+// The demo clock: milliseconds from the demo's start, with pause, seek, an optional
+// audio time source and beat conversions. Elapsed time is measured on a monotonic
+// clock. Updated on the main thread; other threads read the last update.
+#pragma once
+
+#include "time/SystemTime.h"
+#include "time/TimePoint.h"
+
+#include <atomic>
+#include <cstdint>
+
+class Audio;
+
+class Timer {
+public:
+    explicit Timer(MillisecondClock clock = SystemTime::getMonotonicTimeInMilliseconds);
+
+    void start();
+    void pause(bool pause);
+    bool isPaused() const { return paused; }
+    void synchronizeToAudio(Audio *audio);
+    void update();
+    void setTime(double seconds);
+
+    uint64_t getTimeInMilliseconds() const { return time.load(std::memory_order_relaxed); }
+    double getTimeInSeconds() const { return getTimeInMilliseconds() / 1000.0; }
+    TimePoint getTimePoint() const { return TimePoint(getTimeInMilliseconds()); }
+
+    void setBeatsPerMinute(double bpm) { beatsPerMinute = bpm; }
+    double getBeatsPerMinute() const { return beatsPerMinute; }
+    double getBeatsPerSecond() const { return beatsPerMinute / 60.0; }
+    double getBeatInSeconds() const { return 60.0 / beatsPerMinute; }
+    void setTimeInBeats(double beats) { setTime(getBeatInSeconds() * beats); }
+    double getTimeInBeats() const { return getTimeInSeconds() * getBeatsPerSecond(); }
+
+private:
+    bool audioDrivesTime() const;
+
+    MillisecondClock clock;
+    std::atomic<uint64_t> time{0};
+    uint64_t pauseStart = 0;
+    uint64_t start_ = 0;
+    Audio *audio = nullptr;
+    double beatsPerMinute;
+    bool paused = false;
+    int64_t offset = 0;
+};
