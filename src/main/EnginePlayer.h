@@ -28,6 +28,11 @@ public:
     // 0 the editor window when it has focus, else the main window, else the start
     // menu's window; 1 editor, 2 main, 3 start menu. Other values are FATAL.
     Window *getWindow(int type);
+    // The player owns the main and editor windows; the start menu's window belongs to
+    // the menu. Setting a window does not delete the one it replaces.
+    void setMainWindow(Window *window) { mainWindow = window; }
+    void setEditorWindow(Window *window) { editorWindow = window; }
+    void setMenuWindow(Window *window) { menuWindow = window; }
 
     void scheduleLoad();
     bool isLoadPending() const { return loadPending; }
@@ -45,6 +50,7 @@ private:
 
     Window *editorWindow = nullptr;
     Window *mainWindow = nullptr;
+    Window *menuWindow = nullptr;
     Timer timer;
     Fps fps;
     double loadingPercent = 0.0;

@@ -1,0 +1,36 @@
+// Input: the user's wish to exit, the keys held down (read by scripts) and the key
+// actions that tool-mode shortcuts and window events run on the demo clock, the
+// editor and the main window. Main thread only.
+#pragma once
+
+#include <map>
+#include <string>
+
+class Input {
+public:
+    virtual ~Input() = default;
+
+    virtual bool init() = 0;
+    virtual bool exit() = 0;
+    virtual bool setUserExit(bool userExit) = 0;
+    virtual bool isUserExit() const = 0;
+    virtual void pollEvents() = 0;
+
+    // Names of the keys held down, each mapped to true.
+    std::map<std::string, bool> getPressedKeyMap() const { return pressedKeyMap; }
+
+    // Clock to 0.
+    static void rewind();
+    // Clock moved by `seconds`, kept within 0 and just before the demo's end.
+    static void seek(double seconds);
+    // Clock to just before the demo's end, paused.
+    static void goToEnd();
+    static void togglePause();
+    // Reload of every cached file.
+    static void refresh();
+    static void toggleEditor();
+    static void toggleFullscreen();
+
+protected:
+    std::map<std::string, bool> pressedKeyMap;
+};

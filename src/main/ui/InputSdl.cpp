@@ -1,0 +1,219 @@
+#include "ui/InputSdl.h"
+
+#include "EnginePlayer.h"
+#include "Logger.h"
+#include "Settings.h"
+#include "ui/WindowSdl.h"
+
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+namespace {
+
+struct KeyName {
+    SDL_Keycode key;
+    const char *name;
+};
+
+const KeyName KEY_NAMES[] = {
+    {SDLK_0, "number_0"}, {SDLK_1, "number_1"}, {SDLK_2, "number_2"},   {SDLK_3, "number_3"},
+    {SDLK_4, "number_4"}, {SDLK_5, "number_5"}, {SDLK_6, "number_6"},   {SDLK_7, "number_7"},
+    {SDLK_8, "number_8"}, {SDLK_9, "number_9"}, {SDLK_DELETE, "delete"}, {SDLK_LCTRL, "ctrl"},
+    {SDLK_RCTRL, "ctrl"}, {SDLK_LSHIFT, "shift"}, {SDLK_RSHIFT, "shift"},
+};
+
+struct Shortcut {
+    SDL_Keycode key;
+    void (*action)();
+};
+
+// Ctrl+Tab (screen log) and Ctrl+P (screenshot) are kept free for those features.
+const Shortcut TOOL_SHORTCUTS[] = {
+    {SDLK_1, [] { Input::seek(-1.0); }},
+    {SDLK_2, [] { Input::seek(1.0); }},
+    {SDLK_3, Input::togglePause},
+    {SDLK_5, Input::refresh},
+    {SDLK_e, Input::toggleEditor},
+    {SDLK_f, Input::toggleFullscreen},
+    {SDLK_HOME, Input::rewind},
+    {SDLK_PAGEUP, [] { Input::seek(10.0); }},
+    {SDLK_END, Input::goToEnd},
+    {SDLK_PAGEDOWN, [] { Input::seek(-10.0); }},
+};
+
+const char *keyName(SDL_Keycode key) {
+    for (const KeyName &entry : KEY_NAMES) {
+        if (entry.key == key) {
+            return entry.name;
+        }
+    }
+    return nullptr;
+}
+
+bool isCtrl(SDL_Keycode key) {
+    return key == SDLK_LCTRL || key == SDLK_RCTRL;
+}
+
+bool isShift(SDL_Keycode key) {
+    return key == SDLK_LSHIFT || key == SDLK_RSHIFT;
+}
+
+// The SDL back end of Dear ImGui dereferences its own data for most events, so it gets
+// events only once a context exists and the back end has been started on it.
+void passToGuiLibrary(const SDL_Event &event) {
+    if (ImGui::GetCurrentContext() && ImGui::GetIO().BackendPlatformUserData) {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+    }
+}
+
+// Which of the player's windows an SDL window belongs to: main, editor, start menu,
+// else the current window.
+int windowTypeOf(uint32_t windowId) {
+    EnginePlayer &player = EnginePlayer::getInstance();
+    for (int type : {WINDOW_TYPE_MAIN, WINDOW_TYPE_EDITOR, WINDOW_TYPE_MENU}) {
+        const WindowSdl *window = dynamic_cast<const WindowSdl *>(player.getWindow(type));
+        if (window && window->getWindowId() != 0 && window->getWindowId() == windowId) {
+            return type;
+        }
+    }
+    return WINDOW_TYPE_CURRENT;
+}
+
+}  // namespace
+
+InputSdl &InputSdl::getInstance() {
+    static InputSdl instance;
+    return instance;
+}
+
+InputSdl::InputSdl() : event(new SDL_Event()) {}
+
+InputSdl::~InputSdl() {
+    delete event;
+}
+
+bool InputSdl::init() {
+    return true;
+}
+
+bool InputSdl::exit() {
+    return true;
+}
+
+bool InputSdl::setUserExit(bool flag) {
+    userExit = flag;
+    return userExit;
+}
+
+bool InputSdl::isUserExit() const {
+    return userExit;
+}
+
+void InputSdl::pollEvents() {
+    while (SDL_PollEvent(event)) {
+        if (event->type == SDL_QUIT || (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE)) {
+            userExit = true;
+            LOG_DEBUG("User requested exit");
+        }
+        processEvent(*event);
+    }
+}
+
+void InputSdl::processEvent(const SDL_Event &current) {
+    passToGuiLibrary(current);
+    switch (current.type) {
+    case SDL_WINDOWEVENT:
+        processWindowEvent(current.window);
+        break;
+    case SDL_DROPFILE:
+        if (GuiSettings::getInstance().tool) {
+            LOG_INFO("File dropped: '%s'", current.drop.file);
+        }
+        SDL_free(current.drop.file);
+        break;
+    case SDL_MOUSEWHEEL:
+        break;
+    case SDL_KEYDOWN:
+        if (!current.key.repeat) {
+            processKeyDown(current.key);
+        }
+        break;
+    case SDL_KEYUP:
+        processKeyUp(current.key);
+        break;
+    default:
+        break;
+    }
+}
+
+void InputSdl::processWindowEvent(const SDL_WindowEvent &windowEvent) {
+    int type = windowTypeOf(windowEvent.windowID);
+    if (windowEvent.event == SDL_WINDOWEVENT_CLOSE) {
+        if (type == WINDOW_TYPE_EDITOR) {
+            Input::toggleEditor();
+        } else {
+            LOG_INFO("Window closed. Exitting application.");
+            SDL_Event quit;
+            SDL_zero(quit);
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    }
+
+    EnginePlayer &player = EnginePlayer::getInstance();
+    Window *window = player.getWindow(type);
+    if (!window) {
+        return;
+    }
+    switch (windowEvent.event) {
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        window->resize();
+        player.forceRedraw();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        window->setFocus(true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        window->setFocus(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void InputSdl::processKeyDown(const SDL_KeyboardEvent &keyEvent) {
+    SDL_Keycode key = keyEvent.keysym.sym;
+    const char *name = keyName(key);
+    if (name) {
+        pressedKeyMap[name] = true;
+    }
+    if (isCtrl(key)) {
+        ctrlDown = true;
+    } else if (isShift(key)) {
+        shiftDown = true;
+    }
+
+    if (!ctrlDown || !GuiSettings::getInstance().tool) {
+        return;
+    }
+    for (const Shortcut &shortcut : TOOL_SHORTCUTS) {
+        if (shortcut.key == key) {
+            shortcut.action();
+            return;
+        }
+    }
+}
+
+void InputSdl::processKeyUp(const SDL_KeyboardEvent &keyEvent) {
+    SDL_Keycode key = keyEvent.keysym.sym;
+    const char *name = keyName(key);
+    if (name) {
+        pressedKeyMap.erase(name);
+    }
+    if (isCtrl(key)) {
+        ctrlDown = false;
+    } else if (isShift(key)) {
+        shiftDown = false;
+    }
+}
