@@ -17,7 +17,8 @@ WindowSdl *WindowSdl::newInstance() {
 }
 
 WindowSdl::~WindowSdl() {
-    close();
+    // A window deleted without its close still gives back its context reference.
+    WindowSdl::close();
 }
 
 int WindowSdl::getContextReferenceCount() {

@@ -296,6 +296,10 @@ struct LetterboxCase {
     GLint x, y, width, height;
 };
 
+void PrintTo(const LetterboxCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class LetterboxTest : public GlTestFixture, public testing::WithParamInterface<LetterboxCase> {
 protected:
     LetterboxTest() : GlTestFixture(64, 64, GetParam().windowWidth, GetParam().windowHeight) {}
