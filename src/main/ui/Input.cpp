@@ -7,14 +7,15 @@
 
 namespace {
 
-// Every seek lands inside the demo: never before 0, and with a known length at most
-// a tenth of a second before its end.
+// Every seek lands inside the demo: never before 0, and with a known length a seek
+// past the end lands a tenth of a second before it.
 void seekTo(double seconds) {
     double length = DemoSettings::getInstance().length;
+    if (length > 0.0 && seconds > length) {
+        seconds = length - 0.1;
+    }
     if (seconds < 0.0) {
         seconds = 0.0;
-    } else if (length > 0.0 && seconds > length) {
-        seconds = length - 0.1;
     }
     EnginePlayer &player = EnginePlayer::getInstance();
     player.getTimer().setTime(seconds);
@@ -33,8 +34,7 @@ void Input::seek(double seconds) {
 
 void Input::goToEnd() {
     // Without a positive length the end is unknown; the seek then stops at 0.
-    double end = DemoSettings::getInstance().length - 0.1;
-    seekTo(end < 0.0 ? 0.0 : end);
+    seekTo(DemoSettings::getInstance().length - 0.1);
     EnginePlayer::getInstance().getTimer().pause(true);
 }
 

@@ -166,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortcutCase{"HomeRewinds", true, 42, 180, SDLK_HOME, 0, 0, true, true},
                     ShortcutCase{"EndPausesBeforeTheEnd", true, 10, 180, SDLK_END, 0, 179900, true, true},
                     ShortcutCase{"EndWithoutLengthGoesToZero", true, 10, -1, SDLK_END, 0, 0, true, true},
+                    ShortcutCase{"EndOfAVeryShortDemoIsZero", true, 0.02, 0.05, SDLK_END, 0, 0, true, true},
                     ShortcutCase{"ThreeResumesAPausedClock", true, 10, 180, SDLK_3, 0, -1, false, true},
                     ShortcutCase{"NothingOutsideToolMode", false, 5, 180, SDLK_1, 0, 5000, true, false},
                     ShortcutCase{"RepeatsDoNothing", true, 5, 180, SDLK_2, 1, 5000, true, false},
