@@ -1,0 +1,94 @@
+// A data file of the project: its name resolved against the project path, then the
+// working directory, then the compiled-in files; the last versions of its bytes; the
+// modification test behind hot reload; and the diff of its last two versions through the
+// configured diff command. Base of every file-backed resource.
+#pragma once
+
+#include "io/ManagedMemoryObject.h"
+#include "time/TimePoint.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class EmbeddedResource;
+
+// One version of a file's bytes: the data followed by one NUL that no size counts.
+using FileBuffer = std::vector<char>;
+// A buffer holding size bytes from data (zeros when data is null) and the NUL.
+std::unique_ptr<FileBuffer> makeFileBuffer(const char *data, size_t size);
+
+// The prefix of every resource name: "data/" until setProjectPath replaces it; when not
+// empty it ends with "/".
+const std::string &getProjectPath();
+void setProjectPath(const std::string &path);
+
+class File : public ManagedMemoryObject {
+public:
+    // Upper bound of the settle loop in modified(): a file that keeps changing for this
+    // many grace periods is reported as not (yet) modified and tested again later.
+    static constexpr int MAX_SETTLE_WAITS = 40;
+
+    explicit File(const std::string &path);
+    File(const File &other) = default;
+    File &operator=(const File &other) = default;
+    ~File() override = default;
+
+    const std::string &getName() const override;
+    virtual bool isSupported() const;
+    virtual bool isLoaded() const;
+    // Reads the file from disk (or the compiled-in bytes) as a new version. This base
+    // version cannot roll back.
+    virtual bool load(bool rollback);
+    // historyIndex 0 reads the file; 1 or more appends a copy of an older version.
+    virtual bool loadRaw(int historyIndex);
+    virtual int getHistorySize() const;
+    // Appends a version and trims the oldest beyond the "fileHistorySize" setting.
+    virtual void addData(std::unique_ptr<FileBuffer> buffer);
+    // Logs the difference between the previous and the newest version through the
+    // diff command, when diffing is on for this file and in the settings. True when the
+    // command ran and its output was logged.
+    virtual bool compareFiles();
+
+    const std::string &getFilePath() const { return path; }
+    std::string getExtension() const;
+    bool exists() const;
+    // Only a regular file (or a compiled-in one) is a file.
+    bool isFile() const;
+    bool isDirectory() const;
+    uint64_t getFileSize();
+    TimePoint getLastModified();
+    // True once the file changed on disk since it was loaded and has been still for one
+    // grace period. A set stopRequested ends the wait early with false.
+    bool modified(const std::atomic<bool> *stopRequested = nullptr);
+    // The newest version, null when nothing is loaded.
+    const char *getData() const;
+    // Size of the newest version without its NUL; 0 when nothing is loaded.
+    uint64_t getDataSize() const;
+    // Replaces the newest version in place (the count of versions stays); false when
+    // there is none.
+    bool replaceData(std::unique_ptr<FileBuffer> buffer);
+    void setModifyGracePeriod(int32_t milliseconds) { modifyGracePeriod = milliseconds; }
+    int32_t getModifyGracePeriod() const { return modifyGracePeriod; }
+    bool isRefreshable() const { return refreshable; }
+    const EmbeddedResource *getEmbeddedResource() const { return embedded; }
+    std::vector<File> getDirectoryFiles() const;
+
+    TimePoint getLastLoaded() const { return lastLoaded; }
+    void setLastLoaded(TimePoint time) { lastLoaded = time; }
+    bool isDiffEnabled() const { return diffEnabled; }
+    void setDiffEnabled(bool enabled) { diffEnabled = enabled; }
+
+private:
+    TimePoint lastLoaded{0};
+    TimePoint sizeChangedAt{0};
+    uint64_t lastSize = 0;
+    std::vector<FileBuffer> versions;
+    bool diffEnabled = false;
+    std::string path;
+    int32_t modifyGracePeriod;
+    bool refreshable = true;
+    const EmbeddedResource *embedded = nullptr;
+};

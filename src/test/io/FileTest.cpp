@@ -1,0 +1,343 @@
+// Resolution, loading, history, modification test and directory listing of File.
+#include "io/EmbeddedResourceManager.h"
+#include "io/FileTestSupport.h"
+
+#include <atomic>
+#include <cstring>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+using FileTest = ScratchDirectoryTest;
+
+const unsigned char embeddedText[] = "compiled-in";
+
+// Every combination of where a name exists; the first place that holds it wins.
+struct PrecedenceCase {
+    bool inProject;
+    bool inWorkingDirectory;
+    bool compiledIn;
+    const char *expectedPath;
+    const char *expectedData;
+};
+
+class FilePrecedence : public ScratchDirectoryTest, public ::testing::WithParamInterface<PrecedenceCase> {};
+
+TEST_P(FilePrecedence, ProjectThenWorkingDirectoryThenCompiledIn) {
+    const PrecedenceCase &c = GetParam();
+    const std::string name = "_embedded/precedence.txt";
+    std::filesystem::create_directory("project");
+    setProjectPathQuietly("project");
+    if (c.inProject) {
+        writeFile("project/" + name, "project");
+    }
+    if (c.inWorkingDirectory) {
+        writeFile(name, "working");
+    }
+    if (c.compiledIn) {
+        EmbeddedResourceManager::getInstance().addResource(name, embeddedText, strlen("compiled-in"));
+    }
+
+    File file(name);
+    EXPECT_EQ(file.getFilePath(), c.expectedPath);
+    EXPECT_EQ(file.getName(), c.expectedPath);
+    EXPECT_TRUE(file.exists());
+    EXPECT_TRUE(file.isFile());
+    EXPECT_EQ(file.isRefreshable(), std::string(c.expectedData) != "compiled-in");
+    ASSERT_TRUE(file.load(false));
+    EXPECT_STREQ(file.getData(), c.expectedData);
+    EXPECT_EQ(file.getDataSize(), strlen(c.expectedData));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, FilePrecedence,
+    ::testing::Values(PrecedenceCase{true, true, true, "project/_embedded/precedence.txt", "project"},
+                      PrecedenceCase{true, false, true, "project/_embedded/precedence.txt", "project"},
+                      PrecedenceCase{false, true, true, "_embedded/precedence.txt", "working"},
+                      PrecedenceCase{false, false, true, "_embedded/precedence.txt", "compiled-in"}));
+
+TEST_F(FileTest, CompiledInFileIsNeverModifiedAndKeepsItsSize) {
+    const unsigned char bytes[] = "abc\0def";
+    EmbeddedResourceManager::getInstance().addResource("_embedded/binary.bin", bytes, 7);
+    File file("_embedded/binary.bin");
+    EXPECT_FALSE(file.isRefreshable());
+    EXPECT_FALSE(file.isDirectory());
+    EXPECT_EQ(file.getFileSize(), 7u);
+    EXPECT_EQ(file.getLastModified().getMilliseconds(), 0u);
+    ASSERT_TRUE(file.load(false));
+    EXPECT_EQ(file.getDataSize(), 7u);
+    EXPECT_EQ(memcmp(file.getData(), bytes, 8), 0);
+    EXPECT_EQ(file.getLastLoaded().getMilliseconds(), 0u);
+    EXPECT_FALSE(file.modified());
+}
+
+// Missing, empty and non-regular paths: each is refused with its own entry.
+struct BadPathCase {
+    const char *name;
+    const char *expectedEntry;
+};
+
+class FileBadPath : public ScratchDirectoryTest, public ::testing::WithParamInterface<BadPathCase> {};
+
+TEST_P(FileBadPath, LoadFailsWithItsEntry) {
+    writeFile("empty.txt", "");
+    std::filesystem::create_directory("folder.txt");
+    ASSERT_EQ(mkfifo("pipe.txt", 0600), 0);
+    const BadPathCase &c = GetParam();
+    File file(c.name);
+    std::string log = captureLog([&] { EXPECT_FALSE(file.load(false)); });
+    EXPECT_NE(log.find(c.expectedEntry), std::string::npos) << log;
+    EXPECT_EQ(file.getHistorySize(), 0);
+    EXPECT_FALSE(file.isLoaded());
+    EXPECT_EQ(file.getData(), nullptr);
+    EXPECT_EQ(file.getFileSize(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FileBadPath,
+    ::testing::Values(BadPathCase{"missing.txt", "WARNING:\nFile 'missing.txt' does not exist."},
+                      BadPathCase{"empty.txt", "WARNING:\nCan't read 'empty.txt' to data. File is empty."},
+                      BadPathCase{"folder.txt", "ERROR:\nCould not open file 'folder.txt' for reading."},
+                      BadPathCase{"pipe.txt", "ERROR:\nCould not open file 'pipe.txt' for reading."}));
+
+TEST_F(FileTest, OnlyRegularFilesAreFiles) {
+    std::filesystem::create_directory("folder");
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    writeFile("plain", "x");
+    File folder("folder");
+    File pipe("pipe");
+    File plain("plain");
+    File missing("missing");
+    EXPECT_TRUE(folder.exists());
+    EXPECT_TRUE(folder.isDirectory());
+    EXPECT_FALSE(folder.isFile());
+    EXPECT_TRUE(pipe.exists());
+    EXPECT_FALSE(pipe.isFile());
+    EXPECT_FALSE(pipe.isDirectory());
+    EXPECT_TRUE(plain.isFile());
+    EXPECT_FALSE(plain.isDirectory());
+    EXPECT_FALSE(missing.exists());
+    EXPECT_FALSE(missing.isFile());
+    EXPECT_EQ(missing.getFilePath(), "missing");
+    EXPECT_EQ(missing.getLastModified().getMilliseconds(), 0u);
+}
+
+TEST_F(FileTest, UnreadableFileIsAnOpenError) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not stop the super-user";
+    }
+    writeFile("secret.txt", "x");
+    ASSERT_EQ(chmod("secret.txt", 0), 0);
+    File file("secret.txt");
+    std::string log = captureLog([&] { EXPECT_FALSE(file.load(false)); });
+    EXPECT_NE(log.find("Could not open file 'secret.txt' for reading."), std::string::npos) << log;
+}
+
+TEST_F(FileTest, BaseLoadCannotRollBack) {
+    writeFile("a.txt", "a");
+    File file("a.txt");
+    ASSERT_TRUE(file.load(false));
+    std::string log = captureLog([&] { EXPECT_FALSE(file.load(true)); });
+    EXPECT_NE(log.find("Rollback not supported. file:'a.txt'"), std::string::npos) << log;
+    EXPECT_EQ(file.getHistorySize(), 1);
+}
+
+// Three loads of "one", "two", "three" with a given history size keep the newest
+// historySize + 1 versions; loadRaw(1) then appends a copy of the previous one.
+struct HistoryCase {
+    int historySize;
+    int expectedCount;
+    const char *expectedAfterRollback;  // null: the roll-back must fail
+};
+
+class FileHistory : public ScratchDirectoryTest, public ::testing::WithParamInterface<HistoryCase> {};
+
+TEST_P(FileHistory, KeepsTheNewestVersions) {
+    const HistoryCase &c = GetParam();
+    GuiSettings::getInstance().fileHistorySize = c.historySize;
+    File file("versions.txt");
+    for (const char *content : {"one", "two", "three"}) {
+        writeFile("versions.txt", content);
+        ASSERT_TRUE(file.load(false));
+    }
+    EXPECT_EQ(file.getHistorySize(), c.expectedCount);
+    EXPECT_STREQ(file.getData(), "three");
+
+    std::string log = captureLog([&] { EXPECT_EQ(file.loadRaw(1), c.expectedAfterRollback != nullptr); });
+    if (c.expectedAfterRollback == nullptr) {
+        EXPECT_NE(log.find("Attempted to load non-existing file 'versions.txt' from history!"), std::string::npos);
+        EXPECT_STREQ(file.getData(), "three");
+        EXPECT_EQ(file.getHistorySize(), c.expectedCount);
+    } else {
+        EXPECT_STREQ(file.getData(), c.expectedAfterRollback);
+        EXPECT_EQ(file.getHistorySize(), c.expectedCount);
+        // The version rolled over is still there, now as the previous one.
+        ASSERT_TRUE(file.loadRaw(1));
+        EXPECT_STREQ(file.getData(), "three");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FileHistory,
+                         ::testing::Values(HistoryCase{0, 1, nullptr}, HistoryCase{1, 2, "two"},
+                                           HistoryCase{2, 3, "two"}));
+
+TEST_F(FileTest, RollBackCopiesUpToTheFirstNul) {
+    File file("a.txt");
+    file.addData(makeFileBuffer("old\0tail", 8));
+    file.addData(makeFileBuffer("new", 3));
+    ASSERT_TRUE(file.loadRaw(1));
+    EXPECT_EQ(file.getDataSize(), 3u);
+    EXPECT_STREQ(file.getData(), "old");
+    std::string log = captureLog([&] { file.addData(nullptr); });
+    EXPECT_NE(log.find("Attempting to add NULL data for file 'a.txt'."), std::string::npos);
+    EXPECT_EQ(file.getHistorySize(), 2);
+}
+
+TEST_F(FileTest, CopyOwnsItsOwnBuffers) {
+    writeFile("a.txt", "content");
+    File file("a.txt");
+    ASSERT_TRUE(file.load(false));
+    File copy(file);
+    EXPECT_STREQ(copy.getData(), "content");
+    EXPECT_NE(copy.getData(), file.getData());
+    ASSERT_TRUE(copy.replaceData(makeFileBuffer("other", 5)));
+    EXPECT_STREQ(file.getData(), "content");
+    EXPECT_EQ(copy.getHistorySize(), 1);
+}
+
+TEST_F(FileTest, ModifiedAfterTheGracePeriodOnly) {
+    writeFile("watched.txt", "first");
+    File file("watched.txt");
+    file.setModifyGracePeriod(30);
+    EXPECT_FALSE(file.modified());  // nothing loaded yet
+    ASSERT_TRUE(file.load(false));
+    EXPECT_FALSE(file.modified());
+
+    SystemTime::sleepInMilliseconds(5);  // a rewrite in the millisecond of the load is not told apart
+    writeFile("watched.txt", "second version");
+    EXPECT_FALSE(file.modified());  // the size just changed: not settled
+    SystemTime::sleepInMilliseconds(60);
+    std::string log = captureLog([&] { EXPECT_TRUE(file.modified()); });
+    EXPECT_NE(log.find("File is modified! 'watched.txt', lastmodified:"), std::string::npos) << log;
+    EXPECT_NE(log.find("waits:1\n"), std::string::npos) << log;
+    EXPECT_TRUE(file.modified());  // still modified until it is loaded again
+
+    ASSERT_TRUE(file.load(false));
+    EXPECT_FALSE(file.modified());
+}
+
+TEST_F(FileTest, VanishedFileIsNotModified) {
+    writeFile("gone.txt", "first");
+    File file("gone.txt");
+    file.setModifyGracePeriod(10);
+    ASSERT_TRUE(file.load(false));
+    std::filesystem::remove("gone.txt");
+    SystemTime::sleepInMilliseconds(30);
+    EXPECT_FALSE(file.modified());
+}
+
+TEST_F(FileTest, SettleLoopEndsWhenAskedToStop) {
+    writeFile("watched.txt", "first");
+    File file("watched.txt");
+    file.setModifyGracePeriod(10);
+    ASSERT_TRUE(file.load(false));
+    SystemTime::sleepInMilliseconds(5);
+    writeFile("watched.txt", "second version");
+    file.getFileSize();  // the size change is seen here, so it has settled below
+    SystemTime::sleepInMilliseconds(30);
+    std::atomic<bool> stop{true};
+    EXPECT_FALSE(file.modified(&stop));
+    stop = false;
+    EXPECT_TRUE(file.modified(&stop));
+}
+
+TEST_F(FileTest, FileThatKeepsGrowingIsNotReportedUntilItSettles) {
+    writeFile("growing.txt", "x");
+    File file("growing.txt");
+    file.setModifyGracePeriod(30);
+    ASSERT_TRUE(file.load(false));
+    SystemTime::sleepInMilliseconds(5);
+    // The change is measured now and has settled when modified() first looks ...
+    writeFile("growing.txt", "xy");
+    file.getFileSize();
+    SystemTime::sleepInMilliseconds(60);
+    // ... but from then on the file grows every 2 ms, never still for a grace period.
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        while (writing) {
+            SystemTime::sleepInMilliseconds(2);
+            std::ofstream("growing.txt", std::ios::binary | std::ios::app) << "y";
+        }
+    });
+    std::string log = captureLog([&] { EXPECT_FALSE(file.modified()); });
+    writing = false;
+    writer.join();
+    EXPECT_NE(log.find("File is still changing, testing it again later. 'growing.txt', waits:40"), std::string::npos)
+        << log;
+    file.getFileSize();
+    SystemTime::sleepInMilliseconds(60);
+    EXPECT_TRUE(file.modified());
+}
+
+struct ProjectPathCase {
+    const char *argument;
+    const char *expected;
+    const char *expectedEntry;
+};
+
+class ProjectPath : public ScratchDirectoryTest, public ::testing::WithParamInterface<ProjectPathCase> {};
+
+TEST_P(ProjectPath, SetsADirectoryWithATrailingSlash) {
+    std::filesystem::create_directory("demo");
+    writeFile("plain.txt", "x");
+    const ProjectPathCase &c = GetParam();
+    std::string log = captureLog([&] { setProjectPath(c.argument); });
+    EXPECT_EQ(getProjectPath(), c.expected);
+    EXPECT_NE(log.find(c.expectedEntry), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ProjectPath,
+    ::testing::Values(ProjectPathCase{"demo", "demo/", "INFO:\nProject path: demo/"},
+                      ProjectPathCase{"demo/", "demo/", "INFO:\nProject path: demo/"},
+                      ProjectPathCase{"missing", "", "TRACE:\nProject path 'missing' not existing. Using current directory."},
+                      ProjectPathCase{"plain.txt", "", "ERROR:\nProject path is not a directory: 'plain.txt'"}));
+
+TEST(FileExtension, TextAfterTheLastDotOfTheWholePath) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"shader.fs", "fs"}, {"a/b.c/noext", "c/noext"}, {"noext", ""}, {"x.fs.part", "part"}, {"dir/.hidden", "hidden"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(File(c.first).getExtension(), c.second) << c.first;
+    }
+}
+
+TEST_F(FileTest, DirectoryListingResolvesEachEntry) {
+    writeFile("list/a.js", "a");
+    writeFile("list/b.fs", "b");
+    std::filesystem::create_directory("list/sub");
+    File directory("list");
+    std::vector<File> files = directory.getDirectoryFiles();
+    std::vector<std::string> names;
+    for (const File &file : files) {
+        names.push_back(file.getFilePath());
+        EXPECT_FALSE(file.isLoaded());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"list/a.js", "list/b.fs", "list/sub"}));
+    EXPECT_TRUE(File("list/a.js").getDirectoryFiles().empty());
+    EXPECT_TRUE(File("nothing").getDirectoryFiles().empty());
+}
+
+TEST(ManagedMemoryObject, ClearingTheErrorClearsItsText) {
+    File file("whatever");
+    file.setErrorMessage("broken");
+    file.setError(true);
+    EXPECT_TRUE(file.isError());
+    EXPECT_EQ(file.getErrorMessage(), "broken");
+    file.setError(false);
+    EXPECT_FALSE(file.isError());
+    EXPECT_EQ(file.getErrorMessage(), "");
+}
+
+}  // namespace
