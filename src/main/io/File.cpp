@@ -16,7 +16,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -290,7 +289,12 @@ bool File::compareFiles() {
         return false;
     }
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "engine_diff_XXXXXX").string();
+    const char *temporaryDirectory = getenv("TMPDIR");
+    std::string pattern = temporaryDirectory != nullptr && temporaryDirectory[0] != '\0' ? temporaryDirectory : "/tmp";
+    if (pattern.back() != '/') {
+        pattern += '/';
+    }
+    pattern += "engine_diff_XXXXXX";
     std::vector<char> temporaryName(pattern.begin(), pattern.end());
     temporaryName.push_back('\0');
     int fd = mkstemp(temporaryName.data());
