@@ -72,3 +72,10 @@ template <typename Fn> std::string captureLog(Fn fn) {
     fn();
     return ::testing::internal::GetCapturedStdout();
 }
+
+// Inside a death test: sends the logger's standard output to standard error, where the
+// death test looks for the expected message.
+inline void logToStandardError() {
+    fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+}
