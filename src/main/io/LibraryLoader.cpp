@@ -1,0 +1,88 @@
+// dlopen/dlsym behind LibraryLoader. A base name is tried with the ".so" suffix first,
+// then as the platform's versioned name of that library (the unversioned ".so" link only
+// exists where development files are installed).
+#include "io/LibraryLoader.h"
+
+#include "Logger.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+struct PlatformName {
+    const char *baseName;
+    const char *fileName;
+};
+
+const PlatformName platformNames[] = {
+    {"libcurl-x64", "libcurl.so.4"},
+};
+
+// A name with a directory part would be looked up relative to the working directory
+// unless it is absolute; only absolute paths and bare names are accepted.
+bool isSearchableName(const std::string &fileName) {
+    return !fileName.empty() && (fileName[0] == '/' || fileName.find('/') == std::string::npos);
+}
+
+}  // namespace
+
+LibraryLoader::LibraryLoader(const std::string &name) : name(name) {}
+
+LibraryLoader::~LibraryLoader() {
+    free();
+}
+
+std::string LibraryLoader::getFileExtension() const {
+    return ".so";
+}
+
+std::string LibraryLoader::getFilename() const {
+    return name + getFileExtension();
+}
+
+bool LibraryLoader::load() {
+    if (handle != nullptr) {
+        free();
+    }
+    std::string fileName = getFilename();
+    if (isSearchableName(fileName)) {
+        handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+        for (const PlatformName &platformName : platformNames) {
+            if (handle == nullptr && name == platformName.baseName) {
+                fileName = platformName.fileName;
+                handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+            }
+        }
+    }
+    if (handle == nullptr) {
+        LOG_WARNING("Could not load dynamic library! library:%p/%s", handle, getFilename().c_str());
+        return false;
+    }
+    LOG_DEBUG("Dynamically loaded library. %p/%s", handle, fileName.c_str());
+    return true;
+}
+
+bool LibraryLoader::free() {
+    if (handle == nullptr) {
+        return true;
+    }
+    if (dlclose(handle) != 0) {
+        LOG_WARNING("Could not free dynamic library! library:%p/%s", handle, getFilename().c_str());
+        return false;
+    }
+    handle = nullptr;
+    return true;
+}
+
+void *LibraryLoader::getProcAddress(const std::string &function) const {
+    void *address = nullptr;
+    if (handle != nullptr && !function.empty()) {
+        dlerror();
+        address = dlsym(handle, function.c_str());
+    }
+    if (address == nullptr) {
+        LOG_ERROR("Could not dynamic load library function! library:%p/%s, function:'%s'", handle,
+                  getFilename().c_str(), function.c_str());
+    }
+    return address;
+}

@@ -1,0 +1,64 @@
+// Run-time library loading: a library built for the tests, the platform's libcurl by
+// its engine name, and libraries that must not be found.
+#include "io/FileTestSupport.h"
+#include "io/LibraryLoader.h"
+
+namespace {
+
+using AddFunction = int (*)(int, int);
+
+using LibraryLoaderTest = ScratchDirectoryTest;
+
+TEST_F(LibraryLoaderTest, LoadsAndResolvesTheTestLibrary) {
+    LibraryLoader library(ENGINE_TEST_LIBRARY);
+    EXPECT_EQ(library.getFilename(), std::string(ENGINE_TEST_LIBRARY) + ".so");
+    std::string log = captureLog([&] { ASSERT_TRUE(library.load()); });
+    EXPECT_NE(log.find("DEBUG:\nDynamically loaded library. 0x"), std::string::npos) << log;
+    auto add = reinterpret_cast<AddFunction>(library.getProcAddress("engine_test_add"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add(2, 3), 5);
+
+    // Loading again closes and reopens it.
+    ASSERT_TRUE(library.load());
+    ASSERT_NE(library.getProcAddress("engine_test_add"), nullptr);
+
+    log = captureLog([&] { EXPECT_EQ(library.getProcAddress("missing_function"), nullptr); });
+    EXPECT_NE(log.find("ERROR:\nCould not dynamic load library function! library:0x"), std::string::npos) << log;
+    EXPECT_NE(log.find(", function:'missing_function'"), std::string::npos) << log;
+    EXPECT_EQ(library.getProcAddress(""), nullptr);
+
+    EXPECT_TRUE(library.free());
+    EXPECT_TRUE(library.free());
+    log = captureLog([&] { EXPECT_EQ(library.getProcAddress("engine_test_add"), nullptr); });
+    EXPECT_NE(log.find("library:(nil)/"), std::string::npos) << log;
+}
+
+TEST_F(LibraryLoaderTest, NothingResolvesBeforeLoad) {
+    LibraryLoader library(ENGINE_TEST_LIBRARY);
+    std::string log = captureLog([&] { EXPECT_EQ(library.getProcAddress("engine_test_add"), nullptr); });
+    EXPECT_NE(log.find("Could not dynamic load library function!"), std::string::npos) << log;
+}
+
+TEST_F(LibraryLoaderTest, CurlByItsEngineName) {
+    LibraryLoader curl("libcurl-x64");
+    ASSERT_TRUE(curl.load());
+    EXPECT_NE(curl.getProcAddress("curl_easy_init"), nullptr);
+}
+
+TEST_F(LibraryLoaderTest, NeverLoadsFromTheWorkingOrProjectDirectory) {
+    std::filesystem::copy_file(std::string(ENGINE_TEST_LIBRARY) + ".so", root + "/libnearby.so");
+    std::filesystem::create_directory("data");
+    std::filesystem::copy_file(std::string(ENGINE_TEST_LIBRARY) + ".so", root + "/data/libnearby.so");
+    setProjectPathQuietly("data");
+    for (const char *name : {"libnearby", "./libnearby", "data/libnearby", "libengine-no-such-library"}) {
+        LibraryLoader library(name);
+        std::string log = captureLog([&] { EXPECT_FALSE(library.load()) << name; });
+        EXPECT_NE(log.find(std::string("WARNING:\nCould not load dynamic library! library:(nil)/") + name + ".so"),
+                  std::string::npos)
+            << log;
+        EXPECT_FALSE(library.isLoaded());
+        EXPECT_TRUE(library.free());
+    }
+}
+
+}  // namespace
