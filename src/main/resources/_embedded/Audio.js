@@ -1,0 +1,1 @@
+// Compiled-in script library: Audio.js. Its content arrives with the script engine.

@@ -1,0 +1,1 @@
+// Compiled-in script library: Graphics.js. Its content arrives with the script engine.

@@ -1,0 +1,1 @@
+// Compiled-in script library: Player.js. Its content arrives with the script engine.

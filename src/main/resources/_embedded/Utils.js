@@ -1,0 +1,1 @@
+// Compiled-in script library: Utils.js. Its content arrives with the script engine.

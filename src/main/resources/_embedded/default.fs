@@ -1,0 +1,21 @@
+#version 330 core
+
+// Default fragment shader: colour times the first texture, times the vertex colour when
+// enabled. Lighting and shadows arrive with the renderer.
+
+in vec2 texCoord;
+in vec4 vertexFragColor;
+out vec4 fragColor;
+
+uniform sampler2D texture0;
+uniform vec4 color = vec4(1.0, 1.0, 1.0, 1.0);
+uniform bool enableVertexColor = false;
+
+void main()
+{
+    vec4 base = color;
+    if (enableVertexColor) {
+        base *= vertexFragColor;
+    }
+    fragColor = clamp(base * texture(texture0, texCoord), 0.0, 1.0);
+}
