@@ -2,10 +2,19 @@
 #include "io/EmbeddedResourceManager.h"
 
 #include "Logger.h"
+#include "Settings.h"
 
 EmbeddedResourceManager &EmbeddedResourceManager::getInstance() {
     static EmbeddedResourceManager instance;
     return instance;
+}
+
+EmbeddedResourceManager::EmbeddedResourceManager() {
+    // The destructor logs at program end: the logger and the settings it reads are built
+    // before this instance is complete, so they are destroyed after it.
+    LoggerSettings::getInstance();
+    GuiSettings::getInstance();
+    getLoggerPrintState();
 }
 
 EmbeddedResourceManager::~EmbeddedResourceManager() {

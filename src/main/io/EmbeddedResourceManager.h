@@ -12,7 +12,7 @@ class EmbeddedResourceManager {
 public:
     static EmbeddedResourceManager &getInstance();
 
-    EmbeddedResourceManager() = default;
+    EmbeddedResourceManager();
     ~EmbeddedResourceManager();
     EmbeddedResourceManager(const EmbeddedResourceManager &) = delete;
     EmbeddedResourceManager &operator=(const EmbeddedResourceManager &) = delete;

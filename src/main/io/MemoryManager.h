@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Logger.h"
+#include "Settings.h"
 #include "io/File.h"
 
 #include <functional>
@@ -31,7 +32,13 @@ public:
         return instance;
     }
 
-    MemoryManager(const std::string &name, Factory factory) : name(name), factory(std::move(factory)) {}
+    MemoryManager(const std::string &name, Factory factory) : name(name), factory(std::move(factory)) {
+        // The destructor logs at program end: the logger and the settings it reads are
+        // built before this instance is complete, so they are destroyed after it.
+        LoggerSettings::getInstance();
+        GuiSettings::getInstance();
+        getLoggerPrintState();
+    }
     ~MemoryManager() { clear(); }
     MemoryManager(const MemoryManager &) = delete;
     MemoryManager &operator=(const MemoryManager &) = delete;
