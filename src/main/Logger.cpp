@@ -22,6 +22,8 @@ namespace {
 const char *const LEVEL_NAMES[] = {"TRACE", "DEBUG", "INFO", "WARNING", "ERROR", "FATAL"};
 constexpr size_t INITIAL_BUFFER = 1024;
 constexpr size_t TITLE_LENGTH = 128;
+// Stamp of entries written before the demo clock exists.
+const char *const NO_TIME = "00:00:00.000";
 
 struct LoggerState {
     std::mutex mutex;
@@ -47,28 +49,30 @@ LoggerState &state() {
 // Static initialisation runs on the thread that runs main.
 const std::thread::id mainThreadId = std::this_thread::get_id();
 
-// Formats into `buffer`, growing it until the message fits. Returns false when the
-// entry must be dropped.
-bool formatMessage(std::vector<char> &buffer, const char *format, va_list args) {
+// Formats into `buffer` (the caller's stack buffer at first), moving to `heap` and
+// growing it until the message fits. Returns false when the entry must be dropped.
+bool formatMessage(char *&buffer, size_t &size, std::vector<char> &heap, const char *format, va_list args) {
     for (;;) {
         va_list copy;
         va_copy(copy, args);
-        int length = vsnprintf(buffer.data(), buffer.size(), format, copy);
+        int length = vsnprintf(buffer, size, format, copy);
         va_end(copy);
         if (length < 0) {
             return false;
         }
-        if (static_cast<size_t>(length) < buffer.size()) {
+        if (static_cast<size_t>(length) < size) {
             return true;
         }
         try {
-            buffer.resize(static_cast<size_t>(length) + 1);
+            heap.resize(static_cast<size_t>(length) + 1);
         } catch (...) {
-            fprintf(stderr, "Could not allocate memory for logging...");
+            fputs("Could not allocate memory for logging...", stderr);
             fflush(stderr);
             fflush(stdout);
             _exit(1);
         }
+        buffer = heap.data();
+        size = heap.size();
     }
 }
 
@@ -88,7 +92,7 @@ void applyPause() {
 
 [[noreturn]] void exitOnFailure(int level, const char *message) {
     LoggerMessageBoxHandler handler = state().messageBoxHandler;
-    if (handler) {
+    if (handler && LoggerSettings::getInstance().showMessageBox) {
         handler(level, "Failure", message);
     }
     {
@@ -129,31 +133,29 @@ void logger(const char *file, const char *func, int line, int level, const char 
         return;
     }
 
-    std::vector<char> buffer;
-    try {
-        buffer.resize(INITIAL_BUFFER);
-    } catch (...) {
-        return;
-    }
+    char stackBuffer[INITIAL_BUFFER];
+    char *buffer = stackBuffer;
+    size_t size = sizeof(stackBuffer);
+    std::vector<char> heap;
     va_list args;
     va_start(args, format);
-    bool formatted = formatMessage(buffer, format, args);
+    bool formatted = formatMessage(buffer, size, heap, format, args);
     va_end(args);
     if (!formatted) {
         return;
     }
-    size_t length = strlen(buffer.data());
+    size_t length = strlen(buffer);
     if (length > 0 && buffer[length - 1] == '\n') {
         buffer[--length] = '\0';
     }
-    const char *message = buffer.data();
+    const char *message = buffer;
     const char *levelName = getLogLevelName(level);
 
     LoggerState &s = state();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         Timer *timer = s.timer.load();
-        std::string timeText = "00:00:00.000";
+        std::string timeText;
         if (timer) {
             uint64_t now = timer->getTimeInMilliseconds();
             timeText = s.timeFormatter.format(TimePoint(now));
@@ -164,8 +166,8 @@ void logger(const char *file, const char *func, int line, int level, const char 
             s.lastMessageTime = now;
         }
         uint32_t threadMark = static_cast<uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-        printf("[%s] %s %x %s:%s():%d %s:\n", timeText.c_str(), s.stage.c_str(), threadMark, getBaseName(file), func,
-               line, levelName);
+        printf("[%s] %s %x %s:%s():%d %s:\n", timer ? timeText.c_str() : NO_TIME, s.stage.c_str(), threadMark,
+               getBaseName(file), func, line, levelName);
         printf("%s\n", message);
         fflush(stdout);
     }

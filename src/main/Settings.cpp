@@ -57,16 +57,11 @@ void WindowSettings::calculateCanvas() {
         canvasY = 0;
         return;
     }
-    uint64_t w = static_cast<uint64_t>(static_cast<double>(static_cast<float>(height) * aspectRatio) + 0.5);
-    if (w > width) {
-        w = width;
-    }
-    uint64_t h = static_cast<uint64_t>(static_cast<double>(static_cast<float>(width) / aspectRatio) + 0.5);
-    if (h > height) {
-        h = height;
-    }
-    canvasWidth = static_cast<uint32_t>(w);
-    canvasHeight = static_cast<uint32_t>(h);
+    // Clamped before the conversion: a huge ratio must not overflow the integer.
+    double w = static_cast<double>(static_cast<float>(height) * aspectRatio) + 0.5;
+    double h = static_cast<double>(static_cast<float>(width) / aspectRatio) + 0.5;
+    canvasWidth = w > width ? width : static_cast<uint32_t>(w);
+    canvasHeight = h > height ? height : static_cast<uint32_t>(h);
     canvasX = static_cast<uint32_t>(static_cast<float>(width - canvasWidth) / 2.0f);
     canvasY = static_cast<uint32_t>(static_cast<float>(height - canvasHeight) / 2.0f);
 }

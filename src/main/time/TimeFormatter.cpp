@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,8 @@ void replaceAll(std::string &text, const std::string &from, const std::string &t
 }  // namespace
 
 TimeFormatter::TimeFormatter(const std::string &pattern) : convertedFormat(pattern), pattern(pattern) {
+    // A "%" of the pattern is text to copy, not a conversion of its own.
+    replaceAll(convertedFormat, "%", "%%");
     for (const Token &token : TOKENS) {
         replaceAll(convertedFormat, token.token, token.conversion);
     }
@@ -36,9 +39,11 @@ std::string TimeFormatter::format(const TimePoint &time) const {
     struct tm calendar {};
     std::string result;
     if (gmtime_r(&seconds, &calendar)) {
-        char buffer[256];
-        size_t length = strftime(buffer, sizeof(buffer), convertedFormat.c_str(), &calendar);
-        result.assign(buffer, length);
+        // strftime gives 0 for a buffer too small, so the buffer is sized for the widest
+        // expansion: "%Y" of a far year is at most 9 digits.
+        std::vector<char> buffer(16 + 6 * convertedFormat.size());
+        size_t length = strftime(buffer.data(), buffer.size(), convertedFormat.c_str(), &calendar);
+        result.assign(buffer.data(), length);
     } else {
         // Beyond the calendar's range: the pattern with only the milliseconds filled.
         result = pattern;

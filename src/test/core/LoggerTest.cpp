@@ -1,0 +1,286 @@
+// Logger: entry format, filtering, repeat suppression by demo time, the title and
+// pause thresholds (delivered to the main thread), and the exit level.
+#include "Logger.h"
+#include "Settings.h"
+#include "support/TestSupport.h"
+#include "time/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string capture(const std::function<void()> &body) {
+    ::testing::internal::CaptureStdout();
+    body();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+std::string threadMark() {
+    char text[16];
+    snprintf(text, sizeof(text), "%x", static_cast<uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id())));
+    return text;
+}
+
+std::vector<std::string> titles;
+std::vector<bool> titlesOnMainThread;
+void recordTitle(const std::string &title) {
+    titles.push_back(title);
+    titlesOnMainThread.push_back(isMainThread());
+}
+
+class LoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetEngineState();
+        fakeclock::set(fakeclock::START);
+        titles.clear();
+        titlesOnMainThread.clear();
+    }
+    void TearDown() override { resetEngineState(); }
+};
+
+TEST_F(LoggerTest, EntryCarriesStampStageThreadSourceAndLevel) {
+    setLoggerPrintState("START");
+    int line = __LINE__ + 1;
+    std::string out = capture([] { LOG_WARNING("value %d of %s", 42, "x"); });
+    EXPECT_EQ(out, "[00:00:00.000] START " + threadMark() + " LoggerTest.cpp:operator()():" + std::to_string(line) +
+                       " WARNING:\nvalue 42 of x\n");
+
+    Timer timer(fakeclock::now);
+    timer.start();
+    fakeclock::advance(3723004);
+    timer.update();
+    setLoggerTimer(&timer);
+    setLoggerPrintState("RENDER");
+    out = capture([] { LOG_ERROR("late"); });
+    EXPECT_EQ(out.rfind("[01:02:03.004] RENDER ", 0), 0u) << out;
+    EXPECT_NE(out.find(" ERROR:\nlate\n"), std::string::npos) << out;
+}
+
+TEST_F(LoggerTest, LevelNamesAndBaseNames) {
+    const std::pair<int, const char *> levels[] = {{0, "TRACE"},   {1, "DEBUG"}, {2, "INFO"},  {3, "WARNING"},
+                                                   {4, "ERROR"},   {5, "FATAL"}, {-1, "TRACE"}, {6, "TRACE"},
+                                                   {7, "TRACE"}};
+    for (const auto &level : levels) {
+        EXPECT_STREQ(getLogLevelName(level.first), level.second) << level.first;
+    }
+    const std::pair<const char *, const char *> paths[] = {
+        {"src/main/Logger.cpp", "Logger.cpp"},
+        {"C:\\src\\Logger.cpp", "Logger.cpp"},
+        {"a\\b/c.cpp", "c.cpp"},  // the slash wins over the backslash
+        {"plain.cpp", "plain.cpp"},
+        {"dir/", ""},
+    };
+    for (const auto &path : paths) {
+        EXPECT_STREQ(getBaseName(path.first), path.second) << path.first;
+    }
+}
+
+TEST_F(LoggerTest, EntriesBelowTheLogLevelHaveNoEffect) {
+    setLoggerTitleHandler(recordTitle);
+    EXPECT_EQ(capture([] { LOG_INFO("hidden"); }), "");
+    LoggerSettings::getInstance().logLevel = 6;
+    EXPECT_EQ(capture([] { LOG_FATAL("not even this"); }), "");
+    EXPECT_TRUE(titles.empty());
+}
+
+TEST_F(LoggerTest, MessageTextIsKeptWholeWithoutItsLastLineEnd) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"one line\n", "one line\n"},
+        {"two line ends\n\n", "two line ends\n\n"},
+        {"", "\n"},
+        {std::string(5000, 'x'), std::string(5000, 'x') + "\n"},
+    };
+    for (const auto &c : cases) {
+        std::string out = capture([&] { LOG_WARNING("%s", c.first.c_str()); });
+        size_t body = out.find("WARNING:\n");
+        ASSERT_NE(body, std::string::npos);
+        EXPECT_EQ(out.substr(body + 9), c.second) << c.first.size();
+    }
+}
+
+struct RepeatStep {
+    uint64_t demoTime;
+    const char *message;
+    bool printed;
+};
+
+TEST_F(LoggerTest, RepeatsWithinTheGracePeriodOfDemoTimeAreDropped) {
+    Timer timer(fakeclock::now);
+    timer.start();
+    setLoggerTimer(&timer);
+    const RepeatStep steps[] = {
+        {0, "same", true},     {500, "same", false}, {999, "same", false},  {1000, "same", true},
+        {1999, "same", false}, {2000, "other", true}, {2001, "same", true}, {2002, "other", true},
+        {2003, "same", true},
+    };
+    for (const RepeatStep &step : steps) {
+        fakeclock::set(fakeclock::START + step.demoTime);
+        timer.update();
+        std::string out = capture([&] { LOG_WARNING("%s", step.message); });
+        EXPECT_EQ(!out.empty(), step.printed) << step.demoTime << " " << step.message;
+    }
+    // Seeking backwards wraps the difference: nothing is suppressed.
+    timer.setTime(0.5);
+    EXPECT_NE(capture([] { LOG_WARNING("same"); }), "");
+}
+
+TEST_F(LoggerTest, RepeatsDuringAPauseArePrintedOnce) {
+    Timer timer(fakeclock::now);
+    timer.start();
+    setLoggerTimer(&timer);
+    timer.pause(true);
+    int printed = 0;
+    for (int frame = 0; frame < 10; frame++) {
+        fakeclock::advance(700);
+        timer.update();
+        printed += capture([] { LOG_WARNING("paused"); }).empty() ? 0 : 1;
+    }
+    EXPECT_EQ(printed, 1);
+}
+
+TEST_F(LoggerTest, WithoutDemoClockRepeatsAreAllPrinted) {
+    std::string out = capture([] {
+        LOG_WARNING("again");
+        LOG_WARNING("again");
+    });
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4);
+}
+
+TEST_F(LoggerTest, TitleTakesLevelAndMessageCutTo128Characters) {
+    setLoggerTitleHandler(recordTitle);
+    LoggerSettings::getInstance().logLevel = LOG_LEVEL_INFO;
+    EXPECT_NE(capture([] { LOG_INFO("below the title level"); }), "");
+    capture([] { LOG_WARNING("shader failed"); });
+    capture([] { LOG_ERROR("%s", std::string(300, 'e').c_str()); });
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0], "WARNING: shader failed");
+    EXPECT_EQ(titles[1], "ERROR: " + std::string(121, 'e'));
+}
+
+TEST_F(LoggerTest, ToolModePausesTheDemoClock) {
+    Timer timer(fakeclock::now);
+    timer.start();
+    setLoggerTimer(&timer);
+    capture([] { LOG_WARNING("player mode"); });
+    EXPECT_FALSE(timer.isPaused());
+    GuiSettings::getInstance().tool = true;
+    capture([] { LOG_INFO("below the pause level"); });
+    EXPECT_FALSE(timer.isPaused());
+    capture([] { LOG_WARNING("tool mode"); });
+    EXPECT_TRUE(timer.isPaused());
+}
+
+TEST_F(LoggerTest, EffectsOfOtherThreadsWaitForTheMainThread) {
+    Timer timer(fakeclock::now);
+    timer.start();
+    setLoggerTimer(&timer);
+    setLoggerTitleHandler(recordTitle);
+    GuiSettings::getInstance().tool = true;
+    capture([] { std::thread([] { LOG_WARNING("from a worker"); }).join(); });
+    EXPECT_TRUE(titles.empty());
+    EXPECT_FALSE(timer.isPaused());
+
+    loggerDeliverPending();
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0], "WARNING: from a worker");
+    EXPECT_TRUE(titlesOnMainThread[0]);
+    EXPECT_TRUE(timer.isPaused());
+    loggerDeliverPending();
+    EXPECT_EQ(titles.size(), 1u);
+}
+
+TEST_F(LoggerTest, EntriesOfConcurrentThreadsDoNotInterleave) {
+    constexpr int THREADS = 4;
+    constexpr int ENTRIES = 250;
+    std::string out = capture([] {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < THREADS; t++) {
+            threads.emplace_back([t] {
+                for (int n = 0; n < ENTRIES; n++) {
+                    LOG_WARNING("thread %d entry %d", t, n);
+                }
+            });
+        }
+        for (std::thread &thread : threads) {
+            thread.join();
+        }
+    });
+    std::istringstream lines(out);
+    std::string header;
+    std::string message;
+    std::regex headerPattern(R"(\[00:00:00\.000\] \S+ [0-9a-f]+ LoggerTest\.cpp:operator\(\)\(\):\d+ WARNING:)");
+    std::regex messagePattern(R"(thread \d entry \d+)");
+    int entries = 0;
+    while (std::getline(lines, header)) {
+        ASSERT_TRUE(std::getline(lines, message));
+        ASSERT_TRUE(std::regex_match(header, headerPattern)) << header;
+        ASSERT_TRUE(std::regex_match(message, messagePattern)) << message;
+        entries++;
+    }
+    EXPECT_EQ(entries, THREADS * ENTRIES);
+}
+
+void boxToStandardError(int level, const char *title, const char *message) {
+    fprintf(stderr, "box %d %s %s\n", level, title, message);
+}
+
+using LoggerDeathTest = LoggerTest;
+
+TEST_F(LoggerDeathTest, EntryAtTheExitLevelEndsWithStatusOneAfterTheBox) {
+    setLoggerMessageBoxHandler(boxToStandardError);
+    LoggerSettings::getInstance().showMessageBox = true;
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            LOG_FATAL("broken %d", 7);
+        },
+        ::testing::ExitedWithCode(1), "FATAL:\nbroken 7\nbox 5 Failure broken 7");
+    LoggerSettings::getInstance().showMessageBox = false;
+    LoggerSettings::getInstance().exitLogLevel = 4;
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            LOG_ERROR("quiet");
+            fprintf(stderr, "continued\n");
+        },
+        ::testing::ExitedWithCode(1), "ERROR:\nquiet\n$");
+}
+
+TEST_F(LoggerDeathTest, UnknownLevelPrintsTraceAndEndsTheProgram) {
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            LOG_AT(7, "level seven");
+        },
+        ::testing::ExitedWithCode(1), "TRACE:\nlevel seven");
+}
+
+TEST_F(LoggerDeathTest, ExitFromAnotherThreadEndsWhileOthersKeepLogging) {
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            std::atomic<bool> run{true};
+            for (int t = 0; t < 3; t++) {
+                std::thread([&run] {
+                    while (run) {
+                        LOG_WARNING("busy");
+                    }
+                }).detach();
+            }
+            std::thread([] { LOG_FATAL("worker failed"); }).join();
+            SystemTime::sleepInMilliseconds(10000);
+        },
+        ::testing::ExitedWithCode(1), "worker failed");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The engine program as a child process: settings lookup, the log file, exit
+// statuses and the profiler capture at a normal end.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    ScratchDirectory scratch;
+};
+
+bool contains(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(ProgramTest, StartsWithDefaultsAndLogsIntoTheLogFile) {
+    ProcessResult result = runEngine({"--log-level=1"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    std::string log = readTextFile("stdout.log");
+    EXPECT_TRUE(contains(log, " START ")) << log;
+    EXPECT_TRUE(contains(log, "INFO:\nProgram '" ENGINE_BINARY "' starting. Demo version 0.0.1 (commit ")) << log;
+    EXPECT_TRUE(contains(log, "DEBUG:\nPreloading time ")) << log;
+    EXPECT_TRUE(contains(log, " EXIT ")) << log;
+    EXPECT_TRUE(contains(log, "INFO:\nDemo exited. Exiting time ")) << log;
+}
+
+TEST_F(ProgramTest, SettingsFileUnderTheProjectPathComesFirst) {
+    mkdir("data", 0755);
+    writeTextFile("data/settings.json", R"({"logger": {"logLevel": 2}, "gui": {"logFile": "project.log"}})");
+    writeTextFile("settings.json", "not json");
+    ProcessResult result = runEngine({});
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_TRUE(contains(readTextFile("project.log"), "Program '")) << readTextFile("project.log");
+    EXPECT_FALSE(fileExists("stdout.log"));
+}
+
+TEST_F(ProgramTest, BrokenSettingsFileEndsBeforeTheStartEntry) {
+    writeTextFile("settings.json", R"({"logger": {"logLevel": 2}, "gui": )");
+    ProcessResult result = runEngine({});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.out, "Could not parse json! file:'settings.json'")) << result.out;
+    EXPECT_TRUE(contains(result.out, "\nCould not load settings settings.json\n")) << result.out;
+    EXPECT_FALSE(contains(result.out, "Program '"));
+    EXPECT_FALSE(fileExists("stdout.log"));
+}
+
+TEST_F(ProgramTest, HelpAndErrorsGoToTheLogFile) {
+    ProcessResult help = runEngine({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, "");
+    EXPECT_EQ(readTextFile("stdout.log").rfind("USAGE: engine [options]\n", 0), 0u);
+
+    ProcessResult wrong = runEngine({"--tool"});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(readTextFile("stdout.log"), "Could not parse command line arguments!\n");
+
+    // Appending keeps what the earlier run wrote.
+    writeTextFile("settings.json", R"({"gui": {"logFileAppend": true}})");
+    EXPECT_EQ(runEngine({"--version"}).status, 0);
+    EXPECT_EQ(runEngine({"--help=x"}).status, 1);
+    std::string log = readTextFile("stdout.log");
+    EXPECT_EQ(log.rfind("Could not parse command line arguments!\n0.0.1 (", 0), 0u) << log;
+    EXPECT_TRUE(contains(log, ")\nCould not parse command line arguments!\n")) << log;
+}
+
+TEST_F(ProgramTest, EmptyLogFileNameKeepsTheConsole) {
+    writeTextFile("settings.json", R"({"gui": {"logFile": ""}, "logger": {"logLevel": 2}})");
+    ProcessResult result = runEngine({});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(contains(result.out, "Program '")) << result.out;
+    EXPECT_FALSE(fileExists("stdout.log"));
+}
+
+TEST_F(ProgramTest, LogFileThatCannotBeOpenedLosesNothing) {
+    ProcessResult result = runEngine({"--log-file=missing/dir/run.log", "--log-level=2"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "Could not open log file for writing: missing/dir/run.log\n");
+    EXPECT_TRUE(contains(result.out, "Program '")) << result.out;
+}
+
+TEST_F(ProgramTest, ProfilerCaptureIsWrittenOnlyAfterANormalEnd) {
+    const char *capture = "engine_easy_profiler_dump.prof";
+    EXPECT_EQ(runEngine({"--profiler=true", "--profiler-listener=false", "--bogus"}).status, 1);
+    EXPECT_FALSE(fileExists(capture));
+    EXPECT_EQ(runEngine({"--profiler=true", "--profiler-listener=false"}).status, 0);
+    std::string text = readTextFile(capture);
+    EXPECT_EQ(text.rfind("engine-profile 1\nthread 0 Main\n", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 4), "end\n");
+}
+
+TEST_F(ProgramTest, ProfilerListenerOnABusyPortIsAWarning) {
+    // Whoever holds the port, the engine cannot take it.
+    int holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(28077);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(holder, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0) {
+        listen(holder, 1);
+    }
+    ProcessResult result = runEngine({"--profiler=true"});
+    close(holder);
+    std::string log = readTextFile("stdout.log");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(contains(log, "WARNING:\nCould not start listening!\n")) << log;
+    EXPECT_FALSE(fileExists("engine_easy_profiler_dump.prof"));
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// Demo clock on a hand-driven clock: start, pause, seek, audio time source and beats.
+#include "Settings.h"
+#include "audio/Audio.h"
+#include "support/TestSupport.h"
+#include "time/Timer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Audio whose position the test sets; records what the clock asks of it.
+class FakeAudio : public Audio {
+public:
+    bool init() override { return true; }
+    bool exit() override { return true; }
+    void pause(bool flag) override { paused = flag; }
+    void setDuration(const std::string &, double) override {}
+    bool load(const std::string &) override { return true; }
+    bool play(const std::string &) override { return true; }
+    void stop() override {}
+    void setPosition(double seconds) override { position = seconds; }
+    double getPosition() override { return position; }
+    double getSampleRate() override { return 44100; }
+    bool isPaused() override { return paused; }
+    AudioFile *getAudioFile() override { return nullptr; }
+    std::vector<std::string> getAudioDevices() override { return {}; }
+
+    double position = 0;
+    bool paused = false;
+};
+
+class TimerTest : public ::testing::Test {
+protected:
+    void SetUp() override { fakeclock::set(fakeclock::START); }
+    void TearDown() override { resetEngineState(); }
+
+    // Moves the system clock and lets the player's per-frame update run.
+    void after(uint64_t milliseconds) {
+        fakeclock::advance(milliseconds);
+        timer.update();
+    }
+
+    Timer timer{fakeclock::now};
+};
+
+TEST_F(TimerTest, RunsFromZeroWithSecondsAndBeats) {
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 0u);
+    timer.start();
+    timer.setBeatsPerMinute(120);
+    after(1500);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 1500u);
+    EXPECT_DOUBLE_EQ(timer.getTimeInSeconds(), 1.5);
+    EXPECT_DOUBLE_EQ(timer.getTimeInBeats(), 3.0);
+    EXPECT_EQ(timer.getTimePoint().getMilliseconds(), 1500u);
+    // Reading does not recompute: the value is that of the last update.
+    fakeclock::advance(100);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 1500u);
+}
+
+TEST_F(TimerTest, PauseHoldsTheTimeAndResumeContinuesFromIt) {
+    timer.start();
+    after(2000);
+    timer.pause(true);
+    after(3000);
+    timer.pause(true);  // a second pause keeps the first pause start
+    after(2000);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 2000u);
+    timer.pause(false);
+    timer.update();
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 2000u);
+    after(250);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 2250u);
+    timer.pause(false);  // resuming a running clock changes nothing
+    after(250);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 2500u);
+}
+
+TEST_F(TimerTest, SeekWhilePausedHoldsThenRunsOn) {
+    timer.start();
+    after(700);
+    timer.pause(true);
+    timer.setTime(10);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 10000u);
+    after(5000);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 10000u);
+    timer.pause(false);
+    after(40);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 10040u);
+}
+
+TEST_F(TimerTest, NegativeSeekRestartsAtZeroInBothPauseStates) {
+    for (bool paused : {false, true}) {
+        timer.start();
+        after(4321);
+        timer.pause(paused);
+        timer.setTime(-1);
+        EXPECT_EQ(timer.getTimeInMilliseconds(), 0u) << paused;
+        after(100);
+        EXPECT_EQ(timer.getTimeInMilliseconds(), paused ? 0u : 100u) << paused;
+        timer.pause(false);
+    }
+}
+
+TEST_F(TimerTest, AudioDrivesTheTimeOnlyWhenItIsTheTimeSource) {
+    FakeAudio audio;
+    timer.synchronizeToAudio(&audio);
+    timer.start();
+    EXPECT_DOUBLE_EQ(audio.position, 0.0);
+
+    AudioSettings::getInstance().timeSource = true;
+    audio.position = 12.3456;
+    after(1);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 12345u);
+    timer.setTime(3.5);
+    EXPECT_DOUBLE_EQ(audio.position, 3.5);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 3500u);
+    timer.pause(true);
+    EXPECT_TRUE(audio.paused);
+    timer.pause(false);
+    EXPECT_FALSE(audio.paused);
+
+    // A time source without music: the system clock as usual.
+    timer.synchronizeToAudio(nullptr);
+    timer.start();
+    after(800);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 800u);
+}
+
+TEST_F(TimerTest, BeatConversionsAtTheDefaultTempo) {
+    EXPECT_DOUBLE_EQ(timer.getBeatsPerMinute(), 100.0);
+    EXPECT_DOUBLE_EQ(timer.getBeatInSeconds(), 0.6);
+    timer.start();
+    timer.setTimeInBeats(8);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 4800u);
+    EXPECT_NEAR(timer.getTimeInBeats(), 8.0, 1e-12);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "support/TestSupport.h"
+
+#include "Logger.h"
+#include "Settings.h"
+#include "SettingsFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef ENGINE_BINARY
+// The benchmarks share these helpers but never start the program.
+#define ENGINE_BINARY "engine"
+#endif
+
+namespace fakeclock {
+namespace {
+uint64_t current = START;
+}
+uint64_t now() {
+    return current;
+}
+void set(uint64_t milliseconds) {
+    current = milliseconds;
+}
+void advance(uint64_t milliseconds) {
+    current += milliseconds;
+}
+}  // namespace fakeclock
+
+void resetEngineState() {
+    DemoSettings::getInstance() = DemoSettings();
+    GuiSettings::getInstance() = GuiSettings();
+    WindowSettings::getInstance() = WindowSettings();
+    AudioSettings::getInstance() = AudioSettings();
+    LoggerSettings::getInstance() = LoggerSettings();
+    LoggerSettings::getInstance().showMessageBox = false;
+    showMenu() = true;
+    settingsFileName() = "settings.json";
+    setLoggerTimer(nullptr);
+    setLoggerTitleHandler(nullptr);
+    setLoggerMessageBoxHandler(nullptr);
+    setLoggerPrintState("N/A");
+}
+
+namespace {
+
+std::string shellQuote(const std::string &text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory() {
+    char pattern[] = "/tmp/engine-test-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    directory = pattern;
+    char *cwd = getcwd(nullptr, 0);
+    previous = cwd ? cwd : "/";
+    free(cwd);
+    if (chdir(directory.c_str()) != 0) {
+        throw std::runtime_error("chdir failed");
+    }
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    if (chdir(previous.c_str()) != 0) {
+        perror("chdir");
+    }
+    std::string command = "rm -rf " + shellQuote(directory);
+    if (system(command.c_str()) != 0) {
+        fprintf(stderr, "could not remove %s\n", directory.c_str());
+    }
+}
+
+void writeTextFile(const std::string &path, const std::string &text) {
+    std::ofstream stream(path, std::ios::binary);
+    stream << text;
+    if (!stream) {
+        throw std::runtime_error("could not write " + path);
+    }
+}
+
+std::string readTextFile(const std::string &path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+bool fileExists(const std::string &path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0;
+}
+
+ProcessResult runEngine(const std::vector<std::string> &arguments, int timeoutSeconds) {
+    char outPattern[] = "/tmp/engine-out-XXXXXX";
+    char errPattern[] = "/tmp/engine-err-XXXXXX";
+    int outFd = mkstemp(outPattern);
+    int errFd = mkstemp(errPattern);
+    close(outFd);
+    close(errFd);
+    std::string command = "timeout -s KILL " + std::to_string(timeoutSeconds) + " " + shellQuote(ENGINE_BINARY);
+    for (const std::string &argument : arguments) {
+        command += " " + shellQuote(argument);
+    }
+    command += " >" + shellQuote(outPattern) + " 2>" + shellQuote(errPattern) + " </dev/null";
+    int status = system(command.c_str());
+    ProcessResult result;
+    result.status = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    result.out = readTextFile(outPattern);
+    result.err = readTextFile(errPattern);
+    unlink(outPattern);
+    unlink(errPattern);
+    return result;
+}
