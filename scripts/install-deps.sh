@@ -7,7 +7,9 @@ PACKAGES=(
   # build
   cmake g++ pkg-config
   libsdl2-dev duktape-dev libimgui-dev libstb-dev nlohmann-json3-dev libglm-dev libtinyxml2-dev
-  librtmidi-dev libassimp-dev libogg-dev libvorbis-dev libtheora-dev libcurl4-openssl-dev
+  # RtMidi's JACK back end built against jackd2: the jackd2 server below conflicts with
+  # the other JACK development package, whose removal would take librtmidi-dev with it.
+  libjack-jackd2-dev librtmidi-dev libassimp-dev libogg-dev libvorbis-dev libtheora-dev libcurl4-openssl-dev
   libepoxy-dev libgtest-dev libgmock-dev libbenchmark-dev libgles-dev git
   # tests, tools and the example
   xvfb xauth mesa-utils glslang-tools ffmpeg vorbis-tools sox jackd2 python3 diffutils
