@@ -30,7 +30,8 @@ const char *getLogLevelName(int level);
 
 // Where an entry's side effects go. Registered by the subsystems that own them (the
 // player routes titles to its windows, the window layer provides the message box), so
-// the logger depends on nothing above it.
+// the logger depends on nothing above it. The box is asked for only while the setting
+// "showMessageBox" is on; the program ends right after it returns.
 using LoggerTitleHandler = void (*)(const std::string &title);
 using LoggerMessageBoxHandler = void (*)(int level, const char *title, const char *message);
 void setLoggerTitleHandler(LoggerTitleHandler handler);

@@ -1,6 +1,6 @@
 // A small long-option parser for the command line: "--name=value" or "--name value",
 // the first occurrence of an option counts, and parsing stops at the first argument
-// that is not an option. Also builds the usage text from the option table.
+// that is not an option (or after "--"). Also builds the usage text from the table.
 #pragma once
 
 #include <string>
