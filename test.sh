@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test; extra arguments go to ctest.
+# JOBS limits parallel compile jobs and tests (default: one per processor).
 # Rendering tests use Mesa through SDL's offscreen driver; tests that need a real X
 # window get an Xvfb display of their own when none is set.
 set -euo pipefail
@@ -26,4 +27,4 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
 fi
 
 cd build
-ctest --output-on-failure -j "$(nproc)" "$@"
+ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@"

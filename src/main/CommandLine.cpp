@@ -5,6 +5,7 @@
 #include "BuildInfo.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+#include "io/File.h"
 #include "util/OptionParser.h"
 
 #include <cerrno>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -73,11 +73,6 @@ const std::vector<OptionDescriptor> &optionTable() {
          "  --glsl-validator-command=<cmd>      Set GLSL validator command."},
     };
     return table;
-}
-
-std::string &projectPath() {
-    static std::string path = "data/";
-    return path;
 }
 
 [[noreturn]] void endProgram(int status) {
@@ -154,17 +149,6 @@ std::string defaultProjectPath(const char *programPath) {
     return program.substr(0, slash + 1) + "data";
 }
 
-// Resource paths are relative to the project directory when it exists, else to the
-// working directory.
-void setProjectDirectory(const std::string &path) {
-    struct stat status {};
-    if (!path.empty() && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        projectPath() = path.back() == '/' ? path : path + "/";
-    } else {
-        projectPath().clear();
-    }
-}
-
 bool booleanOption(const ParsedOption &option) {
     return parseBooleanArgument(option.value.c_str());
 }
@@ -187,10 +171,6 @@ bool parseBooleanArgument(const char *value) {
 
 std::string getCommandLineUsage() {
     return OptionParser(optionTable()).getUsage(80);
-}
-
-const std::string &getCommandLineProjectPath() {
-    return projectPath();
 }
 
 void parseCommandLine(int argc, char *argv[]) {
@@ -257,7 +237,7 @@ void parseCommandLine(int argc, char *argv[]) {
     if ((option = parser.get(PROJECT_PATH))) {
         gui.projectPath = option->value;
     }
-    setProjectDirectory(gui.projectPath.empty() ? defaultProjectPath(argc > 0 ? argv[0] : nullptr) : gui.projectPath);
+    setProjectPath(gui.projectPath.empty() ? defaultProjectPath(argc > 0 ? argv[0] : nullptr) : gui.projectPath);
 
     if ((option = parser.get(SHOW_MENU))) {
         showMenu() = booleanOption(*option);

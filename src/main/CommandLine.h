@@ -1,6 +1,6 @@
 // The command line: applies the options over the settings records after
 // "settings.json" has been read, redirects standard output to the log file and
-// chooses the project path. Help, version and errors end the program here.
+// sets the project path (setProjectPath). Help, version and errors end the program here.
 #pragma once
 
 #include <string>
@@ -15,8 +15,3 @@ bool parseBooleanArgument(const char *value);
 
 // The usage text printed by --help and after an unknown option.
 std::string getCommandLineUsage();
-
-// The prefix of project files: "data/" until parseCommandLine chooses the project
-// directory, then that directory with a "/" when it exists, else "" (the working
-// directory).
-const std::string &getCommandLineProjectPath();

@@ -3,10 +3,10 @@
 // form of a record cannot drift between the two directions.
 #include "SettingsFile.h"
 
-#include "CommandLine.h"
 #include "EnginePlayer.h"
 #include "Logger.h"
 #include "Settings.h"
+#include "io/File.h"
 
 #include <cerrno>
 #include <cmath>
@@ -330,8 +330,7 @@ bool isRegularFile(const std::string &path) {
 
 // A project file: under the project directory when it is there, else as given.
 std::string resolveProjectFile(const std::string &name) {
-    std::string projectFile = getCommandLineProjectPath() + name;
-    return isRegularFile(projectFile) ? projectFile : name;
+    return File(name).getFilePath();
 }
 
 bool writeAll(int fd, const std::string &text) {

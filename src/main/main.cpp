@@ -7,38 +7,18 @@
 #include "Logger.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+#include "io/File.h"
 #include "profiler/Profiler.h"
 #include "time/SystemTime.h"
 
 #include <cinttypes>
 #include <csignal>
 #include <cstdio>
-#include <string>
-#include <sys/stat.h>
 
 namespace {
 
-const char *const SETTINGS_FILE = "settings.json";
-// Where "settings.json" is looked for first: the default project path, since the
-// command line that may change it has not been read yet.
-const char *const DEFAULT_PROJECT_PATH = "data/";
 const char *const PROFILER_CAPTURE_FILE = "engine_easy_profiler_dump.prof";
 constexpr uint16_t PROFILER_PORT = 28077;
-
-bool isRegularFile(const std::string &path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// The settings file under the default project path, else in the working directory;
-// empty when there is none.
-std::string findSettingsFile() {
-    std::string projectFile = std::string(DEFAULT_PROJECT_PATH) + SETTINGS_FILE;
-    if (isRegularFile(projectFile)) {
-        return projectFile;
-    }
-    return isRegularFile(SETTINGS_FILE) ? SETTINGS_FILE : "";
-}
 
 void startProfiler() {
     LOG_TRACE("Enabling profiler");
@@ -70,9 +50,11 @@ int run(int argc, char *argv[]) {
     // Script engine start joins here: ScriptEngine::init, and on failure
     // FATAL "Failed to initialize script engine" with status 1.
 
-    std::string settingsPath = findSettingsFile();
-    if (!settingsPath.empty() && !loadSettings(settingsPath)) {
-        printf("Could not load settings %s\n", settingsPath.c_str());
+    // Looked up under the default project path, then in the working directory: the
+    // command line that may change the project path has not been read yet.
+    File settingsFile("settings.json");
+    if (settingsFile.isFile() && !loadSettings(settingsFile.getFilePath())) {
+        printf("Could not load settings %s\n", settingsFile.getFilePath().c_str());
         fflush(stdout);
         return 1;
     }

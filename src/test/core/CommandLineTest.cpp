@@ -3,6 +3,7 @@
 // stream, where the test can read it.
 #include "CommandLine.h"
 #include "Settings.h"
+#include "io/File.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -99,16 +100,16 @@ TEST_F(CommandLineTest, ProjectPathDefaultsBesideTheProgram) {
     mkdir("project", 0755);
     const char *bin[] = {"bin/engine"};
     parseCommandLine(1, const_cast<char **>(bin));
-    EXPECT_EQ(getCommandLineProjectPath(), "bin/data/");
+    EXPECT_EQ(getProjectPath(), "bin/data/");
     // Only "/" separates directories.
     const char *backslashes[] = {"bin\\engine"};
     parseCommandLine(1, const_cast<char **>(backslashes));
-    EXPECT_EQ(getCommandLineProjectPath(), "");  // "data" does not exist here
+    EXPECT_EQ(getProjectPath(), "");  // "data" does not exist here
     mkdir("data", 0755);
     parseCommandLine(1, const_cast<char **>(backslashes));
-    EXPECT_EQ(getCommandLineProjectPath(), "data/");
+    EXPECT_EQ(getProjectPath(), "data/");
     parse({"--project-path=project"});
-    EXPECT_EQ(getCommandLineProjectPath(), "project/");
+    EXPECT_EQ(getProjectPath(), "project/");
     EXPECT_EQ(GuiSettings::getInstance().projectPath, "project");
 }
 

@@ -3,6 +3,7 @@
 #include "EnginePlayer.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+#include "io/File.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,7 @@ TEST_F(SettingsFileTest, DemoSettingsReachTheClockTheCounterAndTheCanvas) {
 
 TEST_F(SettingsFileTest, ProjectFileIsPreferredOverTheWorkingDirectory) {
     mkdir("data", 0755);
+    setProjectPath("data");
     writeTextFile("data/script.json", R"({"title": "from project"})");
     writeTextFile("script.json", R"({"title": "from working directory"})");
     ASSERT_TRUE(loadDemoSettings("script.json"));
