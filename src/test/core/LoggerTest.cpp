@@ -18,12 +18,6 @@
 
 namespace {
 
-std::string capture(const std::function<void()> &body) {
-    ::testing::internal::CaptureStdout();
-    body();
-    return ::testing::internal::GetCapturedStdout();
-}
-
 std::string threadMark() {
     char text[16];
     snprintf(text, sizeof(text), "%x", static_cast<uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id())));
@@ -51,7 +45,7 @@ protected:
 TEST_F(LoggerTest, EntryCarriesStampStageThreadSourceAndLevel) {
     setLoggerPrintState("START");
     int line = __LINE__ + 1;
-    std::string out = capture([] { LOG_WARNING("value %d of %s", 42, "x"); });
+    std::string out = captureStandardOutput([] { LOG_WARNING("value %d of %s", 42, "x"); });
     EXPECT_EQ(out, "[00:00:00.000] START " + threadMark() + " LoggerTest.cpp:operator()():" + std::to_string(line) +
                        " WARNING:\nvalue 42 of x\n");
 
@@ -61,7 +55,7 @@ TEST_F(LoggerTest, EntryCarriesStampStageThreadSourceAndLevel) {
     timer.update();
     setLoggerTimer(&timer);
     setLoggerPrintState("RENDER");
-    out = capture([] { LOG_ERROR("late"); });
+    out = captureStandardOutput([] { LOG_ERROR("late"); });
     EXPECT_EQ(out.rfind("[01:02:03.004] RENDER ", 0), 0u) << out;
     EXPECT_NE(out.find(" ERROR:\nlate\n"), std::string::npos) << out;
 }
@@ -87,9 +81,9 @@ TEST_F(LoggerTest, LevelNamesAndBaseNames) {
 
 TEST_F(LoggerTest, EntriesBelowTheLogLevelHaveNoEffect) {
     setLoggerTitleHandler(recordTitle);
-    EXPECT_EQ(capture([] { LOG_INFO("hidden"); }), "");
+    EXPECT_EQ(captureStandardOutput([] { LOG_INFO("hidden"); }), "");
     LoggerSettings::getInstance().logLevel = 6;
-    EXPECT_EQ(capture([] { LOG_FATAL("not even this"); }), "");
+    EXPECT_EQ(captureStandardOutput([] { LOG_FATAL("not even this"); }), "");
     EXPECT_TRUE(titles.empty());
 }
 
@@ -101,7 +95,7 @@ TEST_F(LoggerTest, MessageTextIsKeptWholeWithoutItsLastLineEnd) {
         {std::string(5000, 'x'), std::string(5000, 'x') + "\n"},
     };
     for (const auto &c : cases) {
-        std::string out = capture([&] { LOG_WARNING("%s", c.first.c_str()); });
+        std::string out = captureStandardOutput([&] { LOG_WARNING("%s", c.first.c_str()); });
         size_t body = out.find("WARNING:\n");
         ASSERT_NE(body, std::string::npos);
         EXPECT_EQ(out.substr(body + 9), c.second) << c.first.size();
@@ -126,12 +120,12 @@ TEST_F(LoggerTest, RepeatsWithinTheGracePeriodOfDemoTimeAreDropped) {
     for (const RepeatStep &step : steps) {
         fakeclock::set(fakeclock::START + step.demoTime);
         timer.update();
-        std::string out = capture([&] { LOG_WARNING("%s", step.message); });
+        std::string out = captureStandardOutput([&] { LOG_WARNING("%s", step.message); });
         EXPECT_EQ(!out.empty(), step.printed) << step.demoTime << " " << step.message;
     }
     // Seeking backwards wraps the difference: nothing is suppressed.
     timer.setTime(0.5);
-    EXPECT_NE(capture([] { LOG_WARNING("same"); }), "");
+    EXPECT_NE(captureStandardOutput([] { LOG_WARNING("same"); }), "");
 }
 
 TEST_F(LoggerTest, RepeatsDuringAPauseArePrintedOnce) {
@@ -143,13 +137,13 @@ TEST_F(LoggerTest, RepeatsDuringAPauseArePrintedOnce) {
     for (int frame = 0; frame < 10; frame++) {
         fakeclock::advance(700);
         timer.update();
-        printed += capture([] { LOG_WARNING("paused"); }).empty() ? 0 : 1;
+        printed += captureStandardOutput([] { LOG_WARNING("paused"); }).empty() ? 0 : 1;
     }
     EXPECT_EQ(printed, 1);
 }
 
 TEST_F(LoggerTest, WithoutDemoClockRepeatsAreAllPrinted) {
-    std::string out = capture([] {
+    std::string out = captureStandardOutput([] {
         LOG_WARNING("again");
         LOG_WARNING("again");
     });
@@ -159,9 +153,9 @@ TEST_F(LoggerTest, WithoutDemoClockRepeatsAreAllPrinted) {
 TEST_F(LoggerTest, TitleTakesLevelAndMessageCutTo128Characters) {
     setLoggerTitleHandler(recordTitle);
     LoggerSettings::getInstance().logLevel = LOG_LEVEL_INFO;
-    EXPECT_NE(capture([] { LOG_INFO("below the title level"); }), "");
-    capture([] { LOG_WARNING("shader failed"); });
-    capture([] { LOG_ERROR("%s", std::string(300, 'e').c_str()); });
+    EXPECT_NE(captureStandardOutput([] { LOG_INFO("below the title level"); }), "");
+    captureStandardOutput([] { LOG_WARNING("shader failed"); });
+    captureStandardOutput([] { LOG_ERROR("%s", std::string(300, 'e').c_str()); });
     ASSERT_EQ(titles.size(), 2u);
     EXPECT_EQ(titles[0], "WARNING: shader failed");
     EXPECT_EQ(titles[1], "ERROR: " + std::string(121, 'e'));
@@ -171,12 +165,12 @@ TEST_F(LoggerTest, ToolModePausesTheDemoClock) {
     Timer timer(fakeclock::now);
     timer.start();
     setLoggerTimer(&timer);
-    capture([] { LOG_WARNING("player mode"); });
+    captureStandardOutput([] { LOG_WARNING("player mode"); });
     EXPECT_FALSE(timer.isPaused());
     GuiSettings::getInstance().tool = true;
-    capture([] { LOG_INFO("below the pause level"); });
+    captureStandardOutput([] { LOG_INFO("below the pause level"); });
     EXPECT_FALSE(timer.isPaused());
-    capture([] { LOG_WARNING("tool mode"); });
+    captureStandardOutput([] { LOG_WARNING("tool mode"); });
     EXPECT_TRUE(timer.isPaused());
 }
 
@@ -186,7 +180,7 @@ TEST_F(LoggerTest, EffectsOfOtherThreadsWaitForTheMainThread) {
     setLoggerTimer(&timer);
     setLoggerTitleHandler(recordTitle);
     GuiSettings::getInstance().tool = true;
-    capture([] { std::thread([] { LOG_WARNING("from a worker"); }).join(); });
+    captureStandardOutput([] { std::thread([] { LOG_WARNING("from a worker"); }).join(); });
     EXPECT_TRUE(titles.empty());
     EXPECT_FALSE(timer.isPaused());
 
@@ -202,7 +196,7 @@ TEST_F(LoggerTest, EffectsOfOtherThreadsWaitForTheMainThread) {
 TEST_F(LoggerTest, EntriesOfConcurrentThreadsDoNotInterleave) {
     constexpr int THREADS = 4;
     constexpr int ENTRIES = 250;
-    std::string out = capture([] {
+    std::string out = captureStandardOutput([] {
         std::vector<std::thread> threads;
         for (int t = 0; t < THREADS; t++) {
             threads.emplace_back([t] {

@@ -15,12 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string capture(const std::function<void()> &body) {
-    ::testing::internal::CaptureStdout();
-    body();
-    return ::testing::internal::GetCapturedStdout();
-}
-
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override { resetEngineState(); }
@@ -89,7 +83,7 @@ TEST_F(SettingsFileTest, ProjectFileIsPreferredOverTheWorkingDirectory) {
 
 TEST_F(SettingsFileTest, FailedSectionKeepsItselfAndLaterOnesButNotEarlierOnes) {
     showMenu() = true;
-    std::string out = capture([] {
+    std::string out = captureStandardOutput([] {
         EXPECT_FALSE(loadSettingsFromString(
             R"({"gui": {"tool": true}, "window": {"width": 640}, "logger": {"logLevel": 4},
                 "audio": {"mute": true}, "showMenu": 0})"));
@@ -110,7 +104,7 @@ TEST_F(SettingsFileTest, WrongJsonKindsFailTheRead) {
     };
     for (const char *text : cases) {
         GuiSettings::getInstance().diff = false;
-        capture([&] { EXPECT_FALSE(loadSettingsFromString(text)) << text; });
+        captureStandardOutput([&] { EXPECT_FALSE(loadSettingsFromString(text)) << text; });
         EXPECT_FALSE(GuiSettings::getInstance().diff) << text;
     }
     const char *demoCases[] = {
@@ -120,7 +114,7 @@ TEST_F(SettingsFileTest, WrongJsonKindsFailTheRead) {
     };
     for (const char *text : demoCases) {
         DemoSettings::getInstance().title = "kept";
-        capture([&] { EXPECT_FALSE(loadDemoSettingsFromString(text)) << text; });
+        captureStandardOutput([&] { EXPECT_FALSE(loadDemoSettingsFromString(text)) << text; });
         EXPECT_EQ(DemoSettings::getInstance().title, "kept") << text;
     }
 }
@@ -145,7 +139,7 @@ TEST_F(SettingsFileTest, OutOfRangeNumbersAreRefusedAndTheRestIsRead) {
     };
     for (const RangeCase &c : cases) {
         resetEngineState();
-        std::string out = capture([&] { EXPECT_TRUE(loadSettingsFromString(c.text)) << c.text; });
+        std::string out = captureStandardOutput([&] { EXPECT_TRUE(loadSettingsFromString(c.text)) << c.text; });
         EXPECT_TRUE(c.keptDefault()) << c.text;
         EXPECT_NE(out.find("Settings value out of range"), std::string::npos) << c.text;
     }
@@ -166,7 +160,7 @@ TEST_F(SettingsFileTest, AspectRatioMustBePositiveAndFinite) {
     };
     for (const char *text : cases) {
         resetEngineState();
-        std::string out = capture([&] { EXPECT_TRUE(loadDemoSettingsFromString(text)) << text; });
+        std::string out = captureStandardOutput([&] { EXPECT_TRUE(loadDemoSettingsFromString(text)) << text; });
         EXPECT_FLOAT_EQ(DemoSettings::getInstance().graphics.aspectRatio, 1920.0f / 1080.0f) << text;
         EXPECT_EQ(WindowSettings::getInstance().canvasWidth, 1920u) << text;
         EXPECT_NE(out.find("ERROR"), std::string::npos) << text;
@@ -177,7 +171,7 @@ TEST_F(SettingsFileTest, BrokenFilesChangeNothing) {
     const char *texts[] = {"", "{\"gui\": {\"tool\": true}", "{\"gui\": // comment\n {}}"};
     for (const char *text : texts) {
         writeTextFile("broken.json", text);
-        std::string out = capture([] { EXPECT_FALSE(loadSettings("broken.json")); });
+        std::string out = captureStandardOutput([] { EXPECT_FALSE(loadSettings("broken.json")); });
         EXPECT_FALSE(GuiSettings::getInstance().tool) << text;
         EXPECT_NE(out.find("Could not parse json! file:'broken.json'"), std::string::npos) << out;
         EXPECT_EQ(settingsFileName(), "settings.json");
@@ -196,7 +190,7 @@ TEST_F(SettingsFileTest, SavedSettingsReadBackTheSame) {
     LoggerSettings::getInstance().duplicateLogGracePeriod = 5;
     AudioSettings::getInstance().device = "speakers";
     showMenu() = false;
-    capture([] { ASSERT_TRUE(saveSettings("saved.json")); });
+    captureStandardOutput([] { ASSERT_TRUE(saveSettings("saved.json")); });
 
     std::string text = readTextFile("saved.json");
     EXPECT_EQ(text.rfind("{\n    \"audio\": {\n        \"capture\": false,", 0), 0u) << text;
@@ -206,7 +200,7 @@ TEST_F(SettingsFileTest, SavedSettingsReadBackTheSame) {
 
     std::string before = getSettingsJsonString();
     resetEngineState();
-    capture([] { ASSERT_TRUE(loadSettings("saved.json")); });
+    captureStandardOutput([] { ASSERT_TRUE(loadSettings("saved.json")); });
     EXPECT_EQ(getSettingsJsonString(), before);
     EXPECT_EQ(settingsFileName(), "saved.json");
     EXPECT_EQ(WindowSettings::getInstance().canvasHeight, 576u);
@@ -214,7 +208,7 @@ TEST_F(SettingsFileTest, SavedSettingsReadBackTheSame) {
 
     // An empty name means the file last read.
     GuiSettings::getInstance().editor = true;
-    capture([] { ASSERT_TRUE(saveSettings("")); });
+    captureStandardOutput([] { ASSERT_TRUE(saveSettings("")); });
     EXPECT_TRUE(json::parse(readTextFile("saved.json"))["gui"]["editor"].get<bool>());
 }
 
@@ -233,23 +227,23 @@ TEST_F(SettingsFileTest, SavedDemoSettingsReadBackTheSame) {
     EXPECT_EQ(written["graphics"]["clearColor"], json::parse(R"({"a": 0.0, "b": 0.0, "g": 0.0, "r": 0.0})"));
 
     resetEngineState();
-    capture([&] { ASSERT_TRUE(loadDemoSettingsFromString(before)); });
+    captureStandardOutput([&] { ASSERT_TRUE(loadDemoSettingsFromString(before)); });
     EXPECT_EQ(getDemoSettingsJsonString(), before);
 }
 
 TEST_F(SettingsFileTest, FailedWriteIsReportedAndKeepsTheOldFile) {
     writeTextFile("settings.json", "old");
     GuiSettings::getInstance().gnuRocketHost = "\xff not UTF-8";
-    std::string out = capture([] { EXPECT_FALSE(saveSettings("settings.json")); });
+    std::string out = captureStandardOutput([] { EXPECT_FALSE(saveSettings("settings.json")); });
     EXPECT_EQ(readTextFile("settings.json"), "old");
     EXPECT_NE(out.find("Could not parse json! file:'settings.json'"), std::string::npos) << out;
 
     GuiSettings::getInstance().gnuRocketHost = "localhost";
-    out = capture([] { EXPECT_FALSE(saveSettings("missing-directory/settings.json")); });
+    out = captureStandardOutput([] { EXPECT_FALSE(saveSettings("missing-directory/settings.json")); });
     EXPECT_NE(out.find("Could not write settings file"), std::string::npos) << out;
 
     mkdir("occupied.json", 0755);
-    out = capture([] { EXPECT_FALSE(saveSettings("occupied.json")); });
+    out = captureStandardOutput([] { EXPECT_FALSE(saveSettings("occupied.json")); });
     EXPECT_NE(out.find("Could not write settings file"), std::string::npos) << out;
     // No temporary file is left behind.
     EXPECT_EQ(system("test $(ls -A | wc -l) -eq 2"), 0);

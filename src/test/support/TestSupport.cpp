@@ -4,6 +4,8 @@
 #include "Settings.h"
 #include "SettingsFile.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -86,6 +88,12 @@ ScratchDirectory::~ScratchDirectory() {
     if (system(command.c_str()) != 0) {
         fprintf(stderr, "could not remove %s\n", directory.c_str());
     }
+}
+
+std::string captureStandardOutput(const std::function<void()> &body) {
+    ::testing::internal::CaptureStdout();
+    body();
+    return ::testing::internal::GetCapturedStdout();
 }
 
 void writeTextFile(const std::string &path, const std::string &text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ private:
     std::string directory;
     std::string previous;
 };
+
+// What `body` writes to standard output (the log, when no log file is set).
+std::string captureStandardOutput(const std::function<void()> &body);
 
 void writeTextFile(const std::string &path, const std::string &text);
 std::string readTextFile(const std::string &path);
