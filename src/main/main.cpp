@@ -45,7 +45,10 @@ void endProfiler() {
 
 int run(int argc, char *argv[]) {
     setLoggerPrintState("START");
+    // Printed times are wall-clock; durations are measured on the monotonic clock, so
+    // a stepped system clock cannot make them negative.
     uint64_t startTime = SystemTime::getTimeInMilliseconds();
+    uint64_t startTick = SystemTime::getMonotonicTimeInMilliseconds();
 
     // Script engine start joins here: ScriptEngine::init, and on failure
     // FATAL "Failed to initialize script engine" with status 1.
@@ -73,16 +76,16 @@ int run(int argc, char *argv[]) {
     // chose Exit in the start menu, else ERROR "Could not initialize player, exiting"
     // and status 1, in both cases without the exit sequence below.
 
-    LOG_DEBUG("Preloading time %" PRIu64 " ms", SystemTime::getTimeInMilliseconds() - startTime);
+    LOG_DEBUG("Preloading time %" PRIu64 " ms", SystemTime::getMonotonicTimeInMilliseconds() - startTick);
 
     // The frame loop joins here: EnginePlayer::run.
 
     setLoggerPrintState("EXIT");
-    uint64_t exitStart = SystemTime::getTimeInMilliseconds();
+    uint64_t exitTick = SystemTime::getMonotonicTimeInMilliseconds();
     // Player exit joins here: EnginePlayer::exit, WARNING "Could not exit player
     // properly!" when it fails.
-    uint64_t exitEnd = SystemTime::getTimeInMilliseconds();
-    LOG_INFO("Demo exited. Exiting time %" PRIu64 " ms. Exit time: %" PRIu64, exitEnd - exitStart, exitEnd);
+    LOG_INFO("Demo exited. Exiting time %" PRIu64 " ms. Exit time: %" PRIu64,
+             SystemTime::getMonotonicTimeInMilliseconds() - exitTick, SystemTime::getTimeInMilliseconds());
 
     if (gui.profiler) {
         endProfiler();
