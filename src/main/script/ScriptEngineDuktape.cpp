@@ -1,0 +1,161 @@
+// Heap lifetime, protected evaluation, settings publishing and garbage collection.
+// Errors thrown by scripts or bindings stay inside Duktape's protected calls (built
+// with C++ exceptions, see cmake/Duktape.cmake); nothing leaves the engine.
+#include "script/ScriptEngineDuktape.h"
+
+#include "Logger.h"
+#include "SettingsFile.h"
+#include "script/bindings/ScriptBindingState.h"
+#include "script/bindings/ScriptBindings.h"
+
+#include <exception>
+
+namespace {
+
+duk_ret_t installBindings(duk_context *ctx, void *) {
+    getScriptBindings().install(ctx);
+    return 0;
+}
+
+duk_ret_t readStackProperty(duk_context *ctx, void *) {
+    if (duk_is_error(ctx, -1)) {
+        duk_get_prop_string(ctx, -1, "stack");
+    } else {
+        duk_push_undefined(ctx);
+    }
+    return 1;
+}
+
+// Logs the thrown value on top of the stack as text and, when it is an error with a
+// stack trace, the trace as a separate entry. Leaves the value's text in its place.
+void logThrownValue(duk_context *ctx, const char *format, const char *subject) {
+    std::string stack;
+    // The "stack" property may be a script getter that throws: read it protected.
+    duk_dup(ctx, -1);
+    if (duk_safe_call(ctx, readStackProperty, nullptr, 1, 1) == DUK_EXEC_SUCCESS && duk_is_string(ctx, -1)) {
+        stack = duk_get_string(ctx, -1);
+    }
+    duk_pop(ctx);
+    const char *error = duk_safe_to_string(ctx, -1);
+    LOG_ERROR(format, subject, error);
+    if (!stack.empty() && stack != error) {
+        LOG_INFO("Script stack trace:\n%s", stack.c_str());
+    }
+}
+
+struct PublishRequest {
+    const char *json;
+    bool demo;
+};
+
+duk_ret_t publishDecoded(duk_context *ctx, void *udata) {
+    const PublishRequest *request = static_cast<const PublishRequest *>(udata);
+    duk_push_global_object(ctx);
+    if (request->demo) {
+        duk_get_prop_string(ctx, -1, "Settings");
+    }
+    duk_push_string(ctx, request->json);
+    duk_json_decode(ctx, -1);
+    // Like the assignment in script: on a Settings that is no object this throws.
+    duk_put_prop_string(ctx, -2, request->demo ? "demo" : "Settings");
+    return 0;
+}
+
+}  // namespace
+
+ScriptEngine *ScriptEngineDuktape::getInstance() {
+    static ScriptEngineDuktape instance;
+    return &instance;
+}
+
+bool ScriptEngineDuktape::init() {
+    LOG_DEBUG("Initializing scripting.");
+    context = duk_create_heap(nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!context) {
+        LOG_FATAL("Failed to create heap.");
+        return false;
+    }
+    registerBindings();
+    return true;
+}
+
+void ScriptEngineDuktape::registerBindings() {
+    if (duk_safe_call(context, installBindings, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
+        LOG_ERROR("Could not register script bindings: %s", duk_safe_to_string(context, -1));
+    }
+    duk_pop(context);
+}
+
+bool ScriptEngineDuktape::isOpen(const char *operation) const {
+    if (!context) {
+        LOG_ERROR("Script engine is not initialized. operation:'%s'", operation);
+        return false;
+    }
+    return true;
+}
+
+bool ScriptEngineDuktape::exit() {
+    LOG_DEBUG("Deinitializing scripting.");
+    ScriptBindingState::getInstance().releaseGraphics();
+    if (context) {
+        duk_destroy_heap(context);
+        context = nullptr;
+    }
+    return true;
+}
+
+void ScriptEngineDuktape::garbageCollect() {
+    ScriptBindingState::getInstance().releaseScriptTextures();
+    if (!isOpen("garbageCollect")) {
+        return;
+    }
+    // A second pass collects what the finalizers of the first one released.
+    duk_gc(context, 0);
+    duk_gc(context, 0);
+}
+
+bool ScriptEngineDuktape::evalString(const std::string &code) {
+    if (!isOpen("evalString")) {
+        return false;
+    }
+    duk_push_string(context, code.c_str());
+    bool ok = duk_peval(context) == DUK_EXEC_SUCCESS;
+    if (!ok) {
+        logThrownValue(context, "eval failed for '%s': %s\n", code.c_str());
+    }
+    duk_pop(context);
+    return ok;
+}
+
+bool ScriptEngineDuktape::publishSettings(const std::string &json, bool demo) {
+    PublishRequest request{json.c_str(), demo};
+    bool ok = duk_safe_call(context, publishDecoded, &request, 0, 1) == DUK_EXEC_SUCCESS;
+    if (!ok) {
+        LOG_ERROR("Could not publish settings to scripts. object:'%s', error:'%s'",
+                  demo ? "Settings.demo" : "Settings", duk_safe_to_string(context, -1));
+    }
+    duk_pop(context);
+    return ok;
+}
+
+void ScriptEngineDuktape::synchronizeSettings() {
+    if (!isOpen("synchronizeSettings")) {
+        return;
+    }
+    // The JSON texts are decoded, never spliced into script source: a text holding
+    // U+2028 or U+2029 is valid JSON but ends an ES5 string literal.
+    try {
+        publishSettings(getSettingsJsonString(), false);
+    } catch (const std::exception &exception) {
+        LOG_ERROR("Could not build the settings text for scripts. message:'%s'", exception.what());
+    }
+    std::string demoJson;
+    try {
+        demoJson = getDemoSettingsJsonString();
+    } catch (const std::exception &exception) {
+        LOG_ERROR("Could not build the demo settings text for scripts. message:'%s'", exception.what());
+        return;
+    }
+    LOG_TRACE("Synchronizing settings: %s", ("Settings.demo = " + demoJson).c_str());
+    publishSettings(demoJson, true);
+}

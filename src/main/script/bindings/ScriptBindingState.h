@@ -1,0 +1,43 @@
+// State that the script bindings share for the whole process: the textured quads
+// handed to scripts, the one text object, the immediate-mode mesh, the loading
+// counters and the pending HTTP requests. The objects holding GL resources are made by
+// the bindings that use them and released by the script engine's exit, while the GL
+// context still exists (not by static destruction after it is gone).
+#pragma once
+
+#include <cstdint>
+#include <future>
+#include <list>
+#include <memory>
+#include <vector>
+
+class CurlCall;
+class Mesh;
+class Text;
+class TexturedQuad;
+
+class ScriptBindingState {
+public:
+    static ScriptBindingState &getInstance();
+
+    // Quads made by imageLoadImage, videoLoad and fboInit; kept alive until the
+    // engine's garbageCollect or exit, since scripts never free them.
+    std::vector<std::shared_ptr<TexturedQuad>> scriptTextures;
+    // The text object that every text function configures and draws.
+    std::shared_ptr<Text> scriptText;
+    // The mesh that glBegin ... glEnd fill and draw.
+    std::shared_ptr<Mesh> immediateModeMesh;
+    // Loading progress announced by the loader script.
+    int32_t resourceCount = 0;
+    int32_t resourcesLoaded = 0;
+    // Pending script HTTP requests in start order; each task hands its call back here.
+    std::list<std::future<std::shared_ptr<CurlCall>>> curlFutures;
+
+    // Drops the quads handed to scripts.
+    void releaseScriptTextures();
+    // Drops every object that holds GL resources (the quads, the text, the mesh).
+    void releaseGraphics();
+
+private:
+    ScriptBindingState() = default;
+};

@@ -1,0 +1,144 @@
+// The cost of the script layer per call: a script calling a trivial native binding
+// (beside a script function call and a checked-pointer binding), and one evalString
+// of a small expression beside the interpreter's own protected eval.
+#include "Logger.h"
+#include "Settings.h"
+#include "script/ScriptEngineDuktape.h"
+#include "script/ScriptObjectRegistry.h"
+#include "script/bindings/ScriptArguments.h"
+#include "script/bindings/ScriptBindings.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int CALLS_PER_ITERATION = 1000;
+
+duk_ret_t duk_nop(duk_context *) {
+    return 0;
+}
+
+struct Target {
+    ScriptObjectRegistration registration{this, ScriptObjectKind::Mesh};
+    int touched = 0;
+};
+
+Target target;
+
+duk_ret_t duk_touchChecked(duk_context *ctx) {
+    Target *object = readEngineObject<Target>(ctx, 0, ScriptObjectKind::Mesh, __func__);
+    if (object) {
+        object->touched++;
+    }
+    return 0;
+}
+
+duk_ret_t duk_requireFlag(duk_context *ctx) {
+    duk_push_boolean(ctx, requireBoolean(ctx, 0));
+    return 1;
+}
+
+duk_ret_t duk_pushTarget(duk_context *ctx) {
+    duk_push_pointer(ctx, &target);
+    return 1;
+}
+
+const ScriptFunctionRow ROWS[] = {
+    {"nop", duk_nop, 0},
+    {"touchChecked", duk_touchChecked, 1},
+    {"pushTarget", duk_pushTarget, 0},
+    {"requireFlag", duk_requireFlag, 1},
+};
+
+// The engine with the benchmark's rows and loops, opened for one benchmark run.
+class Heap {
+public:
+    Heap() {
+        LoggerSettings::getInstance().logLevel = LOG_LEVEL_ERROR;
+        engine->init();
+        ctx = static_cast<ScriptEngineDuktape *>(engine)->getContext();
+        duk_push_global_object(ctx);
+        putFunctionRows(ctx, -1, ROWS, sizeof(ROWS) / sizeof(ROWS[0]));
+        duk_pop(ctx);
+        engine->evalString("function scriptNop() {}\n"
+                           "var p = pushTarget();\n"
+                           "function loopEmpty(n) { for (var i = 0; i < n; i++) {} }\n"
+                           "function loopScript(n) { for (var i = 0; i < n; i++) scriptNop(); }\n"
+                           "function loopNative(n) { for (var i = 0; i < n; i++) nop(); }\n"
+                           "function loopChecked(n) { for (var i = 0; i < n; i++) touchChecked(p); }\n"
+                           "function loopThrow(n) { for (var i = 0; i < n; i++) try { throw 1; } catch (e) {} }\n"
+                           "function loopBindingError(n) {\n"
+                           "    for (var i = 0; i < n; i++) try { requireFlag(1); } catch (e) {}\n"
+                           "}\n");
+    }
+    ~Heap() { engine->exit(); }
+
+    void runLoop(const char *loop) {
+        duk_get_global_string(ctx, loop);
+        duk_push_int(ctx, CALLS_PER_ITERATION);
+        duk_pcall(ctx, 1);
+        duk_pop(ctx);
+    }
+
+    ScriptEngine *engine = ScriptEngineDuktape::getInstance();
+    duk_context *ctx = nullptr;
+};
+
+void runLoopBenchmark(benchmark::State &state, const char *loop) {
+    Heap heap;
+    for (auto _ : state) {
+        heap.runLoop(loop);
+    }
+    state.SetItemsProcessed(state.iterations() * CALLS_PER_ITERATION);
+}
+
+void BM_LoopWithoutCalls(benchmark::State &state) {
+    runLoopBenchmark(state, "loopEmpty");
+}
+
+void BM_CallScriptFunction(benchmark::State &state) {
+    runLoopBenchmark(state, "loopScript");
+}
+
+void BM_CallNativeBinding(benchmark::State &state) {
+    runLoopBenchmark(state, "loopNative");
+}
+
+void BM_CallNativeBindingWithCheckedPointer(benchmark::State &state) {
+    runLoopBenchmark(state, "loopChecked");
+}
+
+// Errors unwind as C++ exceptions; these show what a script error caught in script costs.
+void BM_ScriptErrorCaughtInScript(benchmark::State &state) {
+    runLoopBenchmark(state, "loopThrow");
+}
+
+void BM_BindingErrorCaughtInScript(benchmark::State &state) {
+    runLoopBenchmark(state, "loopBindingError");
+}
+
+void BM_InterpreterPevalSmallExpression(benchmark::State &state) {
+    Heap heap;
+    for (auto _ : state) {
+        duk_peval_string(heap.ctx, "1 + 2 * 3");
+        duk_pop(heap.ctx);
+    }
+}
+
+void BM_EvalStringSmallExpression(benchmark::State &state) {
+    Heap heap;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(heap.engine->evalString("1 + 2 * 3"));
+    }
+}
+
+BENCHMARK(BM_LoopWithoutCalls);
+BENCHMARK(BM_CallScriptFunction);
+BENCHMARK(BM_CallNativeBinding);
+BENCHMARK(BM_CallNativeBindingWithCheckedPointer);
+BENCHMARK(BM_ScriptErrorCaughtInScript);
+BENCHMARK(BM_BindingErrorCaughtInScript);
+BENCHMARK(BM_InterpreterPevalSmallExpression);
+BENCHMARK(BM_EvalStringSmallExpression);
+
+}  // namespace
