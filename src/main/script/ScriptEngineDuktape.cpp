@@ -75,15 +75,16 @@ bool ScriptEngineDuktape::init() {
         LOG_FATAL("Failed to create heap.");
         return false;
     }
-    registerBindings();
-    return true;
+    return registerBindings();
 }
 
-void ScriptEngineDuktape::registerBindings() {
-    if (duk_safe_call(context, installBindings, nullptr, 0, 1) != DUK_EXEC_SUCCESS) {
+bool ScriptEngineDuktape::registerBindings() {
+    bool ok = duk_safe_call(context, installBindings, nullptr, 0, 1) == DUK_EXEC_SUCCESS;
+    if (!ok) {
         LOG_ERROR("Could not register script bindings: %s", duk_safe_to_string(context, -1));
     }
     duk_pop(context);
+    return ok;
 }
 
 bool ScriptEngineDuktape::isOpen(const char *operation) const {

@@ -19,7 +19,7 @@ public:
     void synchronizeSettings() override;
 
     // Installs every binding on the global object; init runs it once.
-    void registerBindings();
+    bool registerBindings();
     // The heap, null before init and after exit.
     duk_context *getContext() const { return context; }
 
