@@ -5,6 +5,8 @@
 
 #include <string>
 
+class Script;
+
 class ScriptEngine {
 public:
     virtual ~ScriptEngine() = default;
@@ -17,6 +19,8 @@ public:
     virtual void garbageCollect() = 0;
     // Evaluates code at global level; failures are logged and reported as false.
     virtual bool evalString(const std::string &code) = 0;
+    // Evaluates the newest text of a script file and sets its error flag accordingly.
+    virtual bool evalScript(Script *script) = 0;
     // Publishes the settings records to scripts as `Settings` and `Settings.demo`.
     virtual void synchronizeSettings() = 0;
 };

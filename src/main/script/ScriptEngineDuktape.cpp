@@ -5,6 +5,7 @@
 
 #include "Logger.h"
 #include "SettingsFile.h"
+#include "script/Script.h"
 #include "script/bindings/ScriptBindingState.h"
 #include "script/bindings/ScriptBindings.h"
 
@@ -125,6 +126,27 @@ bool ScriptEngineDuktape::evalString(const std::string &code) {
         logThrownValue(context, "eval failed for '%s': %s\n", code.c_str());
     }
     duk_pop(context);
+    return ok;
+}
+
+bool ScriptEngineDuktape::evalScript(Script *script) {
+    if (!isOpen("evalScript")) {
+        script->setError(true);
+        return false;
+    }
+    // A file without data leaves no string to evaluate, which fails like any error.
+    const char *source = script->getData();
+    if (source) {
+        duk_push_string(context, source);
+    } else {
+        duk_push_undefined(context);
+    }
+    bool ok = duk_peval(context) == DUK_EXEC_SUCCESS;
+    if (!ok) {
+        logThrownValue(context, "Error in '%s': %s\n", script->getFilePath().c_str());
+    }
+    duk_pop(context);
+    script->setError(!ok);
     return ok;
 }
 

@@ -16,6 +16,7 @@ public:
     bool exit() override;
     void garbageCollect() override;
     bool evalString(const std::string &code) override;
+    bool evalScript(Script *script) override;
     void synchronizeSettings() override;
 
     // Installs every binding on the global object; init runs it once.
