@@ -28,8 +28,9 @@ duk_ret_t readStackProperty(duk_context *ctx, void *) {
 }
 
 // Logs the thrown value on top of the stack as text and, when it is an error with a
-// stack trace, the trace as a separate entry. Leaves the value's text in its place.
-void logThrownValue(duk_context *ctx, const char *format, const char *subject) {
+// stack trace, the trace as a separate entry, both in the name of `function`. Leaves
+// the value's text in its place.
+void logThrownValue(duk_context *ctx, const char *function, const char *format, const char *subject) {
     std::string stack;
     // The "stack" property may be a script getter that throws: read it protected.
     duk_dup(ctx, -1);
@@ -38,9 +39,9 @@ void logThrownValue(duk_context *ctx, const char *format, const char *subject) {
     }
     duk_pop(ctx);
     const char *error = duk_safe_to_string(ctx, -1);
-    LOG_ERROR(format, subject, error);
+    logger(__FILE__, function, __LINE__, LOG_LEVEL_ERROR, format, subject, error);
     if (!stack.empty() && stack != error) {
-        LOG_INFO("Script stack trace:\n%s", stack.c_str());
+        logger(__FILE__, function, __LINE__, LOG_LEVEL_INFO, "Script stack trace:\n%s", stack.c_str());
     }
 }
 
@@ -123,7 +124,7 @@ bool ScriptEngineDuktape::evalString(const std::string &code) {
     duk_push_string(context, code.c_str());
     bool ok = duk_peval(context) == DUK_EXEC_SUCCESS;
     if (!ok) {
-        logThrownValue(context, "eval failed for '%s': %s\n", code.c_str());
+        logThrownValue(context, __func__, "eval failed for '%s': %s\n", code.c_str());
     }
     duk_pop(context);
     return ok;
@@ -143,7 +144,7 @@ bool ScriptEngineDuktape::evalScript(Script *script) {
     }
     bool ok = duk_peval(context) == DUK_EXEC_SUCCESS;
     if (!ok) {
-        logThrownValue(context, "Error in '%s': %s\n", script->getFilePath().c_str());
+        logThrownValue(context, __func__, "Error in '%s': %s\n", script->getFilePath().c_str());
     }
     duk_pop(context);
     script->setError(!ok);
