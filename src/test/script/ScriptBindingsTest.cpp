@@ -81,7 +81,7 @@ TEST(ScriptBindingSet, InstallsInTableOrderWhateverTheOrderAdded) {
                                        {"drawTest", duk_returnName, 2}};
     const ScriptConstantRow constants[] = {{"GL_TEXTURE_2D", 3553}, {"POINTS", 0}};
     ScriptBindingSet set;
-    std::string log = captureLog([&] {
+    std::string log = captureStandardOutput([&] {
         set.addConstants(constants);
         set.addFunctions(late);
         set.addFunctions(early);
@@ -274,22 +274,22 @@ TEST_F(ScriptHeapTest, StaleOrWrongPointerIsRefusedWithAnError) {
     ASSERT_TRUE(engine->evalString("var m = meshNewForTest(); var s = socketNewForTest();"));
     EXPECT_EQ(valueOf("typeof m.ptr"), "pointer");
 
-    std::string log = captureLog([&] { EXPECT_EQ(valueOf("meshDrawForTest(m.ptr)"), "1"); });
+    std::string log = captureStandardOutput([&] { EXPECT_EQ(valueOf("meshDrawForTest(m.ptr)"), "1"); });
     EXPECT_EQ(log.find(" ERROR:\n"), std::string::npos) << log;
 
     // Values that are not pointers are "none": nothing happens and nothing is logged.
-    log = captureLog([&] {
+    log = captureStandardOutput([&] {
         EXPECT_EQ(valueOf("meshDrawForTest({}.ptr)"), "undefined");
         EXPECT_EQ(valueOf("meshDrawForTest(m)"), "undefined");
     });
     EXPECT_EQ(log.find(" ERROR:\n"), std::string::npos) << log;
 
-    log = captureLog([&] { EXPECT_EQ(valueOf("meshDrawForTest(s)"), "undefined"); });
+    log = captureStandardOutput([&] { EXPECT_EQ(valueOf("meshDrawForTest(s)"), "undefined"); });
     EXPECT_NE(log.find(":duk_meshDrawForTest():"), std::string::npos) << log;
     EXPECT_NE(log.find("Script passed a pointer that is not a live mesh"), std::string::npos) << log;
 
     mesh.reset();
-    log = captureLog([&] { EXPECT_EQ(valueOf("meshDrawForTest(m.ptr)"), "undefined"); });
+    log = captureStandardOutput([&] { EXPECT_EQ(valueOf("meshDrawForTest(m.ptr)"), "undefined"); });
     EXPECT_EQ(countOccurrences(log, " ERROR:\n"), 1u) << log;
     EXPECT_NE(log.find(":duk_meshDrawForTest():"), std::string::npos) << log;
     EXPECT_TRUE(engine->evalString("var survived = true;"));

@@ -5,9 +5,6 @@
 #include "io/File.h"
 #include "script/ScriptDuktape.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -16,9 +13,8 @@ class ScriptFileTest : public ScriptHeapTest {
 protected:
     void SetUp() override {
         ScriptHeapTest::SetUp();
-        char pattern[] = "/tmp/engine_script_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
+        scratch = std::make_unique<ScratchDirectory>();
+        directory = scratch->path();
         setProjectPath(directory);
         ASSERT_TRUE(engine->evalString("var preLoads = 0, postLoads = 0, preFrees = 0, postFrees = 0;"));
     }
@@ -26,13 +22,10 @@ protected:
     void TearDown() override {
         script.reset();
         ScriptHeapTest::TearDown();
-        std::string command = "rm -rf '" + directory + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        scratch.reset();
     }
 
-    void writeFile(const std::string &text) {
-        std::ofstream(directory + "/Demo.js", std::ios::binary | std::ios::trunc) << text;
-    }
+    void writeFile(const std::string &text) { writeTextFile(directory + "/Demo.js", text); }
 
     // "Demo.js" with counting snippets around it, as the player wraps the demo.
     void makeScript(const std::string &text) {
@@ -47,6 +40,7 @@ protected:
 
     std::string counts() { return valueOf("[preLoads, postLoads, preFrees, postFrees].join(' ')"); }
 
+    std::unique_ptr<ScratchDirectory> scratch;
     std::string directory;
     std::unique_ptr<ScriptDuktape> script;
 };
@@ -66,7 +60,7 @@ TEST(ScriptDuktapeFactory, AcceptsOnlyJavaScriptExtensions) {
 
 TEST_F(ScriptFileTest, LoadRunsSnippetsAroundTheTextAndClearsTheErrorFlag) {
     makeScript("var value = 'one';");
-    std::string log = captureLog([&] { EXPECT_TRUE(script->load(false)); });
+    std::string log = captureStandardOutput([&] { EXPECT_TRUE(script->load(false)); });
     EXPECT_FALSE(script->isError());
     EXPECT_TRUE(script->isScriptLoaded());
     EXPECT_EQ(valueOf("value"), "one");
@@ -88,7 +82,7 @@ TEST_F(ScriptFileTest, ReloadWithSyntaxErrorRollsBackAndLogsTheDiff) {
     writeFile("var value = 'two';\nvar broken = ;\n");
 
     bool ok = false;
-    std::string log = captureLog([&] { ok = script->load(false); });
+    std::string log = captureStandardOutput([&] { ok = script->load(false); });
     EXPECT_TRUE(ok);
     EXPECT_FALSE(script->isError());
     EXPECT_EQ(valueOf("value"), "one");
@@ -109,7 +103,7 @@ TEST_F(ScriptFileTest, ReloadWithSyntaxErrorRollsBackAndLogsTheDiff) {
 TEST_F(ScriptFileTest, FirstLoadWithAnErrorCannotRollBack) {
     makeScript("var value = ;");
     bool ok = true;
-    std::string log = captureLog([&] { ok = script->load(false); });
+    std::string log = captureStandardOutput([&] { ok = script->load(false); });
     EXPECT_FALSE(ok);
     EXPECT_TRUE(script->isError());
     EXPECT_EQ(countOccurrences(log, "Error in '"), 1u) << log;
@@ -121,7 +115,7 @@ TEST_F(ScriptFileTest, PostLoadFailureDiffsTwiceBeforeRollingBack) {
     ASSERT_TRUE(script->load(false));
     writeFile("var value = 'two'; function check() { throw new Error('post-load check'); }");
     bool ok = false;
-    std::string log = captureLog([&] { ok = script->load(false); });
+    std::string log = captureStandardOutput([&] { ok = script->load(false); });
     EXPECT_TRUE(ok);
     EXPECT_EQ(countOccurrences(log, "File diff. file:"), 2u) << log;
     EXPECT_NE(log.find("Error: post-load check"), std::string::npos) << log;
@@ -143,7 +137,7 @@ TEST_F(ScriptFileTest, FailingRolledBackVersionStaysInError) {
     ASSERT_TRUE(engine->evalString("this.breakAll = true;"));
     for (int frame = 0; frame < 3; frame++) {
         EXPECT_FALSE(script->evalCode("run();"));
-        std::string log = captureLog([&] { EXPECT_FALSE(script->load(true)); });
+        std::string log = captureStandardOutput([&] { EXPECT_FALSE(script->load(true)); });
         EXPECT_TRUE(script->isError());
         EXPECT_EQ(valueOf("version"), "1") << "frame " << frame;
         EXPECT_NE(log.find("Previous version failed as well"), std::string::npos) << log;
@@ -174,7 +168,7 @@ TEST_F(ScriptFileTest, UnreadableReloadKeepsHeapStateAndStaysInError) {
     makeScript("var value = 'one';");
     ASSERT_TRUE(script->load(false));
     writeFile("");
-    std::string log = captureLog([&] { EXPECT_FALSE(script->load(false)); });
+    std::string log = captureStandardOutput([&] { EXPECT_FALSE(script->load(false)); });
     EXPECT_TRUE(script->isError());
     EXPECT_EQ(valueOf("value"), "one");
     EXPECT_EQ(counts(), "1 1 0 0");
@@ -199,7 +193,7 @@ TEST_F(ScriptFileTest, ScriptManagerCreatesScriptsByProjectName) {
     EXPECT_TRUE(managed->load(false));
     EXPECT_EQ(valueOf("managed"), "true");
     EXPECT_EQ(manager.getResource("missing.js", false), nullptr);
-    std::ofstream(directory + "/data.json") << "{}";
+    writeTextFile(directory + "/data.json", "{}");
     EXPECT_EQ(manager.getResource("data.json", false), nullptr);
     manager.clear();
 }

@@ -50,7 +50,7 @@ TEST_P(EvaluationErrors, LogOneErrorAndKeepEarlierGlobals) {
     const EvalErrorCase &c = GetParam();
     std::string code = std::string("var before = 41 + 1;\n") + c.code;
     bool ok = true;
-    std::string log = captureLog([&] { ok = engine->evalString(code); });
+    std::string log = captureStandardOutput([&] { ok = engine->evalString(code); });
 
     EXPECT_FALSE(ok);
     EXPECT_EQ(countOccurrences(log, " ERROR:\n"), 1u) << log;
@@ -92,7 +92,7 @@ TEST_F(ScriptHeapTest, ScriptErrorInBindingUnwindsItsFramesWithDestructors) {
     putGlobalFunctions(TEST_ROWS, 2);
     destroyedGuards = 0;
     bool ok = true;
-    std::string log = captureLog([&] { ok = engine->evalString("var reached = 0; requireFlagWithGuard(1); reached = 1;"); });
+    std::string log = captureStandardOutput([&] { ok = engine->evalString("var reached = 0; requireFlagWithGuard(1); reached = 1;"); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(destroyedGuards, 1);
     EXPECT_NE(log.find("TypeError: boolean required"), std::string::npos) << log;
@@ -111,7 +111,7 @@ TEST_F(ScriptHeapTest, StdExceptionFromBindingBecomesScriptError) {
     putGlobalFunctions(TEST_ROWS, 2);
     destroyedGuards = 0;
     bool ok = true;
-    std::string log = captureLog([&] { ok = engine->evalString("throwStdException();"); });
+    std::string log = captureStandardOutput([&] { ok = engine->evalString("throwStdException();"); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(destroyedGuards, 1);
     EXPECT_NE(log.find("engine code failed"), std::string::npos) << log;
@@ -127,7 +127,7 @@ TEST_F(ScriptHeapTest, SettingsPublishedTwiceWithAwkwardCharacters) {
     AudioSettings::getInstance().device = "first";
     ASSERT_TRUE(engine->evalString("var Settings = {fromLibrary: true};"));
 
-    std::string log = captureLog([&] { engine->synchronizeSettings(); });
+    std::string log = captureStandardOutput([&] { engine->synchronizeSettings(); });
     EXPECT_EQ(log.find(" ERROR:\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Synchronizing settings: Settings.demo = {"), std::string::npos) << log;
 
@@ -156,7 +156,7 @@ TEST_F(ScriptHeapTest, SettingsPublishedTwiceWithAwkwardCharacters) {
 TEST_F(ScriptHeapTest, SettingsTextThatCannotBeBuiltIsLoggedNotThrown) {
     engine->synchronizeSettings();
     DemoSettings::getInstance().title = "broken \xFF utf-8";
-    std::string log = captureLog([&] { engine->synchronizeSettings(); });
+    std::string log = captureStandardOutput([&] { engine->synchronizeSettings(); });
     EXPECT_NE(log.find(" ERROR:\n"), std::string::npos) << log;
     EXPECT_EQ(valueOf("typeof Settings.audio"), "object");
     EXPECT_TRUE(engine->evalString("var stillRunning = 1;"));
@@ -197,7 +197,7 @@ TEST_F(ScriptHeapTest, GarbageCollectReleasesScriptTexturesAndExitReleasesGraphi
 
     // Nothing evaluates after exit, and a late call is refused instead of crashing.
     bool ok = true;
-    std::string log = captureLog([&] { ok = engine->evalString("1"); });
+    std::string log = captureStandardOutput([&] { ok = engine->evalString("1"); });
     EXPECT_FALSE(ok);
     EXPECT_NE(log.find("Script engine is not initialized. operation:'evalString'"), std::string::npos) << log;
     EXPECT_TRUE(engine->exit());

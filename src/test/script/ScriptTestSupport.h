@@ -1,24 +1,17 @@
-// A real script heap for tests: the engine initialised with every binding, log entries
-// captured from standard output, and helpers that evaluate an expression directly in
-// the heap so that checks do not depend on the engine code under test.
+// A real script heap for tests: the engine initialised with every binding and all log
+// levels on, and helpers that evaluate an expression directly in the heap so that
+// checks do not depend on the engine code under test.
 #pragma once
 
 #include "Logger.h"
 #include "Settings.h"
 #include "script/ScriptEngineDuktape.h"
 #include "script/bindings/ScriptBindings.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
-
-// Everything logged while `action` runs.
-inline std::string captureLog(const std::function<void()> &action) {
-    ::testing::internal::CaptureStdout();
-    action();
-    return ::testing::internal::GetCapturedStdout();
-}
 
 inline size_t countOccurrences(const std::string &text, const std::string &part) {
     size_t count = 0;
@@ -31,6 +24,7 @@ inline size_t countOccurrences(const std::string &text, const std::string &part)
 class ScriptHeapTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        resetEngineState();
         LoggerSettings::getInstance().showMessageBox = false;
         LoggerSettings::getInstance().logLevel = LOG_LEVEL_TRACE;
         engine = ScriptEngineDuktape::getInstance();
