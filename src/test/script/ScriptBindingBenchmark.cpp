@@ -1,6 +1,7 @@
 // The cost of the script layer per call: a script calling a trivial native binding
-// (beside a script function call and a checked-pointer binding), and one evalString
-// of a small expression beside the interpreter's own protected eval.
+// beside a script function call, a pointer argument read bare and checked against the
+// live objects, and one evalString of a small expression beside the interpreter's own
+// protected eval.
 #include "Logger.h"
 #include "Settings.h"
 #include "script/ScriptEngineDuktape.h"
@@ -38,6 +39,14 @@ duk_ret_t duk_requireFlag(duk_context *ctx) {
     return 1;
 }
 
+duk_ret_t duk_touchUnchecked(duk_context *ctx) {
+    Target *object = static_cast<Target *>(readPointer(ctx, 0));
+    if (object) {
+        object->touched++;
+    }
+    return 0;
+}
+
 duk_ret_t duk_pushTarget(duk_context *ctx) {
     duk_push_pointer(ctx, &target);
     return 1;
@@ -46,6 +55,7 @@ duk_ret_t duk_pushTarget(duk_context *ctx) {
 const ScriptFunctionRow ROWS[] = {
     {"nop", duk_nop, 0},
     {"touchChecked", duk_touchChecked, 1},
+    {"touchUnchecked", duk_touchUnchecked, 1},
     {"pushTarget", duk_pushTarget, 0},
     {"requireFlag", duk_requireFlag, 1},
 };
@@ -65,7 +75,8 @@ public:
                            "function loopEmpty(n) { for (var i = 0; i < n; i++) {} }\n"
                            "function loopScript(n) { for (var i = 0; i < n; i++) scriptNop(); }\n"
                            "function loopNative(n) { for (var i = 0; i < n; i++) nop(); }\n"
-                           "function loopChecked(n) { for (var i = 0; i < n; i++) touchChecked(p); }\n"
+                           "function loopUnchecked(n) { var q = p; for (var i = 0; i < n; i++) touchUnchecked(q); }\n"
+                           "function loopChecked(n) { var q = p; for (var i = 0; i < n; i++) touchChecked(q); }\n"
                            "function loopThrow(n) { for (var i = 0; i < n; i++) try { throw 1; } catch (e) {} }\n"
                            "function loopBindingError(n) {\n"
                            "    for (var i = 0; i < n; i++) try { requireFlag(1); } catch (e) {}\n"
@@ -104,6 +115,10 @@ void BM_CallNativeBinding(benchmark::State &state) {
     runLoopBenchmark(state, "loopNative");
 }
 
+void BM_CallNativeBindingWithBarePointer(benchmark::State &state) {
+    runLoopBenchmark(state, "loopUnchecked");
+}
+
 void BM_CallNativeBindingWithCheckedPointer(benchmark::State &state) {
     runLoopBenchmark(state, "loopChecked");
 }
@@ -135,6 +150,7 @@ void BM_EvalStringSmallExpression(benchmark::State &state) {
 BENCHMARK(BM_LoopWithoutCalls);
 BENCHMARK(BM_CallScriptFunction);
 BENCHMARK(BM_CallNativeBinding);
+BENCHMARK(BM_CallNativeBindingWithBarePointer);
 BENCHMARK(BM_CallNativeBindingWithCheckedPointer);
 BENCHMARK(BM_ScriptErrorCaughtInScript);
 BENCHMARK(BM_BindingErrorCaughtInScript);
