@@ -546,14 +546,14 @@
             }
             // Doubling keeps long repeats to a logarithmic number of concatenations.
             var result = "";
-            var piece = text;
+            var block = text;
             while (times > 0) {
                 if (times % 2 === 1) {
-                    result += piece;
+                    result += block;
                 }
                 times = Math.floor(times / 2);
                 if (times > 0) {
-                    piece += piece;
+                    block += block;
                 }
             }
             return result;
