@@ -1,0 +1,67 @@
+// Material binding: textures in ascending unit order on bind and on unbind, so the
+// texture bind stack sees them as a matched group.
+#include "graphics/Material.h"
+
+#include "Logger.h"
+#include "Settings.h"
+#include "graphics/Texture.h"
+
+#include <sstream>
+
+namespace {
+Material *currentMaterial = nullptr;
+}
+
+Material *Material::getCurrent() { return currentMaterial; }
+
+void Material::setTexture(Texture *texture, uint32_t unit) {
+    uint32_t maxTextureUnits = DemoSettings::getInstance().graphics.maxTextureUnits;
+    if (unit >= maxTextureUnits) {
+        LOG_ERROR("Cannot set texture to unit %u, maxTextureUnits:%u", unit, maxTextureUnits);
+        return;
+    }
+    textures[unit] = texture;
+}
+
+Texture *Material::getTexture(uint32_t unit) const {
+    auto entry = textures.find(unit);
+    return entry == textures.end() ? nullptr : entry->second;
+}
+
+// The program half of bind and unbind (the material's own program, or the current
+// one) waits for the shader-program class.
+void Material::bind() {
+    currentMaterial = this;
+    for (const auto &[unit, texture] : textures) {
+        if (texture) {
+            texture->bind(unit);
+        }
+    }
+}
+
+void Material::unbind() {
+    currentMaterial = nullptr;
+    for (const auto &[unit, texture] : textures) {
+        if (texture) {
+            texture->unbind(unit);
+        }
+    }
+}
+
+std::string Material::toString() const {
+    std::ostringstream text;
+    auto color = [&text](const char *label, const Color &c) {
+        text << ", " << label << ": r:" << c.r << ", g:" << c.g << ", b:" << c.b << ", a:" << c.a;
+    };
+    text << "name: " << name;
+    color("ambient", ambient);
+    color("diffuse", diffuse);
+    color("specular", specular);
+    text << ", shininess: " << shininess;
+    for (const auto &[unit, texture] : textures) {
+        if (texture) {
+            text << ", texture" << unit << ":" << static_cast<const void *>(texture);
+        }
+    }
+    return text.str();
+}

@@ -1,0 +1,277 @@
+// The OpenGL texture. Property values map to GL values through the tables below;
+// a value outside a table is logged at each use and replaced by a safe fallback.
+#include "graphics/TextureOpenGl.h"
+
+#include "Logger.h"
+#include "Settings.h"
+#include "graphics/GraphicsOpenGl.h"
+
+#include <algorithm>
+#include <iterator>
+#include <new>
+#include <vector>
+
+namespace {
+
+// One list for all units, newest last; each entry remembers its unit.
+struct BindEntry {
+    TextureOpenGl *texture;
+    uint32_t unit;
+};
+std::vector<BindEntry> bindStack;
+
+template <size_t N>
+const char *nameOf(const char *const (&names)[N], int32_t value, const char *unknown) {
+    return value >= 0 && static_cast<size_t>(value) < N ? names[value] : unknown;
+}
+
+const char *const typeNames[] = {"DIFFUSE", "AMBIENT", "SPECULAR", "NORMAL"};
+const char *const formatNames[] = {"RGBA", "RGB", "DEPTH_COMPONENT", "RED"};
+const char *const wrapNames[] = {"REPEAT", "MIRRORED_REPEAT", "CLAMP_TO_EDGE", "CLAMP_TO_BORDER"};
+const char *const filterNames[] = {"NEAREST", "LINEAR", "MIPMAP"};
+const char *const targetNames[] = {"TEXTURE_2D", "TEXTURE_1D_ARRAY"};
+
+const GLenum glFormats[] = {GL_RGBA, GL_RGB, GL_DEPTH_COMPONENT, GL_RED};
+const GLenum glWraps[] = {GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER};
+const GLenum glTargets[] = {GL_TEXTURE_2D, GL_TEXTURE_1D_ARRAY};
+const GLenum glDataTypes[] = {GL_UNSIGNED_BYTE, GL_FLOAT};
+
+struct FilterValues {
+    GLint minification;
+    GLint magnification;
+};
+const FilterValues glFilters[] = {
+    {GL_NEAREST, GL_NEAREST},
+    {GL_LINEAR, GL_LINEAR},
+    {GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR},
+};
+
+template <size_t N, typename T>
+bool inTable(const T (&)[N], int32_t value) {
+    return value >= 0 && static_cast<size_t>(value) < N;
+}
+
+bool graphicsError() { return GraphicsOpenGl::getInstance().handleErrors(); }
+
+TextureOpenGl *defaultTextureOpenGl() { return dynamic_cast<TextureOpenGl *>(Texture::getDefault()); }
+
+// Rows of tightly packed RGB pixels are not 4-byte aligned for odd widths.
+class UnpackAlignment {
+public:
+    UnpackAlignment() {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &previous);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    }
+    ~UnpackAlignment() { glPixelStorei(GL_UNPACK_ALIGNMENT, previous); }
+
+private:
+    GLint previous = 4;
+};
+
+}  // namespace
+
+TextureOpenGl *TextureOpenGl::newInstance() {
+    TextureOpenGl *texture = new (std::nothrow) TextureOpenGl();
+    if (!texture) {
+        LOG_FATAL("Could not allocate memory for texture");
+        return nullptr;
+    }
+    return texture;
+}
+
+TextureOpenGl::TextureOpenGl() {
+    const GraphicsSettings &graphics = DemoSettings::getInstance().graphics;
+    setDataType(graphics.defaultTextureDataType);
+    setTargetType(graphics.defaultTextureTargetType);
+    setType(graphics.defaultTextureType);
+    setFormat(graphics.defaultTextureFormat);
+    setWrap(graphics.defaultTextureWrap);
+    setFilter(graphics.defaultTextureFilter);
+}
+
+// A texture destroyed while still bound must not stay on the stack, where a later
+// unbind would read it.
+TextureOpenGl::~TextureOpenGl() {
+    free();
+    bindStack.erase(std::remove_if(bindStack.begin(), bindStack.end(),
+                                   [this](const BindEntry &entry) { return entry.texture == this; }),
+                    bindStack.end());
+}
+
+size_t TextureOpenGl::getBindStackSize() { return bindStack.size(); }
+
+GLenum TextureOpenGl::getGlFormat() const {
+    if (!inTable(glFormats, format)) {
+        LOG_ERROR("Unknown format property. format:%d, texture:%p", format, static_cast<const void *>(this));
+        return GL_RGBA;
+    }
+    return glFormats[format];
+}
+
+GLenum TextureOpenGl::getGlTarget() const {
+    if (!inTable(glTargets, targetType)) {
+        LOG_ERROR("Unknown texture target type. targetType:%d, texture:%p", targetType,
+                  static_cast<const void *>(this));
+        return GL_TEXTURE_2D;
+    }
+    return glTargets[targetType];
+}
+
+GLenum TextureOpenGl::getGlDataType() const {
+    if (!inTable(glDataTypes, dataType)) {
+        LOG_ERROR("Unknown texture data type. dataType:%d, texture:%p", dataType, static_cast<const void *>(this));
+        return GL_UNSIGNED_BYTE;
+    }
+    return glDataTypes[dataType];
+}
+
+bool TextureOpenGl::generate() {
+    free();
+    glGenTextures(1, &id);
+    if (id == 0) {
+        LOG_ERROR("Could not generate texture ID! texture:%p", static_cast<void *>(this));
+        return false;
+    }
+    return true;
+}
+
+void TextureOpenGl::free() {
+    if (id == 0) {
+        return;
+    }
+    glDeleteTextures(1, &id);
+    if (graphicsError()) {
+        LOG_ERROR("Could not free texture. texture:%p, id:%u", static_cast<void *>(this), id);
+    } else {
+        LOG_TRACE("Freed texture. texture:%p", static_cast<void *>(this));
+    }
+    id = 0;
+}
+
+void TextureOpenGl::bind(uint32_t unit) {
+    bindStack.push_back({this, unit});
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(getGlTarget(), id);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// Each unit returns to what was bound on it before: the newest remaining entry of
+// that unit, else the default texture, each bound with its own target. Removing the
+// unit's own newest entry (not the stack's newest) keeps every unit right when a
+// material or framebuffer unbinds its units in the order it bound them. An unbind
+// without a bind on that unit is a caller error: nothing is popped, so the stack
+// stays valid for the binds that are still open.
+void TextureOpenGl::unbind(uint32_t unit) {
+    auto onUnit = [unit](const BindEntry &entry) { return entry.unit == unit; };
+    auto newest = std::find_if(bindStack.rbegin(), bindStack.rend(), onUnit);
+    if (newest == bindStack.rend()) {
+        LOG_WARNING("Texture unbind without bind on this unit, nothing to pop. texture:%p, unit:%u",
+                    static_cast<void *>(this), unit);
+    } else {
+        bindStack.erase(std::next(newest).base());
+    }
+    auto remaining = std::find_if(bindStack.rbegin(), bindStack.rend(), onUnit);
+    const TextureOpenGl *shown = remaining == bindStack.rend() ? defaultTextureOpenGl() : remaining->texture;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    if (shown) {
+        glBindTexture(shown->getGlTarget(), shown->id);
+    } else {
+        glBindTexture(getGlTarget(), 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void TextureOpenGl::applyWrapProperties() {
+    if (!inTable(glWraps, wrap)) {
+        LOG_ERROR("Unknown wrap property. wrap:%d, texture:%p", wrap, static_cast<void *>(this));
+        return;
+    }
+    GLenum target = getGlTarget();
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, static_cast<GLint>(glWraps[wrap]));
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, static_cast<GLint>(glWraps[wrap]));
+}
+
+void TextureOpenGl::applyFilterProperties() {
+    if (!inTable(glFilters, filter)) {
+        LOG_ERROR("Unknown filter property. filter:%d, texture:%p", filter, static_cast<void *>(this));
+        return;
+    }
+    GLenum target = getGlTarget();
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, glFilters[filter].magnification);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, glFilters[filter].minification);
+}
+
+void TextureOpenGl::generateMipmaps() {
+    if (filter == TEXTURE_FILTER_MIPMAP) {
+        glGenerateMipmap(getGlTarget());
+    }
+}
+
+bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data) {
+    width = newWidth;
+    height = newHeight;
+    if (!generate()) {
+        return false;
+    }
+    bind(0);
+    applyWrapProperties();
+    applyFilterProperties();
+    GLenum glFormat = getGlFormat();
+    {
+        UnpackAlignment alignment;
+        glTexImage2D(getGlTarget(), 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, getGlDataType(),
+                     data);
+    }
+    generateMipmaps();
+    if (graphicsError()) {
+        LOG_ERROR("Could not create texture. texture:%p", static_cast<void *>(this));
+        unbind(0);
+        return false;
+    }
+    LOG_DEBUG("Created texture. id:%u dimensions:%dx%d, type:%s, format:%s, wrap:%s, filter:%s, texture:%p", id,
+              width, height, nameOf(typeNames, type, "Unknown type"), nameOf(formatNames, format, "Unknown format"),
+              nameOf(wrapNames, wrap, "Unknown wrap"), nameOf(filterNames, filter, "Unknown filter"),
+              static_cast<void *>(this));
+    unbind(0);
+    if (graphicsError()) {
+        LOG_WARNING("Errorssss!. texture:%p", static_cast<void *>(this));
+    }
+    return true;
+}
+
+bool TextureOpenGl::update(const void *data) {
+    if (id == 0) {
+        LOG_ERROR("Texture not generated, cannot update. id:%u dimensions:%dx%d, format:%s, wrap:%s, filter:%s, "
+                  "targetType:%s, texture:%p, data:%p",
+                  id, width, height, nameOf(formatNames, format, "Unknown format"),
+                  nameOf(wrapNames, wrap, "Unknown wrap"), nameOf(filterNames, filter, "Unknown filter"),
+                  nameOf(targetNames, targetType, "Unknown target type"), static_cast<void *>(this), data);
+        return false;
+    }
+    bind(0);
+    {
+        UnpackAlignment alignment;
+        glTexSubImage2D(getGlTarget(), 0, 0, 0, width, height, getGlFormat(), getGlDataType(), data);
+    }
+    generateMipmaps();
+    unbind(0);
+    return true;
+}
+
+void TextureOpenGl::setDefault() {
+    if (!bindStack.empty()) {
+        LOG_WARNING("Texture set as default, but texture bind stack is not empty");
+        return;
+    }
+    const TextureOpenGl *texture = defaultTextureOpenGl();
+    if (!texture) {
+        return;
+    }
+    GLenum target = texture->getGlTarget();
+    uint32_t units = DemoSettings::getInstance().graphics.maxTextureUnits;
+    for (uint32_t unit = 0; unit < units; unit++) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(target, texture->id);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}

@@ -1,0 +1,65 @@
+// The OpenGL texture: one GL name, its properties, the process-wide bind stack and
+// the default texture on every unit the engine uses.
+#pragma once
+
+#include "graphics/Texture.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+
+class TextureOpenGl : public Texture {
+public:
+    // A texture without a GL name, with the graphics settings' texture defaults.
+    static TextureOpenGl *newInstance();
+    // Binds the default texture on units 0 to "maxTextureUnits" - 1 while nothing
+    // is on the bind stack.
+    static void setDefault();
+    static size_t getBindStackSize();
+
+    ~TextureOpenGl() override;
+
+    bool generate() override;
+    void free() override;
+    void bind(uint32_t unit) override;
+    void unbind(uint32_t unit) override;
+    void setType(int32_t newType) override { type = newType; }
+    void setFormat(int32_t newFormat) override { format = newFormat; }
+    void applyWrapProperties() override;
+    void applyFilterProperties() override;
+    void generateMipmaps() override;
+    bool create(int32_t newWidth, int32_t newHeight, const void *data = nullptr) override;
+    bool update(const void *data) override;
+    void setWrap(int32_t newWrap) override { wrap = newWrap; }
+    void setFilter(int32_t newFilter) override { filter = newFilter; }
+    void setTargetType(int32_t newTargetType) override { targetType = newTargetType; }
+    void setDataType(int32_t newDataType) override { dataType = newDataType; }
+
+    GLuint getId() const { return id; }
+    int32_t getWidth() const { return width; }
+    int32_t getHeight() const { return height; }
+    int32_t getType() const { return type; }
+    int32_t getFormat() const { return format; }
+    int32_t getWrap() const { return wrap; }
+    int32_t getFilter() const { return filter; }
+    int32_t getTargetType() const { return targetType; }
+    int32_t getDataType() const { return dataType; }
+
+    // GL values of the properties; unknown values log an ERROR and fall back.
+    GLenum getGlFormat() const;
+    GLenum getGlTarget() const;
+    GLenum getGlDataType() const;
+
+private:
+    TextureOpenGl();
+
+    GLuint id = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t dataType = 0;
+    int32_t type = 0;
+    int32_t format = 0;
+    int32_t wrap = 0;
+    int32_t filter = 0;
+    int32_t targetType = 0;
+};
