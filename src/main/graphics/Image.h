@@ -1,0 +1,27 @@
+// A picture file decoded and uploaded into a texture that the image owns and keeps
+// across reloads. A resource file cached by its image manager; base of videos.
+#pragma once
+
+#include "io/File.h"
+
+#include <cstdint>
+#include <string>
+
+class Texture;
+
+class Image : public File {
+public:
+    explicit Image(const std::string &name);
+    ~Image() override;
+
+    int32_t getWidth() const { return width; }
+    void setWidth(int32_t newWidth) { width = newWidth; }
+    int32_t getHeight() const { return height; }
+    void setHeight(int32_t newHeight) { height = newHeight; }
+    Texture *getTexture() const { return texture; }
+
+protected:
+    int32_t width = 0;
+    int32_t height = 0;
+    Texture *texture = nullptr;
+};

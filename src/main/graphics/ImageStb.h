@@ -1,0 +1,22 @@
+// PNG images through stb_image (decoding, flipped so the first row is the bottom one
+// as GL expects) and stb_image_write (PNG files from GL read-backs).
+#pragma once
+
+#include "graphics/Image.h"
+
+class ImageStb : public Image {
+public:
+    // A new, unloaded image; none for a name that is not a PNG file.
+    static ImageStb *newInstance(const std::string &name);
+
+    bool isSupported() const override;
+    // Decodes the file's current content into the texture. A failure leaves the last
+    // good picture, size and texture in place.
+    bool load(bool rollback) override;
+    // Writes pixels given bottom row first (channels 8-bit components per pixel) as a
+    // PNG file at the image's path, top row first.
+    bool write(int32_t newWidth, int32_t newHeight, int32_t channels, const uint8_t *data);
+
+private:
+    explicit ImageStb(const std::string &name) : Image(name) {}
+};
