@@ -155,29 +155,35 @@ void TextureOpenGl::bind(uint32_t unit) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-// Each unit returns to what was bound on it before: the newest remaining entry of
-// that unit, else the default texture, each bound with its own target. Removing the
+// Each unit and target returns to what was bound there before: the newest remaining
+// entry of that unit and target, else the default texture, else nothing. Taking the
 // unit's own newest entry (not the stack's newest) keeps every unit right when a
-// material or framebuffer unbinds its units in the order it bound them. An unbind
-// without a bind on that unit is a caller error: nothing is popped, so the stack
-// stays valid for the binds that are still open.
+// material or framebuffer unbinds its units in the order it bound them, and binding
+// with the entry's own target leaves no texture behind on another target. An unbind
+// without a bind on that unit is a caller error: nothing is popped, so the stack stays
+// valid for the binds that are still open.
 void TextureOpenGl::unbind(uint32_t unit) {
-    auto onUnit = [unit](const BindEntry &entry) { return entry.unit == unit; };
-    auto newest = std::find_if(bindStack.rbegin(), bindStack.rend(), onUnit);
+    auto newest = std::find_if(bindStack.rbegin(), bindStack.rend(),
+                               [unit](const BindEntry &entry) { return entry.unit == unit; });
+    GLenum target = getGlTarget();
     if (newest == bindStack.rend()) {
         LOG_WARNING("Texture unbind without bind on this unit, nothing to pop. texture:%p, unit:%u",
                     static_cast<void *>(this), unit);
     } else {
+        target = newest->texture->getGlTarget();
         bindStack.erase(std::next(newest).base());
     }
-    auto remaining = std::find_if(bindStack.rbegin(), bindStack.rend(), onUnit);
-    const TextureOpenGl *shown = remaining == bindStack.rend() ? defaultTextureOpenGl() : remaining->texture;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    if (shown) {
-        glBindTexture(shown->getGlTarget(), shown->id);
-    } else {
-        glBindTexture(getGlTarget(), 0);
+    auto remaining = std::find_if(bindStack.rbegin(), bindStack.rend(), [unit, target](const BindEntry &entry) {
+        return entry.unit == unit && entry.texture->getGlTarget() == target;
+    });
+    const TextureOpenGl *shown = nullptr;
+    if (remaining != bindStack.rend()) {
+        shown = remaining->texture;
+    } else if (const TextureOpenGl *fallback = defaultTextureOpenGl(); fallback && fallback->getGlTarget() == target) {
+        shown = fallback;
     }
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(target, shown ? shown->id : 0);
     glActiveTexture(GL_TEXTURE0);
 }
 
