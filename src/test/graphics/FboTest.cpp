@@ -1,0 +1,141 @@
+// Framebuffers on real OpenGL: canvas-sized textures, the bind stack with nested
+// passes, reset after a failed draw, and sampling their textures afterwards.
+#include "support/GlTestFixture.h"
+#include "support/GlTestProgram.h"
+
+#include "Settings.h"
+#include "graphics/FboOpenGl.h"
+#include "graphics/GraphicsOpenGl.h"
+#include "graphics/TextureOpenGl.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace {
+
+using FboPtr = std::unique_ptr<FboOpenGl>;
+
+GLint getInt(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+std::array<GLint, 4> viewport() {
+    std::array<GLint, 4> box{};
+    glGetIntegerv(GL_VIEWPORT, box.data());
+    return box;
+}
+
+GLuint colorId(const Fbo &fbo) { return dynamic_cast<TextureOpenGl *>(fbo.getColorTexture())->getId(); }
+
+// A 64 x 48 window showing a 16:9 demo: the canvas is 64 x 36, 6 pixels up.
+class FboTest : public GlTestFixture {
+protected:
+    FboTest() : GlTestFixture(64, 36, 64, 48) {}
+
+    FboPtr makeFbo(const std::string &name) {
+        FboPtr fbo(FboOpenGl::newInstance(name));
+        EXPECT_TRUE(fbo->generate());
+        return fbo;
+    }
+};
+
+TEST_F(FboTest, GeneratesAtTheWindowCanvasSize) {
+    ASSERT_EQ(WindowSettings::getInstance().canvasHeight, 36u);
+    FboPtr fbo(FboOpenGl::newInstance("canvas"));
+    fbo->setDimensions(5, 5);
+    std::string log = captureLog([&] { EXPECT_TRUE(fbo->generate()); });
+    EXPECT_NE(log.find("Created FBO. name:'canvas'"), std::string::npos) << log;
+    EXPECT_EQ(fbo->getWidth(), 64u);
+    EXPECT_EQ(fbo->getHeight(), 36u);
+    auto *color = dynamic_cast<TextureOpenGl *>(fbo->getColorTexture());
+    auto *depth = dynamic_cast<TextureOpenGl *>(fbo->getDepthTexture());
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(color->getWidth(), 64);
+    EXPECT_EQ(depth->getFormat(), TEXTURE_FORMAT_DEPTH_COMPONENT);
+    EXPECT_EQ(getInt(GL_DRAW_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(FboOpenGl::getBindStackSize(), 0u);
+    EXPECT_EQ(TextureOpenGl::getBindStackSize(), 0u);
+}
+
+TEST_F(FboTest, NestedPassesRestoreTheOuterTargetAndTheCanvasViewport) {
+    GraphicsOpenGl &graphics = GraphicsOpenGl::getInstance();
+    FboPtr outer = makeFbo("outer");
+    FboPtr inner = makeFbo("inner");
+
+    graphics.setClearColor(Color(1, 0, 0, 1));
+    outer->start();
+    EXPECT_EQ(getInt(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(outer->getFramebufferId()));
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 64, 36}));
+    graphics.setClearColor(Color(0, 1, 0, 1));
+    inner->start();
+    graphics.setClearColor(Color(0, 0, 1, 1));
+    inner->end();
+
+    EXPECT_EQ(getInt(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(outer->getFramebufferId()));
+    EXPECT_EQ(getInt(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(outer->getFramebufferId()));
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 6, 64, 36}));
+    // end clears the target it returns to, within the window canvas rectangle only.
+    EXPECT_EQ(readPixel(10, 3), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(readPixel(10, 20), (Rgba{0, 0, 255, 255}));
+    std::vector<uint8_t> innerPixels = readTexturePixels(colorId(*inner), 64, 36);
+    EXPECT_EQ(innerPixels[1], 255);
+    EXPECT_EQ(innerPixels[0], 0);
+
+    outer->end();
+    EXPECT_EQ(getInt(GL_DRAW_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(FboOpenGl::getBindStackSize(), 0u);
+}
+
+TEST_F(FboTest, UnbindTakesTheNewestAndResetEmptiesTheStack) {
+    FboPtr a = makeFbo("a");
+    FboPtr b = makeFbo("b");
+    FboPtr c = makeFbo("c");
+    a->bind();
+    b->bind();
+    a->unbind();
+    EXPECT_EQ(getInt(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(a->getFramebufferId()));
+    EXPECT_EQ(FboOpenGl::getBindStackSize(), 1u);
+
+    b->bind();
+    c->bind();
+    std::string log = captureLog([] { Fbo::reset(); });
+    EXPECT_NE(log.find("Reseting FBO bind stack"), std::string::npos);
+    EXPECT_EQ(FboOpenGl::getBindStackSize(), 0u);
+    EXPECT_EQ(getInt(GL_DRAW_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(getInt(GL_RENDERBUFFER_BINDING), 0);
+
+    log = captureLog([&] { a->unbind(); });
+    EXPECT_NE(log.find("Can't unbind FBO, stack empty. name:'a'"), std::string::npos) << log;
+}
+
+TEST_F(FboTest, TexturesBindOnUnitsZeroAndOne) {
+    FboPtr fbo = makeFbo("sampled");
+    fbo->textureBind();
+    EXPECT_EQ(TextureOpenGl::getBindStackSize(), 2u);
+    EXPECT_EQ(boundTexture(0), static_cast<GLint>(colorId(*fbo)));
+    EXPECT_EQ(boundTexture(1), static_cast<GLint>(dynamic_cast<TextureOpenGl *>(fbo->getDepthTexture())->getId()));
+    fbo->textureUnbind();
+    EXPECT_EQ(TextureOpenGl::getBindStackSize(), 0u);
+    EXPECT_EQ(boundTexture(0), 0);
+    EXPECT_EQ(boundTexture(1), 0);
+}
+
+TEST_F(FboTest, FreedWhileBoundLeavesTheStack) {
+    FboPtr a = makeFbo("a");
+    FboPtr b = makeFbo("b");
+    a->bind();
+    b->bind();
+    b.reset();
+    EXPECT_EQ(FboOpenGl::getBindStackSize(), 1u);
+    a->unbind();
+    EXPECT_EQ(FboOpenGl::getBindStackSize(), 0u);
+    EXPECT_EQ(getInt(GL_DRAW_FRAMEBUFFER_BINDING), 0);
+}
+
+}  // namespace
