@@ -3,6 +3,7 @@
 #pragma once
 
 #include "graphics/Fbo.h"
+#include "io/MemoryManager.h"
 
 #include <epoxy/gl.h>
 
@@ -51,4 +52,10 @@ private:
     uint32_t height = 0;
     const uint32_t depthTextureUnit = 1;
     const uint32_t colorTextureUnit = 0;
+};
+
+// The framebuffer manager creates OpenGL framebuffers (not generated: callers generate).
+template <> struct MemoryManagerTraits<Fbo> {
+    static constexpr const char *name = "Fbo";
+    static Fbo *newInstance(const std::string &name) { return FboOpenGl::newInstance(name); }
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "graphics/Image.h"
+#include "io/MemoryManager.h"
 
 class ImageStb : public Image {
 public:
@@ -19,4 +20,10 @@ public:
 
 private:
     explicit ImageStb(const std::string &name) : Image(name) {}
+};
+
+// The image manager creates PNG images.
+template <> struct MemoryManagerTraits<Image> {
+    static constexpr const char *name = "Image";
+    static Image *newInstance(const std::string &name) { return ImageStb::newInstance(name); }
 };

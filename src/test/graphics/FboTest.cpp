@@ -138,4 +138,17 @@ TEST_F(FboTest, FreedWhileBoundLeavesTheStack) {
     EXPECT_EQ(getInt(GL_DRAW_FRAMEBUFFER_BINDING), 0);
 }
 
+TEST_F(FboTest, ManagerCreatesFramebuffersByName) {
+    MemoryManager<Fbo> &fbos = MemoryManager<Fbo>::getInstance();
+    EXPECT_EQ(fbos.getName(), "Fbo");
+    Fbo *fbo = fbos.getResource("blur", true);
+    ASSERT_NE(dynamic_cast<FboOpenGl *>(fbo), nullptr);
+    EXPECT_EQ(fbo->getName(), "blur");
+    EXPECT_EQ(fbo->getColorTexture(), nullptr);
+    EXPECT_EQ(fbos.getResource("blur", true), fbo);
+    EXPECT_TRUE(fbo->generate());
+    fbos.clear();
+    EXPECT_TRUE(fbos.getResources().empty());
+}
+
 }  // namespace

@@ -3,8 +3,13 @@
 #include "support/GlTestFixture.h"
 #include "support/GlTestProgram.h"
 
+#include "graphics/GraphicsOpenGl.h"
 #include "graphics/ImageStb.h"
 #include "graphics/TextureOpenGl.h"
+#include "io/EmbeddedResourceManager.h"
+
+#include <stb_image.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +153,77 @@ TEST_F(ImageTest, MissingFileIsAFailedLoad) {
     std::string log = captureLog([&] { EXPECT_FALSE(image->load(false)); });
     EXPECT_NE(log.find("Not a file. file:'" + path("missing.png") + "'"), std::string::npos) << log;
     EXPECT_EQ(image->getTexture(), nullptr);
+}
+
+TEST_F(ImageTest, ManagerCreatesUnloadedImagesOnlyForExistingFiles) {
+    MemoryManager<Image> &images = MemoryManager<Image>::getInstance();
+    EXPECT_EQ(images.getName(), "Image");
+    EXPECT_EQ(images.getResource(path("absent.png"), false), nullptr);
+    EXPECT_TRUE(images.getResources().empty());
+
+    ASSERT_TRUE(writePicture(path("managed.png"), 2, 2, 7));
+    Image *image = images.getResource(path("managed.png"), false);
+    ASSERT_NE(dynamic_cast<ImageStb *>(image), nullptr);
+    EXPECT_EQ(image->getTexture(), nullptr);
+    EXPECT_EQ(images.getResource(path("managed.png"), false), image);
+    ASSERT_TRUE(image->load(false));
+    expectPicture(*image, 2, 2, 7);
+    images.clear();
+}
+
+TEST_F(ImageTest, CompiledInWhiteImageLoadsQuietly) {
+    addEmbeddedResources(EmbeddedResourceManager::getInstance());
+    std::unique_ptr<ImageStb> image(ImageStb::newInstance("_embedded/defaultWhite.png"));
+    ASSERT_NE(image, nullptr);
+    std::string log = captureLog([&] { EXPECT_TRUE(image->load(false)); });
+    EXPECT_NE(log.find("DEBUG"), std::string::npos) << log;
+    EXPECT_EQ(log.find("INFO"), std::string::npos) << log;
+    EXPECT_EQ(image->getWidth(), 1920);
+    EXPECT_EQ(image->getHeight(), 1080);
+    std::vector<uint8_t> rgba =
+        readTexturePixels(dynamic_cast<TextureOpenGl *>(image->getTexture())->getId(), 1920, 1080);
+    EXPECT_EQ(rgba[0], 255);
+    EXPECT_EQ(rgba[rgba.size() - 1], 255);
+}
+
+// The screenshot is written relative to the working directory, top row first.
+TEST_F(ImageTest, ScreenshotWritesTheWindowAsAPng) {
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 64, 1);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    char *previous = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(directory.c_str()), 0);
+    bool written = GraphicsOpenGl::getInstance().takeScreenshot(&window());
+    ASSERT_EQ(chdir(previous), 0);
+    std::free(previous);
+    ASSERT_TRUE(written);
+
+    std::vector<fs::path> files;
+    for (const auto &entry : fs::directory_iterator(directory)) {
+        files.push_back(entry.path());
+    }
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("screenshot_", 0), 0u) << files[0];
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_set_flip_vertically_on_load(0);
+    stbi_uc *pixels = stbi_load(files[0].c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 64);
+    EXPECT_EQ(channels, 3);
+    const stbi_uc *top = pixels;
+    const stbi_uc *bottom = pixels + static_cast<size_t>(63 * 64 * 3);
+    EXPECT_EQ(top[2], 255) << "top row should be blue";
+    EXPECT_EQ(bottom[0], 255) << "bottom row should be red";
+    EXPECT_EQ(bottom[2], 0);
+    stbi_image_free(pixels);
 }
 
 }  // namespace
