@@ -3,10 +3,12 @@
 #include "Logger.h"
 #include "Settings.h"
 #include "graphics/GlCheck.h"
+#include "graphics/ImageStb.h"
 #include "time/SystemTime.h"
 #include "ui/Window.h"
 
 #include <cinttypes>
+#include <memory>
 #include <string>
 
 namespace {
@@ -259,7 +261,7 @@ bool GraphicsOpenGl::takeScreenshot(const Window *window) {
         LOG_ERROR("Screenshot '%s' could not be read", fileName.c_str());
         return false;
     }
-    // The PNG writer is not part of the engine yet: the pixels are read, not written.
-    LOG_ERROR("Screenshot '%s' not written: no image writer available", fileName.c_str());
-    return false;
+    std::unique_ptr<ImageStb> image(ImageStb::newInstance(fileName));
+    return image && image->write(static_cast<int32_t>(window->getWidth()), static_cast<int32_t>(window->getHeight()), 3,
+                                 pixels.data());
 }
