@@ -13,6 +13,9 @@ class Image : public File {
 public:
     explicit Image(const std::string &name);
     ~Image() override;
+    // The texture is owned: an image is never copied.
+    Image(const Image &) = delete;
+    Image &operator=(const Image &) = delete;
 
     int32_t getWidth() const { return width; }
     void setWidth(int32_t newWidth) { width = newWidth; }

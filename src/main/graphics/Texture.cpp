@@ -13,3 +13,9 @@ void Texture::setDefault(Texture *texture) {
 }
 
 Texture *Texture::getDefault() { return defaultTexture; }
+
+void Texture::forgetDefault(const Texture *texture) {
+    if (defaultTexture == texture) {
+        defaultTexture = nullptr;
+    }
+}

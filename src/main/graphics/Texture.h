@@ -54,4 +54,6 @@ public:
     // The texture every unused unit shows (the compiled-in white image's texture).
     static void setDefault(Texture *texture);
     static Texture *getDefault();
+    // Forgets the default texture when it is this one (it is being destroyed).
+    static void forgetDefault(const Texture *texture);
 };

@@ -89,10 +89,11 @@ TextureOpenGl::TextureOpenGl() {
     setFilter(graphics.defaultTextureFilter);
 }
 
-// A texture destroyed while still bound must not stay on the stack, where a later
-// unbind would read it.
+// A texture destroyed while still bound, or while it is the default, must not be
+// read by a later unbind.
 TextureOpenGl::~TextureOpenGl() {
     free();
+    Texture::forgetDefault(this);
     bindStack.erase(std::remove_if(bindStack.begin(), bindStack.end(),
                                    [this](const BindEntry &entry) { return entry.texture == this; }),
                     bindStack.end());

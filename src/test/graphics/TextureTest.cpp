@@ -136,11 +136,17 @@ TEST_F(TextureTest, UnbindWithoutBindPopsNothing) {
     EXPECT_EQ(TextureOpenGl::getBindStackSize(), 0u);
 }
 
-TEST_F(TextureTest, TextureDeletedWhileBoundLeavesTheStack) {
+TEST_F(TextureTest, DeletedTexturesLeaveTheStackAndTheDefault) {
     Tex a = makeTexture();
     a->bind(0);
     a.reset();
     EXPECT_EQ(TextureOpenGl::getBindStackSize(), 0u);
+    defaultTexture.reset();
+    EXPECT_EQ(Texture::getDefault(), nullptr);
+    Tex b = makeTexture();
+    b->bind(1);
+    b->unbind(1);
+    EXPECT_EQ(boundTexture(1), 0);
 }
 
 TEST_F(TextureTest, UpdateBeforeCreateIsRefused) {
