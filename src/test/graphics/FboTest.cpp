@@ -2,7 +2,9 @@
 // passes, reset after a failed draw, and sampling their textures afterwards.
 #include "support/GlTestFixture.h"
 #include "support/GlTestProgram.h"
+#include "support/TestSupport.h"
 
+#include "Logger.h"
 #include "Settings.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/GraphicsOpenGl.h"
@@ -37,6 +39,11 @@ class FboTest : public GlTestFixture {
 protected:
     FboTest() : GlTestFixture(64, 36, 64, 48) {}
 
+    void SetUp() override {
+        GlTestFixture::SetUp();
+        LoggerSettings::getInstance().logLevel = LOG_LEVEL_TRACE;
+    }
+
     FboPtr makeFbo(const std::string &name) {
         FboPtr fbo(FboOpenGl::newInstance(name));
         EXPECT_TRUE(fbo->generate());
@@ -48,7 +55,7 @@ TEST_F(FboTest, GeneratesAtTheWindowCanvasSize) {
     ASSERT_EQ(WindowSettings::getInstance().canvasHeight, 36u);
     FboPtr fbo(FboOpenGl::newInstance("canvas"));
     fbo->setDimensions(5, 5);
-    std::string log = captureLog([&] { EXPECT_TRUE(fbo->generate()); });
+    std::string log = captureStandardOutput([&] { EXPECT_TRUE(fbo->generate()); });
     EXPECT_NE(log.find("Created FBO. name:'canvas'"), std::string::npos) << log;
     EXPECT_EQ(fbo->getWidth(), 64u);
     EXPECT_EQ(fbo->getHeight(), 36u);
@@ -104,13 +111,13 @@ TEST_F(FboTest, UnbindTakesTheNewestAndResetEmptiesTheStack) {
 
     b->bind();
     c->bind();
-    std::string log = captureLog([] { Fbo::reset(); });
+    std::string log = captureStandardOutput([] { Fbo::reset(); });
     EXPECT_NE(log.find("Reseting FBO bind stack"), std::string::npos);
     EXPECT_EQ(FboOpenGl::getBindStackSize(), 0u);
     EXPECT_EQ(getInt(GL_DRAW_FRAMEBUFFER_BINDING), 0);
     EXPECT_EQ(getInt(GL_RENDERBUFFER_BINDING), 0);
 
-    log = captureLog([&] { a->unbind(); });
+    log = captureStandardOutput([&] { a->unbind(); });
     EXPECT_NE(log.find("Can't unbind FBO, stack empty. name:'a'"), std::string::npos) << log;
 }
 

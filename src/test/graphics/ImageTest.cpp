@@ -2,18 +2,19 @@
 // picture in the same texture, damaged files that keep the last good picture.
 #include "support/GlTestFixture.h"
 #include "support/GlTestProgram.h"
+#include "support/TestSupport.h"
 
+#include "Logger.h"
+#include "Settings.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/ImageStb.h"
 #include "graphics/TextureOpenGl.h"
 #include "io/EmbeddedResourceManager.h"
 
-#include <stb_image.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <stb_image.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,12 +30,12 @@ class ImageTest : public GlTestFixture {
 protected:
     void SetUp() override {
         GlTestFixture::SetUp();
-        char pattern[] = "/tmp/engine_image_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
+        LoggerSettings::getInstance().logLevel = LOG_LEVEL_TRACE;
+        scratch = std::make_unique<ScratchDirectory>();
+        directory = scratch->path();
     }
     void TearDown() override {
-        fs::remove_all(directory);
+        scratch.reset();
         GlTestFixture::TearDown();
     }
     std::string path(const std::string &name) const { return (directory / name).string(); }
@@ -71,6 +72,8 @@ protected:
         }
     }
 
+    // Also the working directory, where screenshots land.
+    std::unique_ptr<ScratchDirectory> scratch;
     fs::path directory;
 };
 
@@ -79,7 +82,7 @@ TEST_F(ImageTest, WrittenPngReadsBackInGlRowOrder) {
     ASSERT_TRUE(writePicture(path("a.png"), 3, 2, 100));
     std::unique_ptr<ImageStb> image(ImageStb::newInstance(path("a.png")));
     ASSERT_NE(image, nullptr);
-    std::string log = captureLog([&] { EXPECT_TRUE(image->load(false)); });
+    std::string log = captureStandardOutput([&] { EXPECT_TRUE(image->load(false)); });
     EXPECT_NE(log.find("Loaded image. file:'" + path("a.png") + "' width:3, height:2"), std::string::npos) << log;
     EXPECT_NE(log.find("INFO"), std::string::npos) << log;
     expectPicture(*image, 3, 2, 100);
@@ -115,7 +118,7 @@ TEST_F(ImageTest, DamagedFileKeepsTheLastGoodPicture) {
     for (const std::vector<char> &content : damaged) {
         std::ofstream(path("c.png"), std::ios::binary | std::ios::trunc).write(content.data(),
                                                                                 static_cast<long>(content.size()));
-        std::string log = captureLog([&] { EXPECT_FALSE(image->load(false)); });
+        std::string log = captureStandardOutput([&] { EXPECT_FALSE(image->load(false)); });
         EXPECT_NE(log.find("Could not decode image. file:'" + path("c.png") + "'"), std::string::npos) << log;
         EXPECT_EQ(dynamic_cast<TextureOpenGl *>(image->getTexture())->getId(), id);
         expectPicture(*image, 4, 4, 20);
@@ -129,7 +132,7 @@ TEST_F(ImageTest, OnlyPngNamesAreImagesWhateverTheirCase) {
     EXPECT_TRUE(upper->load(false));
 
     std::ofstream(path("photo.jpg")) << "jpeg";
-    std::string log = captureLog([&] { EXPECT_EQ(ImageStb::newInstance(path("photo.jpg")), nullptr); });
+    std::string log = captureStandardOutput([&] { EXPECT_EQ(ImageStb::newInstance(path("photo.jpg")), nullptr); });
     EXPECT_EQ(log, "");
 }
 
@@ -137,12 +140,12 @@ TEST_F(ImageTest, WriteRefusesDirectoriesAndBadInput) {
     fs::create_directory(path("folder.png"));
     std::unique_ptr<ImageStb> folder(ImageStb::newInstance(path("folder.png")));
     const uint8_t pixel[3] = {1, 2, 3};
-    std::string log = captureLog([&] { EXPECT_FALSE(folder->write(1, 1, 3, pixel)); });
+    std::string log = captureStandardOutput([&] { EXPECT_FALSE(folder->write(1, 1, 3, pixel)); });
     EXPECT_NE(log.find("Could not write image. Not a file."), std::string::npos) << log;
 
     std::unique_ptr<ImageStb> image(ImageStb::newInstance(path("e.png")));
     for (auto [width, height, channels] : {std::tuple{0, 1, 3}, std::tuple{1, -2, 3}, std::tuple{1, 1, 5}}) {
-        log = captureLog([&] { EXPECT_FALSE(image->write(width, height, channels, pixel)); });
+        log = captureStandardOutput([&] { EXPECT_FALSE(image->write(width, height, channels, pixel)); });
         EXPECT_NE(log.find("Could not write image. file:"), std::string::npos) << log;
     }
     EXPECT_FALSE(fs::exists(path("e.png")));
@@ -150,7 +153,7 @@ TEST_F(ImageTest, WriteRefusesDirectoriesAndBadInput) {
 
 TEST_F(ImageTest, MissingFileIsAFailedLoad) {
     std::unique_ptr<ImageStb> image(ImageStb::newInstance(path("missing.png")));
-    std::string log = captureLog([&] { EXPECT_FALSE(image->load(false)); });
+    std::string log = captureStandardOutput([&] { EXPECT_FALSE(image->load(false)); });
     EXPECT_NE(log.find("Not a file. file:'" + path("missing.png") + "'"), std::string::npos) << log;
     EXPECT_EQ(image->getTexture(), nullptr);
 }
@@ -175,7 +178,7 @@ TEST_F(ImageTest, CompiledInWhiteImageLoadsQuietly) {
     addEmbeddedResources(EmbeddedResourceManager::getInstance());
     std::unique_ptr<ImageStb> image(ImageStb::newInstance("_embedded/defaultWhite.png"));
     ASSERT_NE(image, nullptr);
-    std::string log = captureLog([&] { EXPECT_TRUE(image->load(false)); });
+    std::string log = captureStandardOutput([&] { EXPECT_TRUE(image->load(false)); });
     EXPECT_NE(log.find("DEBUG"), std::string::npos) << log;
     EXPECT_EQ(log.find("INFO"), std::string::npos) << log;
     EXPECT_EQ(image->getWidth(), 1920);
@@ -196,12 +199,7 @@ TEST_F(ImageTest, ScreenshotWritesTheWindowAsAPng) {
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    char *previous = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(directory.c_str()), 0);
-    bool written = GraphicsOpenGl::getInstance().takeScreenshot(&window());
-    ASSERT_EQ(chdir(previous), 0);
-    std::free(previous);
-    ASSERT_TRUE(written);
+    ASSERT_TRUE(GraphicsOpenGl::getInstance().takeScreenshot(&window()));
 
     std::vector<fs::path> files;
     for (const auto &entry : fs::directory_iterator(directory)) {

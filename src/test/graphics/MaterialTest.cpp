@@ -1,6 +1,7 @@
 // Materials: texture units, binding order against the texture bind stack, the text form.
 #include "support/GlTestFixture.h"
 #include "support/GlTestProgram.h"
+#include "support/TestSupport.h"
 
 #include "graphics/Material.h"
 #include "graphics/TextureOpenGl.h"
@@ -24,7 +25,7 @@ TEST(Material, StartsEmptyAndRefusesUnitsPastTheLimit) {
     EXPECT_EQ(Material::getCurrent(), nullptr);
 
     Texture *texture = reinterpret_cast<Texture *>(0x10);
-    std::string log = captureLog([&] { material.setTexture(texture, 4); });
+    std::string log = captureStandardOutput([&] { material.setTexture(texture, 4); });
     EXPECT_NE(log.find("Cannot set texture to unit 4, maxTextureUnits:4"), std::string::npos) << log;
     EXPECT_TRUE(material.getTextures().empty());
 }

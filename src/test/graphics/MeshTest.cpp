@@ -2,7 +2,10 @@
 // draws, vertex colours, the immediate-mode pair and refused inconsistent lists.
 #include "support/GlTestFixture.h"
 #include "support/GlTestProgram.h"
+#include "support/TestSupport.h"
 
+#include "Logger.h"
+#include "Settings.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
@@ -10,8 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <glm/gtc/type_ptr.hpp>
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +39,7 @@ protected:
 
     void SetUp() override {
         GlTestFixture::SetUp();
+        LoggerSettings::getInstance().logLevel = LOG_LEVEL_TRACE;
         program = std::make_unique<GlTestProgram>();
         ASSERT_TRUE(program->isLinked());
         GraphicsOpenGl::getInstance().setClearColor(Color(0, 0, 0, 1));
@@ -158,18 +163,18 @@ TEST_F(MeshTest, ImmediateModeDrawsAtOnceAndEmptiesTheLists) {
 
 TEST_F(MeshTest, DrawsThatCannotHappenOnlyLog) {
     Mesh mesh;
-    std::string log = captureLog([&] { mesh.drawAll(); });
+    std::string log = captureStandardOutput([&] { mesh.drawAll(); });
     EXPECT_NE(log.find("Mesh not generated before draw attempt!"), std::string::npos) << log;
 
     addLeftHalf(mesh);
     ASSERT_TRUE(mesh.generate());
-    log = captureLog([&] { mesh.draw(0.5, 1); });
+    log = captureStandardOutput([&] { mesh.draw(0.5, 1); });
     EXPECT_NE(log.find("Setting of begin not supported at the moment... begin:0.50, end:1.00"), std::string::npos)
         << log;
     EXPECT_EQ(readPixel(8, 8), black);
 
     mesh.setFaceDrawType(9);
-    log = captureLog([&] { EXPECT_EQ(mesh.getDrawElementsMode(), static_cast<GLenum>(GL_TRIANGLES)); });
+    log = captureStandardOutput([&] { EXPECT_EQ(mesh.getDrawElementsMode(), static_cast<GLenum>(GL_TRIANGLES)); });
     EXPECT_NE(log.find("Mesh face draw type not recognized! faceDrawType:9"), std::string::npos) << log;
 }
 
@@ -198,7 +203,7 @@ TEST_F(MeshTest, InconsistentListsAreRefused) {
         }
         c.fill(mesh);
         bool generated = true;
-        std::string log = captureLog([&] { generated = mesh.generate(); });
+        std::string log = captureStandardOutput([&] { generated = mesh.generate(); });
         EXPECT_FALSE(generated);
         EXPECT_FALSE(mesh.isGenerated());
         EXPECT_NE(log.find(c.message), std::string::npos) << log;

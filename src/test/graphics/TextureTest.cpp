@@ -2,7 +2,10 @@
 // texture, uploads and the fallbacks for values outside the tables.
 #include "support/GlTestFixture.h"
 #include "support/GlTestProgram.h"
+#include "support/TestSupport.h"
 
+#include "Logger.h"
+#include "Settings.h"
 #include "graphics/TextureOpenGl.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +39,7 @@ class TextureTest : public GlTestFixture {
 protected:
     void SetUp() override {
         GlTestFixture::SetUp();
+        LoggerSettings::getInstance().logLevel = LOG_LEVEL_TRACE;
         defaultTexture = makeTexture();
         Texture::setDefault(defaultTexture.get());
     }
@@ -80,7 +84,7 @@ TEST_F(TextureTest, DefaultTextureFillsEveryConfiguredUnit) {
 
     Tex other = makeTexture();
     other->bind(2);
-    std::string log = captureLog([&] { Texture::setDefault(other.get()); });
+    std::string log = captureStandardOutput([&] { Texture::setDefault(other.get()); });
     EXPECT_NE(log.find("Texture set as default, but texture bind stack is not empty"), std::string::npos) << log;
     EXPECT_EQ(boundTexture(0), defaultId());
     other->unbind(2);
@@ -127,7 +131,7 @@ TEST_F(TextureTest, UnbindWithoutBindPopsNothing) {
     Tex a = makeTexture();
     Tex b = makeTexture();
     a->bind(0);
-    std::string log = captureLog([&] { b->unbind(2); });
+    std::string log = captureStandardOutput([&] { b->unbind(2); });
     EXPECT_NE(log.find("Texture unbind without bind"), std::string::npos) << log;
     EXPECT_EQ(TextureOpenGl::getBindStackSize(), 1u);
     EXPECT_EQ(boundTexture(0), static_cast<GLint>(a->getId()));
@@ -152,7 +156,7 @@ TEST_F(TextureTest, DeletedTexturesLeaveTheStackAndTheDefault) {
 TEST_F(TextureTest, UpdateBeforeCreateIsRefused) {
     Tex texture(TextureOpenGl::newInstance());
     const uint8_t pixels[4] = {1, 2, 3, 4};
-    std::string log = captureLog([&] { EXPECT_FALSE(texture->update(pixels)); });
+    std::string log = captureStandardOutput([&] { EXPECT_FALSE(texture->update(pixels)); });
     EXPECT_NE(log.find("Texture not generated, cannot update."), std::string::npos) << log;
     EXPECT_EQ(TextureOpenGl::getBindStackSize(), 0u);
 }
@@ -204,7 +208,7 @@ TEST_F(TextureTest, UnknownPropertyValuesAreLoggedAndFallBack) {
         c.set(*texture);
         const uint8_t pixels[4 * 4] = {};
         bool created = false;
-        std::string log = captureLog([&] { created = texture->create(2, 2, pixels); });
+        std::string log = captureStandardOutput([&] { created = texture->create(2, 2, pixels); });
         EXPECT_TRUE(created);
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
         EXPECT_EQ(textureParameter(texture->getId(), c.parameter), c.expectedParameter);

@@ -3,7 +3,9 @@
 // letterboxed in the window.
 #include "support/GlTestFixture.h"
 #include "support/GlTestProgram.h"
+#include "support/TestSupport.h"
 
+#include "Logger.h"
 #include "Settings.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/GraphicsOpenGl.h"
@@ -16,9 +18,6 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +43,7 @@ protected:
 
     void SetUp() override {
         GlTestFixture::SetUp();
+        LoggerSettings::getInstance().logLevel = LOG_LEVEL_TRACE;
         DemoSettings::getInstance().graphics.setCanvasDimensions(1920, 1080);
         program = std::make_unique<GlTestProgram>();
         ASSERT_TRUE(program->isLinked());
@@ -67,12 +67,11 @@ protected:
 };
 
 TEST_F(TexturedQuadTest, ImageQuadHasTheImageSizeCentredOnTheCanvas) {
-    std::string file = "/tmp/engine_quad_test_" + std::to_string(getpid()) + ".png";
+    ScratchDirectory scratch;
     std::vector<uint8_t> pixels(640 * 480 * 3, 128);
-    std::unique_ptr<ImageStb> image(ImageStb::newInstance(file));
+    std::unique_ptr<ImageStb> image(ImageStb::newInstance(scratch.path() + "/picture.png"));
     ASSERT_TRUE(image->write(640, 480, 3, pixels.data()));
     ASSERT_TRUE(image->load(false));
-    std::remove(file.c_str());
 
     QuadPtr quad(TexturedQuad::newInstance(image.get()));
     ASSERT_NE(quad, nullptr);
@@ -87,7 +86,7 @@ TEST_F(TexturedQuadTest, ImageQuadHasTheImageSizeCentredOnTheCanvas) {
 }
 
 TEST_F(TexturedQuadTest, FactoriesRefuseMissingSources) {
-    std::string log = captureLog([] {
+    std::string log = captureStandardOutput([] {
         EXPECT_EQ(TexturedQuad::newInstance(static_cast<Image *>(nullptr)), nullptr);
         EXPECT_EQ(TexturedQuad::newInstance(static_cast<Fbo *>(nullptr), nullptr), nullptr);
     });
@@ -95,7 +94,7 @@ TEST_F(TexturedQuadTest, FactoriesRefuseMissingSources) {
     EXPECT_NE(log.find("Invalid FBO state."), std::string::npos) << log;
 
     std::unique_ptr<FboOpenGl> ungenerated(FboOpenGl::newInstance("ungenerated"));
-    log = captureLog([&] { EXPECT_EQ(TexturedQuad::newInstance(ungenerated.get(), nullptr), nullptr); });
+    log = captureStandardOutput([&] { EXPECT_EQ(TexturedQuad::newInstance(ungenerated.get(), nullptr), nullptr); });
     EXPECT_NE(log.find("Invalid FBO state."), std::string::npos) << log;
 }
 
@@ -166,14 +165,14 @@ TEST_F(TexturedQuadTest, DrawLeavesTheMatrixStackAsItWas) {
 TEST_F(TexturedQuadTest, SwitchingTo3dRebuildsWithTheAspectRatio) {
     QuadPtr quad(TexturedQuad::newInstance(1920, 1080));
     ASSERT_TRUE(quad->init());
-    std::string log = captureLog([&] { quad->setPerspective2d(false); });
+    std::string log = captureStandardOutput([&] { quad->setPerspective2d(false); });
     EXPECT_NE(log.find("Perspective changed, reinitializing vertex data."), std::string::npos) << log;
     expectCorners(*quad, 1920.0f / 1080.0f / 2.0f, 0.5f);
     EXPECT_TRUE(quad->isGenerated());
     quad->draw();
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
 
-    log = captureLog([&] { quad->setPerspective2d(false); });
+    log = captureStandardOutput([&] { quad->setPerspective2d(false); });
     EXPECT_EQ(log, "");
 }
 
@@ -181,7 +180,7 @@ TEST_F(TexturedQuadTest, SwitchingTo3dRebuildsWithTheAspectRatio) {
 TEST_F(TexturedQuadTest, UnsupportedAlignmentLogsAndCentres) {
     QuadPtr quad(TexturedQuad::newInstance(100, 50));
     quad->setAlignmentArea(200, 80);
-    std::string log = captureLog([&] { quad->setAlignment(2); });
+    std::string log = captureStandardOutput([&] { quad->setAlignment(2); });
     EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
     EXPECT_NE(log.find("Alignment not implemented"), std::string::npos) << log;
     EXPECT_DOUBLE_EQ(quad->getPosition().x, 100);
@@ -189,7 +188,7 @@ TEST_F(TexturedQuadTest, UnsupportedAlignmentLogsAndCentres) {
 
     quad->setPerspective2d(false);
     quad->setPosition(1, 2, 3);
-    log = captureLog([&] { quad->setAlignment(3); });
+    log = captureStandardOutput([&] { quad->setAlignment(3); });
     EXPECT_EQ(log, "");
     EXPECT_DOUBLE_EQ(quad->getPosition().x, 1);
 }

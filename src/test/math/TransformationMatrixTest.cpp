@@ -1,6 +1,8 @@
 // The matrix stack against GLM's own functions: transforms, quaternions, the stack,
 // the float copies and the logged forms. Each test runs in its own process, so the
 // singleton starts fresh.
+#include "support/TestSupport.h"
+
 #include "Logger.h"
 #include "Settings.h"
 #include "math/TransformationMatrixGlm.h"
@@ -40,13 +42,6 @@ const glm::dmat4 &startMatrix() {
                                     glm::rotate(glm::dmat4(1.0), 0.3, glm::normalize(glm::dvec3(1.0, 1.0, 0.0))) *
                                     glm::scale(glm::dmat4(1.0), glm::dvec3(2.0, 0.5, 1.5));
     return start;
-}
-
-std::string captureLog(const std::function<void()> &action) {
-    LoggerSettings::getInstance().logLevel = LOG_LEVEL_TRACE;
-    testing::internal::CaptureStdout();
-    action();
-    return testing::internal::GetCapturedStdout();
 }
 
 struct OperationCase {
@@ -132,7 +127,7 @@ TEST(TransformationMatrix, ModeSelectsTheMatrixThatChanges) {
 
 TEST(TransformationMatrix, UnknownModeLogsAndKeepsTheCurrentMatrix) {
     matrices().setModeView();
-    std::string log = captureLog([] { matrices().setMode(3); });
+    std::string log = captureStandardOutput([] { matrices().setMode(3); });
     EXPECT_NE(log.find("Unknown matrix mode: 3"), std::string::npos) << log;
     EXPECT_EQ(matrices().getMode(), 3);
     matrices().translate(7, 0, 0);
@@ -170,7 +165,7 @@ TEST(TransformationMatrix, NestedPushAndPopRestoreTheirOwnStates) {
 TEST(TransformationMatrix, PopOfEmptyStackLogsAndChangesNothing) {
     matrices().setModeModel();
     matrices().translate(3, 0, 0);
-    std::string log = captureLog([] { matrices().pop(); });
+    std::string log = captureStandardOutput([] { matrices().pop(); });
     EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
     EXPECT_NE(log.find("Attempted to pop empty matrix stack"), std::string::npos) << log;
     EXPECT_EQ(matrices().getMode(), MATRIX_MODE_MODEL);
@@ -196,7 +191,8 @@ TEST(TransformationMatrix, NormalMatrixIsInverseTransposeOfModelView) {
 TEST(TransformationMatrix, PrintLogsOneColumnPerLine) {
     matrices().setModeModel();
     matrices().translate(1.5, -2.25, 3);
-    std::string log = captureLog([] { matrices().print(); });
+    LoggerSettings::getInstance().logLevel = LOG_LEVEL_INFO;
+    std::string log = captureStandardOutput([] { matrices().print(); });
     EXPECT_NE(log.find("MVP:\n[\n  1.00\t0.00\t0.00\t0.00\n  0.00\t1.00\t0.00\t0.00\n"
                        "  0.00\t0.00\t1.00\t0.00\n  1.50\t-2.25\t3.00\t1.00\n]"),
               std::string::npos)

@@ -1,10 +1,5 @@
 #include "GlTestProgram.h"
 
-#include "Logger.h"
-#include "Settings.h"
-
-#include <gtest/gtest.h>
-
 namespace {
 
 const char *vertexSource = R"(#version 330 core
@@ -107,11 +102,4 @@ GLint boundTexture(uint32_t unit, GLenum binding) {
     glGetIntegerv(binding, &name);
     glActiveTexture(GL_TEXTURE0);
     return name;
-}
-
-std::string captureLog(const std::function<void()> &action) {
-    LoggerSettings::getInstance().logLevel = LOG_LEVEL_TRACE;
-    testing::internal::CaptureStdout();
-    action();
-    return testing::internal::GetCapturedStdout();
 }

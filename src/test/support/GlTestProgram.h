@@ -6,8 +6,6 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <vector>
 
 class GlTestProgram {
@@ -36,5 +34,3 @@ private:
 std::vector<uint8_t> readTexturePixels(GLuint texture, int width, int height);
 // The name bound on a unit's target; the active unit is 0 again afterwards.
 GLint boundTexture(uint32_t unit, GLenum binding = GL_TEXTURE_BINDING_2D);
-// Standard output written while the action runs, with every log level enabled.
-std::string captureLog(const std::function<void()> &action);
