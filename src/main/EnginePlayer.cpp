@@ -24,8 +24,9 @@ EnginePlayer &EnginePlayer::getInstance() {
     return instance;
 }
 
-EnginePlayer::EnginePlayer() {
+EnginePlayer::EnginePlayer() : defaultCamera(std::make_unique<Camera>()) {
     setLoggerTitleHandler(setWindowTitles);
+    setActiveCamera(defaultCamera.get());
     scheduleLoad();
 }
 

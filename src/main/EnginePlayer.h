@@ -3,10 +3,12 @@
 // the exit sequence. Subsystems reach the clock, windows and flags through it.
 #pragma once
 
+#include "graphics/Camera.h"
 #include "time/Fps.h"
 #include "time/Timer.h"
 
 #include <functional>
+#include <memory>
 
 class Window;
 
@@ -34,6 +36,12 @@ public:
     void setEditorWindow(Window *window) { editorWindow = window; }
     void setMenuWindow(Window *window) { menuWindow = window; }
 
+    // The camera rendering uses: the default one ("Default", owned by the player)
+    // except while a shadow pass looks through the light.
+    Camera *getActiveCamera() { return activeCamera; }
+    void setActiveCamera(Camera *camera) { activeCamera = camera; }
+    Camera *getDefaultCamera() { return defaultCamera.get(); }
+
     void scheduleLoad();
     bool isLoadPending() const { return loadPending; }
     void setLoadingPercent(double percent) { loadingPercent = percent; }
@@ -53,6 +61,8 @@ private:
     Window *menuWindow = nullptr;
     Timer timer;
     Fps fps;
+    std::unique_ptr<Camera> defaultCamera;
+    Camera *activeCamera = nullptr;
     double loadingPercent = 0.0;
     bool forceRedrawFlag = false;
     bool loadPending = false;
