@@ -4,6 +4,7 @@
 
 #include "Logger.h"
 #include "Settings.h"
+#include "graphics/ShaderProgram.h"
 #include "graphics/Texture.h"
 
 #include <sstream>
@@ -28,8 +29,6 @@ Texture *Material::getTexture(uint32_t unit) const {
     return entry == textures.end() ? nullptr : entry->second;
 }
 
-// The program half of bind and unbind (the material's own program, or the current
-// one) waits for the shader-program class.
 void Material::bind() {
     currentMaterial = this;
     for (const auto &[unit, texture] : textures) {
@@ -37,10 +36,19 @@ void Material::bind() {
             texture->bind(unit);
         }
     }
+    // Binding assigns the program's uniforms, the material's own among them.
+    if (shaderProgram) {
+        shaderProgram->bind();
+    } else {
+        ShaderProgram::useCurrentBind();
+    }
 }
 
 void Material::unbind() {
     currentMaterial = nullptr;
+    if (shaderProgram) {
+        shaderProgram->unbind();
+    }
     for (const auto &[unit, texture] : textures) {
         if (texture) {
             texture->unbind(unit);

@@ -5,6 +5,7 @@
 #include "Logger.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/Material.h"
+#include "graphics/ShaderProgram.h"
 #include "math/TransformationMatrixGlm.h"
 
 #include <algorithm>
@@ -180,8 +181,6 @@ void Mesh::free() {
     generatedIndexCount = 0;
 }
 
-// The program half of steps 4 and 9 (making the bound or default program current with
-// its uniforms when the mesh has no material) waits for the shader-program class.
 void Mesh::draw(double beginFraction, double endFraction) {
     if (vertexArray == 0) {
         LOG_ERROR("Mesh not generated before draw attempt!");
@@ -200,8 +199,11 @@ void Mesh::draw(double beginFraction, double endFraction) {
     matrix.rotateY(rotation.y);
     matrix.rotateZ(rotation.z);
 
+    // The program made current here has its uniforms assigned with the matrix above.
     if (material) {
         material->bind();
+    } else {
+        ShaderProgram::useCurrentBind();
     }
     glBindVertexArray(vertexArray);
 
@@ -227,6 +229,8 @@ void Mesh::draw(double beginFraction, double endFraction) {
 
     if (material) {
         material->unbind();
+    } else {
+        ShaderProgram::useCurrentBind();
     }
 }
 

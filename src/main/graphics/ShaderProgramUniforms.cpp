@@ -10,6 +10,8 @@
 #include "Settings.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/LightManager.h"
+#include "graphics/Material.h"
+#include "math/TransformationMatrixGlm.h"
 #include "time/SystemTime.h"
 
 #include <cstdlib>
@@ -130,6 +132,25 @@ MemberSource cameraMember(const std::string &member) {
     return nullptr;
 }
 
+// The current material's colours; opaque white while no material is bound.
+MemberSource materialMember(const std::string &member) {
+    using ColorOf = const Color &(Material::*)() const;
+    ColorOf colorOf = nullptr;
+    if (member == "diffuse") {
+        colorOf = &Material::getDiffuse;
+    } else if (member == "ambient") {
+        colorOf = &Material::getAmbient;
+    } else if (member == "specular") {
+        colorOf = &Material::getSpecular;
+    } else {
+        return nullptr;
+    }
+    return [colorOf](float *v) {
+        const Material *material = Material::getCurrent();
+        colorToFloats(material != nullptr ? (material->*colorOf)() : Color(1.0, 1.0, 1.0, 1.0), v);
+    };
+}
+
 using Registration = bool (*)(ShaderProgramOpenGl &program, const std::string &name);
 
 struct NamedUniform {
@@ -143,8 +164,30 @@ bool notSupported(ShaderProgramOpenGl &, const std::string &name) {
     return false;
 }
 
+using MatrixOf = const float *(TransformationMatrix::*)();
+
+// A matrix of the stack, computed at the call.
+template <MatrixOf matrixOf> bool matrix4(ShaderProgramOpenGl &p, const std::string &n) {
+    GLint location = glGetUniformLocation(p.getId(), n.c_str());
+    return p.setUniformFunction(n, location, [location] {
+        TransformationMatrix &matrix = TransformationMatrixGlm::getInstance();
+        glUniformMatrix4fv(location, 1, GL_FALSE, (matrix.*matrixOf)());
+    });
+}
+
 // The engine values bound by uniform name and declared category.
 const NamedUniform NAMED_UNIFORMS[] = {
+    {UNIFORM_CATEGORY_MAT4, "mvp", matrix4<&TransformationMatrix::getMvp>},
+    {UNIFORM_CATEGORY_MAT4, "projection", matrix4<&TransformationMatrix::getProjection>},
+    {UNIFORM_CATEGORY_MAT4, "model", matrix4<&TransformationMatrix::getModel>},
+    {UNIFORM_CATEGORY_MAT4, "view", matrix4<&TransformationMatrix::getView>},
+    {UNIFORM_CATEGORY_MAT3, "normalMatrix",
+     [](ShaderProgramOpenGl &p, const std::string &n) {
+         GLint location = glGetUniformLocation(p.getId(), n.c_str());
+         return p.setUniformFunction(n, location, [location] {
+             glUniformMatrix3fv(location, 1, GL_FALSE, TransformationMatrixGlm::getInstance().getNormalMatrix());
+         });
+     }},
     {UNIFORM_CATEGORY_VEC4, "color",
      [](ShaderProgramOpenGl &p, const std::string &n) {
          return p.setUniformFunction4fv(n, [](float *v) { colorToFloats(GraphicsOpenGl::getInstance().getColor(), v); });
@@ -314,6 +357,10 @@ void ShaderProgramOpenGl::determineUniforms() {
             continue;
         }
         if (std::regex_match(name, match, materialPattern())) {
+            MemberSource source = materialMember(match[1].str());
+            if (source) {
+                setMemberFunction(name, type, source);
+            }
             continue;
         }
         if (std::regex_match(name, match, cameraPattern())) {

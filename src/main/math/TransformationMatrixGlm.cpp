@@ -2,9 +2,12 @@
 // so the last transform named is the first applied to a vertex.
 #include "math/TransformationMatrixGlm.h"
 
+#include "EnginePlayer.h"
 #include "Logger.h"
 #include "Settings.h"
+#include "graphics/Camera.h"
 #include "graphics/GraphicsOpenGl.h"
+#include "graphics/LightManager.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -21,6 +24,13 @@ std::vector<TransformationMatrixGlm::State> &TransformationMatrixGlm::matrixStac
 CameraView CameraView::defaultView() {
     return CameraView{glm::radians(45.0), DemoSettings::getInstance().graphics.aspectRatio, 0.1, 1000.0,
                       Vector3(0.0, 0.0, 2.0), Vector3(0.0, 0.0, 0.0), Vector3(0.0, 1.0, 0.0)};
+}
+
+CameraView CameraView::of(const Camera &camera) {
+    return CameraView{camera.getFov(),      camera.getAspectRatio(),
+                      camera.getNearClip(), camera.getFarClip(),
+                      camera.getPosition(), camera.getLookAt(),
+                      camera.getUpVector()};
 }
 
 TransformationMatrixGlm &TransformationMatrixGlm::getInstance() {
@@ -90,6 +100,7 @@ void TransformationMatrixGlm::perspective2dDefault() {
 
 void TransformationMatrixGlm::perspective2d(double width, double height) {
     GraphicsOpenGl::getInstance().setDepthTest(false);
+    LightManager::getInstance().setLighting(false);
     setModeProjection();
     *current = glm::ortho(0.0, width, 0.0, height, -1.0, 1.0);
     setModeView();
@@ -98,10 +109,13 @@ void TransformationMatrixGlm::perspective2d(double width, double height) {
     loadIdentity();
 }
 
-void TransformationMatrixGlm::perspective3d() { perspective3d(CameraView::defaultView()); }
+void TransformationMatrixGlm::perspective3d() {
+    perspective3d(CameraView::of(*EnginePlayer::getInstance().getActiveCamera()));
+}
 
 void TransformationMatrixGlm::perspective3d(const CameraView &view) {
     GraphicsOpenGl::getInstance().setDepthTest(true);
+    LightManager::getInstance().setLighting(true);
     setModeProjection();
     *current = glm::perspective(view.fov, view.aspectRatio, view.nearClip, view.farClip);
     setModeView();

@@ -1,6 +1,7 @@
 // The matrix stack on GLM: double-precision matrices, a process-wide list of saved
 // states, and float copies computed only when a caller asks for them. The 2D set-up
-// switches the renderer's depth test; the 3D set-up looks through a camera.
+// switches the renderer's depth test and lighting off; the 3D set-up switches both on
+// and looks through the player's active camera.
 #pragma once
 
 #include "graphics/Vector3.h"
@@ -9,6 +10,8 @@
 #include <glm/glm.hpp>
 
 #include <vector>
+
+class Camera;
 
 // The view a 3D set-up looks through: vertical field of view in radians, aspect
 // ratio, clip planes, eye position, looked-at point and up vector.
@@ -24,6 +27,8 @@ struct CameraView {
     // The player's default camera: 45 degrees, the demo's aspect ratio, 0.1 to 1000,
     // at (0, 0, 2) looking at the origin with +Y up.
     static CameraView defaultView();
+    // The values of a camera object.
+    static CameraView of(const Camera &camera);
 };
 
 class TransformationMatrixGlm : public TransformationMatrix {
