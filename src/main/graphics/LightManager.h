@@ -6,7 +6,7 @@
 #include "graphics/Light.h"
 
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 class LightManager {
 public:
@@ -33,5 +33,6 @@ private:
 
     bool lighting = true;
     uint32_t activeLightCount = 0;
-    std::vector<Light> lights;
+    // A deque: references handed out by getLight stay valid when lights are appended.
+    std::deque<Light> lights;
 };

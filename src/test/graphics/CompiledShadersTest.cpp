@@ -1,5 +1,13 @@
-// The compiled-in shaders drawn on real GL: the loading bar's frame, fill and fade.
+// The compiled-in shaders drawn on real GL: the default program unlit and lit by two
+// lights through the engine's meshes and matrices, and the loading bar's frame, fill
+// and fade.
 #include "graphics/ShaderTestSupport.h"
+
+#include "graphics/GraphicsOpenGl.h"
+#include "graphics/LightManager.h"
+#include "graphics/Mesh.h"
+#include "graphics/TextureOpenGl.h"
+#include "math/TransformationMatrixGlm.h"
 
 namespace {
 
@@ -7,6 +15,103 @@ class CompiledShadersTest : public ShaderTest {
 protected:
     CompiledShadersTest() : ShaderTest(100, 100) {}
 };
+
+// The default program over a white default texture, with a 2 x 2 square at the origin
+// facing the default camera.
+class DefaultProgramTest : public ShaderTest {
+protected:
+    void SetUp() override {
+        ShaderTest::SetUp();
+        ASSERT_TRUE(loadDefaultShaders());
+        const uint8_t white[4] = {255, 255, 255, 255};
+        texture.reset(TextureOpenGl::newInstance());
+        ASSERT_TRUE(texture->create(1, 1, white));
+        Texture::setDefault(texture.get());
+        TextureOpenGl::setDefault();
+        for (float y : {-1.0f, 1.0f}) {
+            for (float x : {-1.0f, 1.0f}) {
+                square.addVertex(x, y, 0);
+                square.addNormal(0, 0, 1);
+                square.addTexCoord((x + 1) / 2, (y + 1) / 2);
+            }
+        }
+        square.setFaceDrawType(MESH_TRIANGLE_STRIP);
+        ASSERT_TRUE(square.generate());
+    }
+
+    void TearDown() override {
+        square.free();
+        texture.reset();
+        ShaderTest::TearDown();
+    }
+
+    void drawSquare() {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        square.drawAll();
+        glFinish();
+    }
+
+    std::unique_ptr<TextureOpenGl> texture;
+    Mesh square;
+};
+
+TEST_F(DefaultProgramTest, WithoutLightsItDrawsTheColourTimesTheTexture) {
+    ASSERT_NE(linkProgram("Default", {}), nullptr);
+    ShaderOpenGl *plainVertex = shader("_embedded/defaultPlain.vs");
+    ShaderOpenGl *plainFragment = shader("_embedded/defaultPlain.fs");
+    ASSERT_TRUE(plainVertex->load(false) && plainFragment->load(false));
+    EXPECT_NE(linkProgram("DefaultPlain", {plainVertex, plainFragment}), nullptr);
+    LightManager::getInstance().setActiveLightCount(2);
+    GraphicsOpenGl::getInstance().setColor(Color(0.5, 1.0, 0.25, 1.0));
+    // The 2D set-up switches lighting off whatever the active count.
+    TransformationMatrixGlm::getInstance().perspective2d(2, 2);
+    TransformationMatrixGlm::getInstance().translate(1, 1, 0);
+    drawSquare();
+    EXPECT_EQ(readPixel(16, 16), (Rgba{128, 255, 64, 255}));
+}
+
+TEST_F(DefaultProgramTest, TwoLightsSwitchedOnAfterTheLinkBothLightTheScene) {
+    // Linked before any light is on, as at start-up.
+    LightManager &lights = LightManager::getInstance();
+    lights.setActiveLightCount(0);
+    ShaderProgramOpenGl *lit = linkProgram("Default", {});
+    ASSERT_NE(lit, nullptr);
+    EXPECT_TRUE(lit->containsUniform("light[0].diffuse"));
+
+    // A red light shining along -z onto the square, a green point light in front of it;
+    // no ambient or specular part, so each adds its diffuse term alone.
+    Light &red = lights.getLight(0);
+    red.setType(LIGHT_TYPE_DIRECTIONAL);
+    red.setDirection(0, 0, -1);
+    red.setDiffuse(1, 0, 0, 1);
+    red.setAmbient(0, 0, 0, 1);
+    red.setSpecular(0, 0, 0, 0);
+    Light &green = lights.getLight(1);
+    green.setType(LIGHT_TYPE_POINT);
+    green.setPosition(0, 0, 5);
+    green.setDiffuse(0, 1, 0, 1);
+    green.setAmbient(0, 0, 0, 1);
+    green.setSpecular(0, 0, 0, 0);
+    lights.setActiveLightCount(2);
+    GraphicsOpenGl::getInstance().setColor(Color(1, 1, 1, 1));
+
+    TransformationMatrixGlm::getInstance().perspective3d();
+    drawSquare();
+    // Each light faces the square head-on; the white normal map scales the normal by
+    // dot(L, normalize(1, 1, 1)) = 0.577.
+    Rgba centre = readPixel(16, 16);
+    EXPECT_NEAR(centre.r, 147, 4);
+    EXPECT_NEAR(centre.g, 147, 4);
+    EXPECT_EQ(centre.b, 0);
+
+    // Turned away from the square, the red light no longer reaches it.
+    red.setDirection(0, 0, 1);
+    drawSquare();
+    centre = readPixel(16, 16);
+    EXPECT_EQ(centre.r, 0);
+    EXPECT_NEAR(centre.g, 147, 4);
+}
 
 TEST_F(CompiledShadersTest, LoadingBarFillsFromTheLeftAndFadesOut) {
     ShaderOpenGl *bar = shader("_embedded/progressBar.fs");
