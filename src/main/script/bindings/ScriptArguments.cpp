@@ -49,10 +49,27 @@ void *readPointer(duk_context *ctx, duk_idx_t index) {
 
 ScriptBytes readBytes(duk_context *ctx, duk_idx_t index) {
     ScriptBytes bytes;
+    if (!duk_is_buffer_data(ctx, index)) {
+        return bytes;
+    }
+    bytes.isBuffer = true;
     duk_size_t size = 0;
+    // An empty buffer, or a view whose slice no longer lies inside its buffer, has no
+    // data pointer: both read as zero bytes.
     bytes.data = duk_get_buffer_data(ctx, index, &size);
     bytes.size = bytes.data ? static_cast<size_t>(size) : 0;
     return bytes;
+}
+
+bool ScriptBytes::skip(int64_t offset) {
+    if (offset < 0 || static_cast<uint64_t>(offset) > size) {
+        return false;
+    }
+    if (data) {
+        data = static_cast<uint8_t *>(data) + offset;
+    }
+    size -= static_cast<size_t>(offset);
+    return true;
 }
 
 void *readEngineObject(duk_context *ctx, duk_idx_t index, ScriptObjectKind kind, const char *function) {

@@ -35,9 +35,19 @@ void *readPointer(duk_context *ctx, duk_idx_t index);
 
 // The bytes of a plain buffer or a buffer object (ArrayBuffer, typed array, DataView,
 // from the view's offset for its length); anything else has no bytes and size 0.
+// Bindings that hand the bytes to code reading or writing a fixed amount check that
+// amount against `size` first (holds), and move past script-given offsets with skip,
+// which refuses offsets outside the bytes.
 struct ScriptBytes {
     void *data = nullptr;
     size_t size = 0;
+    // The value was buffer data (possibly empty).
+    bool isBuffer = false;
+
+    bool holds(uint64_t byteCount) const { return byteCount <= size; }
+    // Drops the first `offset` bytes; false, and nothing changed, when the offset is
+    // negative or past the end.
+    bool skip(int64_t offset);
 };
 ScriptBytes readBytes(duk_context *ctx, duk_idx_t index);
 

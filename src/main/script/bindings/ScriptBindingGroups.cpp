@@ -2,8 +2,8 @@
 // adds them here with one call, in any order: registration order comes from the
 // function table, not from this list.
 #include "script/bindings/ScriptBindings.h"
+#include "script/webgl/WebGlContext.h"
 
 void addScriptBindingGroups(ScriptBindingSet &set) {
-    // No group is built yet; each one adds itself here as it arrives.
-    (void)set;
+    addWebGlBindings(set);
 }

@@ -1,0 +1,300 @@
+// Wrapper objects, image data, pixel-transfer sizes and live syncs of the WebGL
+// binding; see WebGlArguments.h.
+#include "script/webgl/WebGlArguments.h"
+
+#include "Logger.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <unordered_set>
+
+namespace {
+
+std::unordered_set<GLsync> &liveSyncs() {
+    static std::unordered_set<GLsync> syncs;
+    return syncs;
+}
+
+// Components per pixel of a transfer format; 0 for one GL does not transfer.
+uint32_t formatComponents(GLenum format) {
+    switch (format) {
+    case GL_STENCIL_INDEX:
+    case GL_DEPTH_COMPONENT:
+    case GL_RED:
+    case GL_GREEN:
+    case GL_BLUE:
+    case GL_ALPHA:
+    case GL_RED_INTEGER:
+    case GL_GREEN_INTEGER:
+    case GL_BLUE_INTEGER:
+        return 1;
+    case GL_RG:
+    case GL_RG_INTEGER:
+    case GL_DEPTH_STENCIL:
+        return 2;
+    case GL_RGB:
+    case GL_BGR:
+    case GL_RGB_INTEGER:
+    case GL_BGR_INTEGER:
+        return 3;
+    case GL_RGBA:
+    case GL_BGRA:
+    case GL_RGBA_INTEGER:
+    case GL_BGRA_INTEGER:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+struct TypeSize {
+    uint32_t bytes;  // of one component, or of the whole pixel for packed types
+    bool packed;
+};
+
+// 0 bytes for a type GL does not transfer.
+TypeSize typeSize(GLenum type) {
+    switch (type) {
+    case GL_UNSIGNED_BYTE:
+    case GL_BYTE:
+        return {1, false};
+    case GL_UNSIGNED_SHORT:
+    case GL_SHORT:
+    case GL_HALF_FLOAT:
+        return {2, false};
+    case GL_UNSIGNED_INT:
+    case GL_INT:
+    case GL_FLOAT:
+        return {4, false};
+    case GL_UNSIGNED_BYTE_3_3_2:
+    case GL_UNSIGNED_BYTE_2_3_3_REV:
+        return {1, true};
+    case GL_UNSIGNED_SHORT_5_6_5:
+    case GL_UNSIGNED_SHORT_5_6_5_REV:
+    case GL_UNSIGNED_SHORT_4_4_4_4:
+    case GL_UNSIGNED_SHORT_4_4_4_4_REV:
+    case GL_UNSIGNED_SHORT_5_5_5_1:
+    case GL_UNSIGNED_SHORT_1_5_5_5_REV:
+        return {2, true};
+    case GL_UNSIGNED_INT_8_8_8_8:
+    case GL_UNSIGNED_INT_8_8_8_8_REV:
+    case GL_UNSIGNED_INT_10_10_10_2:
+    case GL_UNSIGNED_INT_2_10_10_10_REV:
+    case GL_UNSIGNED_INT_24_8:
+    case GL_UNSIGNED_INT_10F_11F_11F_REV:
+    case GL_UNSIGNED_INT_5_9_9_9_REV:
+        return {4, true};
+    case GL_FLOAT_32_UNSIGNED_INT_24_8_REV:
+        return {8, true};
+    default:
+        return {0, false};
+    }
+}
+
+GLint getInteger(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+struct PixelStorage {
+    GLint alignment;
+    GLint rowLength;
+    GLint imageHeight;
+    GLint skipPixels;
+    GLint skipRows;
+    GLint skipImages;
+};
+
+PixelStorage readPixelStorage(PixelTransfer transfer) {
+    if (transfer == PixelTransfer::Pack) {
+        return {getInteger(GL_PACK_ALIGNMENT), getInteger(GL_PACK_ROW_LENGTH), 0,
+                getInteger(GL_PACK_SKIP_PIXELS), getInteger(GL_PACK_SKIP_ROWS), 0};
+    }
+    PixelStorage storage = {getInteger(GL_UNPACK_ALIGNMENT), getInteger(GL_UNPACK_ROW_LENGTH), 0,
+                            getInteger(GL_UNPACK_SKIP_PIXELS), getInteger(GL_UNPACK_SKIP_ROWS), 0};
+    if (transfer == PixelTransfer::Unpack3d) {
+        storage.imageHeight = getInteger(GL_UNPACK_IMAGE_HEIGHT);
+        storage.skipImages = getInteger(GL_UNPACK_SKIP_IMAGES);
+    }
+    return storage;
+}
+
+GLint nonNegative(GLint value) {
+    return value < 0 ? 0 : value;
+}
+
+}  // namespace
+
+void webglPushObject(duk_context *ctx, GLuint name) {
+    if (name == 0) {
+        duk_push_null(ctx);
+        return;
+    }
+    duk_push_object(ctx);
+    duk_push_uint(ctx, name);
+    duk_put_prop_literal(ctx, -2, "_id");
+}
+
+void webglPushLocation(duk_context *ctx, GLint location) {
+    if (location < 0) {
+        duk_push_null(ctx);
+        return;
+    }
+    duk_push_object(ctx);
+    duk_push_int(ctx, location);
+    duk_put_prop_literal(ctx, -2, "_id");
+}
+
+void webglPushSync(duk_context *ctx, GLsync sync) {
+    if (!sync) {
+        duk_push_null(ctx);
+        return;
+    }
+    duk_push_object(ctx);
+    duk_push_pointer(ctx, sync);
+    duk_put_prop_literal(ctx, -2, "_ptr");
+}
+
+void webglPushActiveInfo(duk_context *ctx, const char *name, GLenum type, GLint size) {
+    if (!name || name[0] == '\0') {
+        duk_push_undefined(ctx);
+        return;
+    }
+    duk_push_object(ctx);
+    duk_push_string(ctx, name);
+    duk_put_prop_literal(ctx, -2, "name");
+    duk_push_uint(ctx, type);
+    duk_put_prop_literal(ctx, -2, "type");
+    duk_push_int(ctx, size);
+    duk_put_prop_literal(ctx, -2, "size");
+}
+
+GLuint webglGetObjectId(duk_context *ctx, duk_idx_t index) {
+    if (!duk_is_object(ctx, index)) {
+        return 0;
+    }
+    duk_get_prop_literal(ctx, index, "_id");
+    GLuint id = static_cast<GLuint>(duk_to_uint(ctx, -1));
+    duk_pop(ctx);
+    return id;
+}
+
+GLint webglGetLocationId(duk_context *ctx, duk_idx_t index) {
+    if (!duk_is_object(ctx, index)) {
+        return -1;
+    }
+    duk_get_prop_literal(ctx, index, "_id");
+    GLint id = static_cast<GLint>(duk_to_int(ctx, -1));
+    duk_pop(ctx);
+    return id;
+}
+
+GLsync webglGetSync(duk_context *ctx, duk_idx_t index) {
+    if (!duk_is_object(ctx, index)) {
+        return nullptr;
+    }
+    duk_get_prop_literal(ctx, index, "_ptr");
+    GLsync sync = static_cast<GLsync>(duk_get_pointer(ctx, -1));
+    duk_pop(ctx);
+    return sync;
+}
+
+const char *readName(duk_context *ctx, duk_idx_t index) {
+    const char *text = duk_get_string(ctx, index);
+    return text ? text : "";
+}
+
+ScriptBytes webglGetBufferData(duk_context *ctx, duk_idx_t index) {
+    ScriptBytes bytes = readBytes(ctx, index);
+    if (bytes.isBuffer || !duk_is_object(ctx, index)) {
+        return bytes;
+    }
+    duk_idx_t object = duk_normalize_index(ctx, index);
+    duk_get_prop_literal(ctx, object, "data");
+    // The property stays on the stack while the call runs, keeping its buffer alive.
+    return readBytes(ctx, -1);
+}
+
+bool webglPixelTransferBytes(PixelTransfer transfer, GLenum format, GLenum type, GLsizei width, GLsizei height,
+                             GLsizei depth, uint64_t &bytes) {
+    uint32_t components = formatComponents(format);
+    TypeSize element = typeSize(type);
+    if (components == 0 || element.bytes == 0) {
+        return false;
+    }
+    if (width <= 0 || height <= 0 || depth <= 0) {
+        bytes = 0;
+        return true;
+    }
+    const PixelStorage storage = readPixelStorage(transfer);
+    using Wide = unsigned __int128;
+    // Row stride as GL computes it: whole elements, each row starting on the alignment.
+    const Wide perGroup = element.packed ? 1 : components;
+    const Wide size = element.bytes;
+    const Wide alignment = storage.alignment > 0 ? static_cast<Wide>(storage.alignment) : 1;
+    const Wide rowPixels = storage.rowLength > 0 ? static_cast<Wide>(storage.rowLength) : static_cast<Wide>(width);
+    Wide rowElements = perGroup * rowPixels;
+    if (size < alignment) {
+        rowElements = alignment / size * ((size * rowElements + alignment - 1) / alignment);
+    }
+    const Wide rowBytes = rowElements * size;
+    const Wide imageRows =
+        storage.imageHeight > 0 ? static_cast<Wide>(storage.imageHeight) : static_cast<Wide>(height);
+    const Wide imageBytes = rowBytes * imageRows;
+    const Wide reached = (static_cast<Wide>(nonNegative(storage.skipImages)) + static_cast<Wide>(depth) - 1) *
+                             imageBytes +
+                         (static_cast<Wide>(nonNegative(storage.skipRows)) + static_cast<Wide>(height) - 1) * rowBytes +
+                         (static_cast<Wide>(nonNegative(storage.skipPixels)) + static_cast<Wide>(width)) *
+                             perGroup * size;
+    if (reached > static_cast<Wide>(UINT64_MAX)) {
+        return false;
+    }
+    bytes = static_cast<uint64_t>(reached);
+    return true;
+}
+
+GLuint webglBoundBuffer(GLenum binding) {
+    return static_cast<GLuint>(getInteger(binding));
+}
+
+void webglAddSync(GLsync sync) {
+    if (sync) {
+        liveSyncs().insert(sync);
+    }
+}
+
+void webglRemoveSync(GLsync sync) {
+    liveSyncs().erase(sync);
+}
+
+bool webglIsLiveSync(GLsync sync) {
+    return liveSyncs().count(sync) != 0;
+}
+
+void webglRefuse(const char *function, const char *format, ...) {
+    char reason[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(reason, sizeof(reason), format, args);
+    va_end(args);
+    logger(__FILE__, function, __LINE__, LOG_LEVEL_WARNING, "WebGL call refused: %s", reason);
+}
+
+duk_ret_t webglCreateObject(duk_context *ctx, GlGenerateFunction generate) {
+    GLuint name = 0;
+    generate(1, &name);
+    webglPushObject(ctx, name);
+    return 1;
+}
+
+duk_ret_t webglDeleteObject(duk_context *ctx, GlDeleteFunction remove) {
+    const GLuint name = webglGetObjectId(ctx, 0);
+    remove(1, &name);
+    return 0;
+}
+
+duk_ret_t webglIsObject(duk_context *ctx, GlIsFunction test) {
+    duk_push_boolean(ctx, test(webglGetObjectId(ctx, 0)) == GL_TRUE);
+    return 1;
+}

@@ -1,0 +1,78 @@
+// How WebGL2RenderingContext methods read and return values: the small wrapper
+// objects for GL object names, uniform locations and sync objects, image data, the
+// number of bytes a pixel transfer touches, and the live fence syncs. Builds on the
+// shared argument readers (script/bindings/ScriptArguments.h).
+#pragma once
+
+#include "script/bindings/ScriptArguments.h"
+
+#include <duktape.h>
+#include <epoxy/gl.h>
+
+#include <cstdint>
+
+// Pushes {_id: name}, or null for the name 0.
+void webglPushObject(duk_context *ctx, GLuint name);
+// Pushes {_id: location}, or null for a negative location.
+void webglPushLocation(duk_context *ctx, GLint location);
+// Pushes {_ptr: handle}, or null for no handle.
+void webglPushSync(duk_context *ctx, GLsync sync);
+// Pushes {name, type, size}, or undefined for an empty name.
+void webglPushActiveInfo(duk_context *ctx, const char *name, GLenum type, GLint size);
+
+// "_id" of an object through ToNumber, clamped to 0..4294967295 (NaN 0); 0 for non-objects.
+GLuint webglGetObjectId(duk_context *ctx, duk_idx_t index);
+// "_id" of an object through ToNumber, clamped to the signed range; -1 for non-objects.
+GLint webglGetLocationId(duk_context *ctx, duk_idx_t index);
+// "_ptr" of an object as a pointer value; null otherwise.
+GLsync webglGetSync(duk_context *ctx, duk_idx_t index);
+
+// A number in single precision (non-numbers NaN).
+inline GLfloat readFloat(duk_context *ctx, duk_idx_t index) {
+    return static_cast<GLfloat>(readNumber(ctx, index));
+}
+
+// The text of a string, or "" for any other value: GL must never be handed a null name.
+const char *readName(duk_context *ctx, duk_idx_t index);
+
+// Image data: the bytes of buffer data, else of the "data" property of an object that
+// holds buffer data; otherwise no bytes.
+ScriptBytes webglGetBufferData(duk_context *ctx, duk_idx_t index);
+
+enum class PixelTransfer {
+    Pack,      // readPixels into client memory
+    Unpack2d,  // 2D uploads: image height and skipped images do not apply
+    Unpack3d,
+};
+
+// The bytes a pixel transfer of width x height x depth pixels of `format` and `type`
+// reaches from its start under the current pixel storage (alignment, row length, image
+// height, skipped pixels, rows and images). False for a format or type that GL does
+// not transfer, or a size beyond 64 bits.
+bool webglPixelTransferBytes(PixelTransfer transfer, GLenum format, GLenum type, GLsizei width, GLsizei height,
+                             GLsizei depth, uint64_t &bytes);
+// The name of the buffer bound to `binding` (GL_PIXEL_PACK_BUFFER_BINDING and the like).
+GLuint webglBoundBuffer(GLenum binding);
+
+// Fence syncs made by fenceSync and not yet deleted. A sync handle is a raw pointer
+// that GL follows, so only these are handed to GL.
+void webglAddSync(GLsync sync);
+void webglRemoveSync(GLsync sync);
+bool webglIsLiveSync(GLsync sync);
+
+// Logs a refused call at WARNING in the name of `function` (the method's native function).
+void webglRefuse(const char *function, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+// The create, delete and is methods of every object kind, with the kind's GL generator,
+// deleter or test (glGenBuffers, glDeleteBuffers, glIsBuffer ...).
+using GlGenerateFunction = void(GLAPIENTRYP)(GLsizei, GLuint *);
+using GlDeleteFunction = void(GLAPIENTRYP)(GLsizei, const GLuint *);
+using GlIsFunction = GLboolean(GLAPIENTRYP)(GLuint);
+duk_ret_t webglCreateObject(duk_context *ctx, GlGenerateFunction generate);
+duk_ret_t webglDeleteObject(duk_context *ctx, GlDeleteFunction remove);
+duk_ret_t webglIsObject(duk_context *ctx, GlIsFunction test);
+
+// A signed integer argument used as a byte offset into a bound buffer, as GL takes it.
+inline const void *readBufferOffset(duk_context *ctx, duk_idx_t index) {
+    return reinterpret_cast<const void *>(static_cast<intptr_t>(readInteger(ctx, index)));
+}

@@ -1,0 +1,132 @@
+// The WebGL2RenderingContext constructor and prototype, the four context-level methods
+// and the one entry through which every method is called. Every method runs as
+// callWebGlMethod with its index as the function's magic number, so one check keeps
+// GL calls out while the renderer has no context (libepoxy aborts the process when it
+// must resolve an entry point without one).
+#include "script/webgl/WebGlContext.h"
+
+#include "graphics/GraphicsOpenGl.h"
+#include "script/bindings/ScriptBindings.h"
+#include "script/webgl/WebGlArguments.h"
+#include "script/webgl/WebGlConstants.h"
+#include "script/webgl/WebGlMethods.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The groups in the order their methods are put on the prototype.
+const WebGlMethodGroup *const METHOD_GROUPS[] = {
+    &WEBGL_CONTEXT_LEVEL_METHODS, &WEBGL_ERROR_AND_PARAMETER_METHODS,
+    &WEBGL_STATE_METHODS,         &WEBGL_BUFFER_METHODS,
+    &WEBGL_VERTEX_METHODS,        &WEBGL_PROGRAM_METHODS,
+    &WEBGL_UNIFORM_METHODS,       &WEBGL_TEXTURE_METHODS,
+    &WEBGL_SAMPLER_METHODS,       &WEBGL_FRAMEBUFFER_METHODS,
+    &WEBGL_DRAW_METHODS,          &WEBGL_QUERY_METHODS,
+    &WEBGL_SYNC_METHODS,          &WEBGL_TRANSFORM_FEEDBACK_METHODS,
+};
+
+struct WebGlMethod {
+    const ScriptFunctionRow *row;
+    bool needsContext;
+};
+
+std::vector<WebGlMethod> collectMethods() {
+    std::vector<WebGlMethod> methods;
+    for (const WebGlMethodGroup *group : METHOD_GROUPS) {
+        for (size_t i = 0; i < group->count; i++) {
+            methods.push_back({&group->rows[i], group->needsContext});
+        }
+    }
+    return methods;
+}
+
+const std::vector<WebGlMethod> &getMethods() {
+    static const std::vector<WebGlMethod> methods = collectMethods();
+    return methods;
+}
+
+duk_ret_t callWebGlMethod(duk_context *ctx) {
+    const WebGlMethod &method = getMethods()[static_cast<size_t>(duk_get_current_magic(ctx))];
+    if (method.needsContext && !GraphicsOpenGl::getInstance().isRunning()) {
+        std::string function = std::string("duk_webgl_") + method.row->name;
+        webglRefuse(function.c_str(), "no OpenGL context");
+        return 0;
+    }
+    return method.row->function(ctx);
+}
+
+duk_ret_t webglConstructor(duk_context *ctx) {
+    if (!duk_is_constructor_call(ctx)) {
+        return duk_type_error(ctx, "WebGL2RenderingContext constructor requires 'new'");
+    }
+    return 0;
+}
+
+duk_ret_t duk_webgl_getContextAttributes(duk_context *ctx) {
+    duk_push_object(ctx);
+    const char *const trueFlags[] = {"alpha", "depth", "stencil", "antialias", "premultipliedAlpha"};
+    for (const char *flag : trueFlags) {
+        duk_push_true(ctx);
+        duk_put_prop_string(ctx, -2, flag);
+    }
+    duk_push_false(ctx);
+    duk_put_prop_string(ctx, -2, "preserveDrawingBuffer");
+    duk_push_string(ctx, "default");
+    duk_put_prop_string(ctx, -2, "powerPreference");
+    duk_push_false(ctx);
+    duk_put_prop_string(ctx, -2, "failIfMajorPerformanceCaveat");
+    return 1;
+}
+
+duk_ret_t duk_webgl_isContextLost(duk_context *ctx) {
+    duk_push_false(ctx);
+    return 1;
+}
+
+duk_ret_t duk_webgl_getSupportedExtensions(duk_context *ctx) {
+    duk_push_array(ctx);
+    return 1;
+}
+
+duk_ret_t duk_webgl_getExtension(duk_context *ctx) {
+    duk_push_null(ctx);
+    return 1;
+}
+
+const ScriptFunctionRow CONTEXT_LEVEL_ROWS[] = {
+    {"getContextAttributes", duk_webgl_getContextAttributes, 0},
+    {"isContextLost", duk_webgl_isContextLost, 0},
+    {"getSupportedExtensions", duk_webgl_getSupportedExtensions, 0},
+    {"getExtension", duk_webgl_getExtension, 1},
+};
+
+}  // namespace
+
+const WebGlMethodGroup WEBGL_CONTEXT_LEVEL_METHODS = makeWebGlMethodGroup(CONTEXT_LEVEL_ROWS, false);
+
+void registerWebGl2RenderingContext(duk_context *ctx) {
+    duk_push_c_function(ctx, webglConstructor, 0);
+    duk_push_object(ctx);
+    for (size_t i = 0; i < WEBGL_CONSTANT_COUNT; i++) {
+        duk_push_uint(ctx, WEBGL_CONSTANTS[i].value);
+        duk_put_prop_string(ctx, -2, WEBGL_CONSTANTS[i].name);
+    }
+    const std::vector<WebGlMethod> &methods = getMethods();
+    for (size_t i = 0; i < methods.size(); i++) {
+        duk_push_c_function(ctx, callWebGlMethod, methods[i].row->argumentCount);
+        duk_set_magic(ctx, -1, static_cast<duk_int_t>(i));
+        duk_put_prop_string(ctx, -2, methods[i].row->name);
+    }
+    duk_put_prop_string(ctx, -2, "prototype");
+    duk_put_global_string(ctx, "WebGL2RenderingContext");
+}
+
+void addWebGlBindings(ScriptBindingSet &set) {
+    set.addClassInstaller(registerWebGl2RenderingContext);
+}
+
+size_t getWebGlMethodCount() {
+    return getMethods().size();
+}

@@ -1,0 +1,244 @@
+// Drawing, queries, fence syncs and transform feedback. Indexed draws take their index
+// offset into the bound element buffer and are refused without one, where GL would
+// read the offset as a client address. Sync handles are pointers GL follows, so only
+// those fenceSync made and deleteSync has not yet deleted are passed on. Transform
+// feedback objects need GL 4.0 or ARB_transform_feedback2 and are refused without it.
+#include "script/webgl/WebGlArguments.h"
+#include "script/webgl/WebGlMethods.h"
+
+namespace {
+
+// The index offset of an indexed draw: an offset into the bound element buffer.
+bool readIndexOffset(duk_context *ctx, duk_idx_t index, const char *function, const void *&offset) {
+    if (webglBoundBuffer(GL_ELEMENT_ARRAY_BUFFER_BINDING) == 0) {
+        webglRefuse(function, "indexed drawing needs a buffer bound to ELEMENT_ARRAY_BUFFER");
+        return false;
+    }
+    if (readInteger(ctx, index) < 0) {
+        webglRefuse(function, "negative index offset. offset:%d", readInteger(ctx, index));
+        return false;
+    }
+    offset = readBufferOffset(ctx, index);
+    return true;
+}
+
+duk_ret_t duk_webgl_drawArrays(duk_context *ctx) {
+    glDrawArrays(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2));
+    return 0;
+}
+
+duk_ret_t duk_webgl_drawElements(duk_context *ctx) {
+    const void *offset = nullptr;
+    if (readIndexOffset(ctx, 3, __func__, offset)) {
+        glDrawElements(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), offset);
+    }
+    return 0;
+}
+
+duk_ret_t duk_webgl_drawRangeElements(duk_context *ctx) {
+    const void *offset = nullptr;
+    if (readIndexOffset(ctx, 5, __func__, offset)) {
+        glDrawRangeElements(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
+                            readUnsigned(ctx, 4), offset);
+    }
+    return 0;
+}
+
+duk_ret_t duk_webgl_drawArraysInstanced(duk_context *ctx) {
+    glDrawArraysInstanced(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3));
+    return 0;
+}
+
+duk_ret_t duk_webgl_drawElementsInstanced(duk_context *ctx) {
+    const void *offset = nullptr;
+    if (readIndexOffset(ctx, 3, __func__, offset)) {
+        glDrawElementsInstanced(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), offset,
+                                readInteger(ctx, 4));
+    }
+    return 0;
+}
+
+// Queries
+
+duk_ret_t duk_webgl_createQuery(duk_context *ctx) {
+    return webglCreateObject(ctx, glGenQueries);
+}
+
+duk_ret_t duk_webgl_deleteQuery(duk_context *ctx) {
+    return webglDeleteObject(ctx, glDeleteQueries);
+}
+
+duk_ret_t duk_webgl_isQuery(duk_context *ctx) {
+    return webglIsObject(ctx, glIsQuery);
+}
+
+duk_ret_t duk_webgl_beginQuery(duk_context *ctx) {
+    glBeginQuery(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
+    return 0;
+}
+
+duk_ret_t duk_webgl_endQuery(duk_context *ctx) {
+    glEndQuery(readUnsigned(ctx, 0));
+    return 0;
+}
+
+// Sync objects
+
+// A handle fenceSync did not make (or one already deleted) is refused; no handle at
+// all is GL's to judge.
+bool readSync(duk_context *ctx, const char *function, GLsync &sync) {
+    sync = webglGetSync(ctx, 0);
+    if (sync && !webglIsLiveSync(sync)) {
+        webglRefuse(function, "not a live sync object. pointer:%p", static_cast<void *>(sync));
+        return false;
+    }
+    return true;
+}
+
+duk_ret_t duk_webgl_fenceSync(duk_context *ctx) {
+    GLsync sync = glFenceSync(readUnsigned(ctx, 0), readUnsigned(ctx, 1));
+    webglAddSync(sync);
+    webglPushSync(ctx, sync);
+    return 1;
+}
+
+duk_ret_t duk_webgl_isSync(duk_context *ctx) {
+    // Asking about any value is legitimate: a handle fenceSync did not make is no sync.
+    GLsync sync = webglGetSync(ctx, 0);
+    duk_push_boolean(ctx, (!sync || webglIsLiveSync(sync)) && glIsSync(sync) == GL_TRUE);
+    return 1;
+}
+
+duk_ret_t duk_webgl_deleteSync(duk_context *ctx) {
+    GLsync sync = nullptr;
+    if (readSync(ctx, __func__, sync)) {
+        glDeleteSync(sync);
+        webglRemoveSync(sync);
+    }
+    return 0;
+}
+
+duk_ret_t duk_webgl_clientWaitSync(duk_context *ctx) {
+    GLsync sync = nullptr;
+    if (!readSync(ctx, __func__, sync)) {
+        duk_push_uint(ctx, GL_WAIT_FAILED);
+        return 1;
+    }
+    const GLuint64 timeout = readUnsigned(ctx, 2);
+    duk_push_uint(ctx, glClientWaitSync(sync, readUnsigned(ctx, 1), timeout));
+    return 1;
+}
+
+duk_ret_t duk_webgl_waitSync(duk_context *ctx) {
+    GLsync sync = nullptr;
+    if (readSync(ctx, __func__, sync)) {
+        // Sign-extended: -1 becomes the all-ones value that waits without a time-out.
+        const GLuint64 timeout = static_cast<GLuint64>(static_cast<int64_t>(readInteger(ctx, 2)));
+        glWaitSync(sync, readUnsigned(ctx, 1), timeout);
+    }
+    return 0;
+}
+
+// Transform feedback
+
+bool hasTransformFeedbackObjects(const char *function) {
+    static const bool available =
+        epoxy_gl_version() >= 40 || epoxy_has_gl_extension("GL_ARB_transform_feedback2");
+    if (!available) {
+        webglRefuse(function, "transform feedback objects are not supported by this OpenGL");
+    }
+    return available;
+}
+
+duk_ret_t duk_webgl_createTransformFeedback(duk_context *ctx) {
+    if (!hasTransformFeedbackObjects(__func__)) {
+        duk_push_null(ctx);
+        return 1;
+    }
+    return webglCreateObject(ctx, glGenTransformFeedbacks);
+}
+
+duk_ret_t duk_webgl_deleteTransformFeedback(duk_context *ctx) {
+    return hasTransformFeedbackObjects(__func__) ? webglDeleteObject(ctx, glDeleteTransformFeedbacks) : 0;
+}
+
+duk_ret_t duk_webgl_isTransformFeedback(duk_context *ctx) {
+    if (!hasTransformFeedbackObjects(__func__)) {
+        duk_push_false(ctx);
+        return 1;
+    }
+    return webglIsObject(ctx, glIsTransformFeedback);
+}
+
+duk_ret_t duk_webgl_bindTransformFeedback(duk_context *ctx) {
+    if (hasTransformFeedbackObjects(__func__)) {
+        glBindTransformFeedback(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
+    }
+    return 0;
+}
+
+duk_ret_t duk_webgl_beginTransformFeedback(duk_context *ctx) {
+    glBeginTransformFeedback(readUnsigned(ctx, 0));
+    return 0;
+}
+
+duk_ret_t duk_webgl_endTransformFeedback(duk_context *) {
+    glEndTransformFeedback();
+    return 0;
+}
+
+duk_ret_t duk_webgl_pauseTransformFeedback(duk_context *) {
+    if (hasTransformFeedbackObjects(__func__)) {
+        glPauseTransformFeedback();
+    }
+    return 0;
+}
+
+duk_ret_t duk_webgl_resumeTransformFeedback(duk_context *) {
+    if (hasTransformFeedbackObjects(__func__)) {
+        glResumeTransformFeedback();
+    }
+    return 0;
+}
+
+const ScriptFunctionRow DRAW_ROWS[] = {
+    {"drawArrays", duk_webgl_drawArrays, 3},
+    {"drawElements", duk_webgl_drawElements, 4},
+    {"drawRangeElements", duk_webgl_drawRangeElements, 6},
+    {"drawArraysInstanced", duk_webgl_drawArraysInstanced, 4},
+    {"drawElementsInstanced", duk_webgl_drawElementsInstanced, 5},
+};
+
+const ScriptFunctionRow QUERY_ROWS[] = {
+    {"createQuery", duk_webgl_createQuery, 0},
+    {"deleteQuery", duk_webgl_deleteQuery, 1},
+    {"isQuery", duk_webgl_isQuery, 1},
+    {"beginQuery", duk_webgl_beginQuery, 2},
+    {"endQuery", duk_webgl_endQuery, 1},
+};
+
+const ScriptFunctionRow SYNC_ROWS[] = {
+    {"fenceSync", duk_webgl_fenceSync, 2},
+    {"isSync", duk_webgl_isSync, 1},
+    {"deleteSync", duk_webgl_deleteSync, 1},
+    {"clientWaitSync", duk_webgl_clientWaitSync, 3},
+    {"waitSync", duk_webgl_waitSync, 3},
+};
+
+const ScriptFunctionRow TRANSFORM_FEEDBACK_ROWS[] = {
+    {"createTransformFeedback", duk_webgl_createTransformFeedback, 0},
+    {"deleteTransformFeedback", duk_webgl_deleteTransformFeedback, 1},
+    {"isTransformFeedback", duk_webgl_isTransformFeedback, 1},
+    {"bindTransformFeedback", duk_webgl_bindTransformFeedback, 2},
+    {"beginTransformFeedback", duk_webgl_beginTransformFeedback, 1},
+    {"endTransformFeedback", duk_webgl_endTransformFeedback, 0},
+    {"pauseTransformFeedback", duk_webgl_pauseTransformFeedback, 0},
+    {"resumeTransformFeedback", duk_webgl_resumeTransformFeedback, 0},
+};
+
+}  // namespace
+
+const WebGlMethodGroup WEBGL_DRAW_METHODS = makeWebGlMethodGroup(DRAW_ROWS);
+const WebGlMethodGroup WEBGL_QUERY_METHODS = makeWebGlMethodGroup(QUERY_ROWS);
+const WebGlMethodGroup WEBGL_SYNC_METHODS = makeWebGlMethodGroup(SYNC_ROWS);
+const WebGlMethodGroup WEBGL_TRANSFORM_FEEDBACK_METHODS = makeWebGlMethodGroup(TRANSFORM_FEEDBACK_ROWS);

@@ -1,0 +1,199 @@
+// Framebuffers, renderbuffers, draw-buffer selection, clearing single buffers and
+// reading pixels back. readPixels writes into the script's bytes only when they hold
+// the whole rectangle under the pack storage; clearBuffer*v reads the values only when
+// the data holds them from its element offset on.
+#include "script/webgl/WebGlArguments.h"
+#include "script/webgl/WebGlMethods.h"
+#include "script/webgl/WebGlPixelSource.h"
+
+#include <new>
+#include <vector>
+
+namespace {
+
+// More draw buffers than any implementation has: such a list is not read element by
+// element (a sparse array may claim 4294967295 of them).
+constexpr uint32_t DRAW_BUFFER_LIST_LIMIT = 1024;
+
+duk_ret_t duk_webgl_createFramebuffer(duk_context *ctx) {
+    return webglCreateObject(ctx, glGenFramebuffers);
+}
+
+duk_ret_t duk_webgl_deleteFramebuffer(duk_context *ctx) {
+    return webglDeleteObject(ctx, glDeleteFramebuffers);
+}
+
+duk_ret_t duk_webgl_isFramebuffer(duk_context *ctx) {
+    return webglIsObject(ctx, glIsFramebuffer);
+}
+
+duk_ret_t duk_webgl_bindFramebuffer(duk_context *ctx) {
+    glBindFramebuffer(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
+    return 0;
+}
+
+duk_ret_t duk_webgl_checkFramebufferStatus(duk_context *ctx) {
+    duk_push_uint(ctx, glCheckFramebufferStatus(readUnsigned(ctx, 0)));
+    return 1;
+}
+
+duk_ret_t duk_webgl_framebufferTexture2D(duk_context *ctx) {
+    glFramebufferTexture2D(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2), webglGetObjectId(ctx, 3),
+                           readInteger(ctx, 4));
+    return 0;
+}
+
+duk_ret_t duk_webgl_framebufferTextureLayer(duk_context *ctx) {
+    glFramebufferTextureLayer(readUnsigned(ctx, 0), readUnsigned(ctx, 1), webglGetObjectId(ctx, 2),
+                              readInteger(ctx, 3), readInteger(ctx, 4));
+    return 0;
+}
+
+duk_ret_t duk_webgl_framebufferRenderbuffer(duk_context *ctx) {
+    glFramebufferRenderbuffer(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2),
+                              webglGetObjectId(ctx, 3));
+    return 0;
+}
+
+duk_ret_t duk_webgl_blitFramebuffer(duk_context *ctx) {
+    glBlitFramebuffer(readInteger(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
+                      readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7),
+                      readUnsigned(ctx, 8), readUnsigned(ctx, 9));
+    return 0;
+}
+
+duk_ret_t duk_webgl_drawBuffers(duk_context *ctx) {
+    if (!duk_is_array(ctx, 0)) {
+        return duk_type_error(ctx, "drawBuffers needs an array");
+    }
+    duk_get_prop_literal(ctx, 0, "length");
+    const uint32_t length = static_cast<uint32_t>(duk_to_uint(ctx, -1));
+    duk_pop(ctx);
+    if (length > DRAW_BUFFER_LIST_LIMIT) {
+        webglRefuse(__func__, "draw buffer list too long. length:%u", length);
+        return 0;
+    }
+    std::vector<GLenum> list;
+    try {
+        list.resize(length);
+    } catch (const std::bad_alloc &) {
+        webglRefuse(__func__, "no memory for the draw buffer list. length:%u", length);
+        return 0;
+    }
+    for (uint32_t i = 0; i < length; i++) {
+        duk_get_prop_index(ctx, 0, i);
+        list[i] = static_cast<GLenum>(duk_to_uint(ctx, -1));
+        duk_pop(ctx);
+    }
+    glDrawBuffers(static_cast<GLsizei>(length), list.data());
+    return 0;
+}
+
+// clearBuffer*v(buffer, drawbuffer, values[, srcOffset]): the offset counts 4-byte
+// elements; GL reads four values for a colour buffer and one for depth or stencil.
+const void *readClearValues(duk_context *ctx, const char *function) {
+    ScriptBytes values = readBytes(ctx, 2);
+    const int64_t offset = duk_get_top(ctx) > 3 ? static_cast<int64_t>(readInteger(ctx, 3)) * 4 : 0;
+    const uint32_t count = readUnsigned(ctx, 0) == GL_COLOR ? 4u : 1u;
+    if (!values.isBuffer || !values.skip(offset) || !values.holds(count * 4u)) {
+        webglRefuse(function, "the values need a typed array of %u elements after the offset. offset:%lld, bytes:%zu",
+                    count, static_cast<long long>(offset / 4), values.size);
+        return nullptr;
+    }
+    return values.data;
+}
+
+duk_ret_t duk_webgl_clearBufferfv(duk_context *ctx) {
+    if (const void *values = readClearValues(ctx, __func__)) {
+        glClearBufferfv(readUnsigned(ctx, 0), readInteger(ctx, 1), static_cast<const GLfloat *>(values));
+    }
+    return 0;
+}
+
+duk_ret_t duk_webgl_clearBufferiv(duk_context *ctx) {
+    if (const void *values = readClearValues(ctx, __func__)) {
+        glClearBufferiv(readUnsigned(ctx, 0), readInteger(ctx, 1), static_cast<const GLint *>(values));
+    }
+    return 0;
+}
+
+duk_ret_t duk_webgl_clearBufferuiv(duk_context *ctx) {
+    if (const void *values = readClearValues(ctx, __func__)) {
+        glClearBufferuiv(readUnsigned(ctx, 0), readInteger(ctx, 1), static_cast<const GLuint *>(values));
+    }
+    return 0;
+}
+
+duk_ret_t duk_webgl_clearBufferfi(duk_context *ctx) {
+    glClearBufferfi(readUnsigned(ctx, 0), readInteger(ctx, 1), readFloat(ctx, 2), readInteger(ctx, 3));
+    return 0;
+}
+
+// readPixels(x, y, width, height, format, type, dstData[, dstOffset])
+duk_ret_t duk_webgl_readPixels(duk_context *ctx) {
+    const int64_t offset = duk_get_top(ctx) > 7 ? readInteger(ctx, 7) : 0;
+    const PixelRegion region{readUnsigned(ctx, 4), readUnsigned(ctx, 5), readInteger(ctx, 2), readInteger(ctx, 3), 1};
+    void *pixels = nullptr;
+    if (!resolvePixelPointer(PixelTransfer::Pack, region, readBytes(ctx, 6), offset, false, __func__, pixels)) {
+        return 0;
+    }
+    glReadPixels(readInteger(ctx, 0), readInteger(ctx, 1), region.width, region.height, region.format, region.type,
+                 pixels);
+    return 0;
+}
+
+duk_ret_t duk_webgl_createRenderbuffer(duk_context *ctx) {
+    return webglCreateObject(ctx, glGenRenderbuffers);
+}
+
+duk_ret_t duk_webgl_deleteRenderbuffer(duk_context *ctx) {
+    return webglDeleteObject(ctx, glDeleteRenderbuffers);
+}
+
+duk_ret_t duk_webgl_isRenderbuffer(duk_context *ctx) {
+    return webglIsObject(ctx, glIsRenderbuffer);
+}
+
+duk_ret_t duk_webgl_bindRenderbuffer(duk_context *ctx) {
+    glBindRenderbuffer(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
+    return 0;
+}
+
+duk_ret_t duk_webgl_renderbufferStorage(duk_context *ctx) {
+    glRenderbufferStorage(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3));
+    return 0;
+}
+
+duk_ret_t duk_webgl_renderbufferStorageMultisample(duk_context *ctx) {
+    glRenderbufferStorageMultisample(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2),
+                                     readInteger(ctx, 3), readInteger(ctx, 4));
+    return 0;
+}
+
+const ScriptFunctionRow ROWS[] = {
+    {"createFramebuffer", duk_webgl_createFramebuffer, 0},
+    {"deleteFramebuffer", duk_webgl_deleteFramebuffer, 1},
+    {"isFramebuffer", duk_webgl_isFramebuffer, 1},
+    {"bindFramebuffer", duk_webgl_bindFramebuffer, 2},
+    {"checkFramebufferStatus", duk_webgl_checkFramebufferStatus, 1},
+    {"framebufferTexture2D", duk_webgl_framebufferTexture2D, 5},
+    {"framebufferTextureLayer", duk_webgl_framebufferTextureLayer, 5},
+    {"framebufferRenderbuffer", duk_webgl_framebufferRenderbuffer, 4},
+    {"blitFramebuffer", duk_webgl_blitFramebuffer, 10},
+    {"drawBuffers", duk_webgl_drawBuffers, 1},
+    {"clearBufferfv", duk_webgl_clearBufferfv, DUK_VARARGS},
+    {"clearBufferiv", duk_webgl_clearBufferiv, DUK_VARARGS},
+    {"clearBufferuiv", duk_webgl_clearBufferuiv, DUK_VARARGS},
+    {"clearBufferfi", duk_webgl_clearBufferfi, 4},
+    {"readPixels", duk_webgl_readPixels, DUK_VARARGS},
+    {"createRenderbuffer", duk_webgl_createRenderbuffer, 0},
+    {"deleteRenderbuffer", duk_webgl_deleteRenderbuffer, 1},
+    {"isRenderbuffer", duk_webgl_isRenderbuffer, 1},
+    {"bindRenderbuffer", duk_webgl_bindRenderbuffer, 2},
+    {"renderbufferStorage", duk_webgl_renderbufferStorage, 4},
+    {"renderbufferStorageMultisample", duk_webgl_renderbufferStorageMultisample, 5},
+};
+
+}  // namespace
+
+const WebGlMethodGroup WEBGL_FRAMEBUFFER_METHODS = makeWebGlMethodGroup(ROWS);

@@ -1,0 +1,65 @@
+// Pixel pointers of the WebGL uploads and read-back; see WebGlPixelSource.h.
+#include "script/webgl/WebGlPixelSource.h"
+
+namespace {
+
+GLenum bufferBindingOf(PixelTransfer transfer) {
+    return transfer == PixelTransfer::Pack ? GL_PIXEL_PACK_BUFFER_BINDING : GL_PIXEL_UNPACK_BUFFER_BINDING;
+}
+
+}  // namespace
+
+bool resolvePixelPointer(PixelTransfer transfer, const PixelRegion &region, ScriptBytes pixels, int64_t offset,
+                         bool allowNull, const char *function, void *&pointer) {
+    if (offset < 0) {
+        webglRefuse(function, "negative pixel offset. offset:%lld", static_cast<long long>(offset));
+        return false;
+    }
+    if (webglBoundBuffer(bufferBindingOf(transfer)) != 0) {
+        // GL takes the pointer as an offset into the bound buffer and checks its bounds.
+        pointer = reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(pixels.data) + static_cast<uintptr_t>(offset));
+        return true;
+    }
+    if (!pixels.isBuffer) {
+        if (offset != 0 || !allowNull) {
+            webglRefuse(function, "no pixel data and no pixel buffer bound");
+            return false;
+        }
+        pointer = nullptr;
+        return true;
+    }
+    const size_t available = pixels.size;
+    if (!pixels.skip(offset)) {
+        webglRefuse(function, "pixel offset past the end of the data. offset:%lld, bytes:%zu",
+                    static_cast<long long>(offset), available);
+        return false;
+    }
+    uint64_t needed = 0;
+    if (!webglPixelTransferBytes(transfer, region.format, region.type, region.width, region.height, region.depth,
+                                 needed)) {
+        webglRefuse(function, "unknown pixel format or type, or a size beyond reach. format:0x%X, type:0x%X",
+                    region.format, region.type);
+        return false;
+    }
+    if (!pixels.holds(needed)) {
+        webglRefuse(function, "pixel data too short. needed:%llu, bytes:%zu", static_cast<unsigned long long>(needed),
+                    pixels.size);
+        return false;
+    }
+    pointer = pixels.data;
+    return true;
+}
+
+bool resolveUnpackBufferOffset(duk_context *ctx, duk_idx_t index, const char *function, const void *&pointer) {
+    const int32_t offset = readInteger(ctx, index);
+    if (webglBoundBuffer(GL_PIXEL_UNPACK_BUFFER_BINDING) == 0) {
+        webglRefuse(function, "the pixel offset needs a buffer bound to PIXEL_UNPACK_BUFFER. offset:%d", offset);
+        return false;
+    }
+    if (offset < 0) {
+        webglRefuse(function, "negative pixel offset. offset:%d", offset);
+        return false;
+    }
+    pointer = readBufferOffset(ctx, index);
+    return true;
+}

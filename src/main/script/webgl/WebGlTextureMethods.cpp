@@ -1,0 +1,294 @@
+// Textures and samplers. texImage2D tells the WebGL six-argument form (an image-like
+// source with width, height and data) from the sized form by its argument count;
+// uploads from script bytes are checked against the bytes the upload reads, and the
+// offset-only uploads need a bound pixel-unpack buffer. Immutable storage needs GL 4.2
+// or ARB_texture_storage and is refused without it.
+#include "script/webgl/WebGlArguments.h"
+#include "script/webgl/WebGlMethods.h"
+#include "script/webgl/WebGlPixelSource.h"
+
+namespace {
+
+bool hasTextureStorage(const char *function) {
+    static const bool available = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+    if (!available) {
+        webglRefuse(function, "immutable texture storage is not supported by this OpenGL");
+    }
+    return available;
+}
+
+// A property of an image-like source read as a signed integer (0 when missing).
+GLsizei readSourceDimension(duk_context *ctx, duk_idx_t source, const char *name) {
+    if (!duk_is_object(ctx, source)) {
+        return 0;
+    }
+    duk_get_prop_string(ctx, source, name);
+    const GLsizei value = readInteger(ctx, -1);
+    duk_pop(ctx);
+    return value;
+}
+
+duk_ret_t duk_webgl_createTexture(duk_context *ctx) {
+    return webglCreateObject(ctx, glGenTextures);
+}
+
+duk_ret_t duk_webgl_deleteTexture(duk_context *ctx) {
+    return webglDeleteObject(ctx, glDeleteTextures);
+}
+
+duk_ret_t duk_webgl_isTexture(duk_context *ctx) {
+    return webglIsObject(ctx, glIsTexture);
+}
+
+duk_ret_t duk_webgl_bindTexture(duk_context *ctx) {
+    glBindTexture(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
+    return 0;
+}
+
+duk_ret_t duk_webgl_activeTexture(duk_context *ctx) {
+    glActiveTexture(readUnsigned(ctx, 0));
+    return 0;
+}
+
+duk_ret_t duk_webgl_texParameterf(duk_context *ctx) {
+    glTexParameterf(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readFloat(ctx, 2));
+    return 0;
+}
+
+duk_ret_t duk_webgl_texParameteri(duk_context *ctx) {
+    glTexParameteri(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readInteger(ctx, 2));
+    return 0;
+}
+
+// texImage2D(target, level, internalformat, format, type, source) or
+// texImage2D(target, level, internalformat, width, height, border, format, type, pixels[, srcOffset])
+duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
+    const duk_idx_t count = duk_get_top(ctx);
+    const GLenum target = readUnsigned(ctx, 0);
+    const GLint level = readInteger(ctx, 1);
+    const GLint internalFormat = readInteger(ctx, 2);
+    PixelRegion region{};
+    region.depth = 1;
+    GLint border = 0;
+    duk_idx_t pixelsIndex = 0;
+    int64_t offset = 0;
+    if (count == 6) {
+        region.format = readUnsigned(ctx, 3);
+        region.type = readUnsigned(ctx, 4);
+        region.width = readSourceDimension(ctx, 5, "width");
+        region.height = readSourceDimension(ctx, 5, "height");
+        pixelsIndex = 5;
+    } else {
+        region.width = readInteger(ctx, 3);
+        region.height = readInteger(ctx, 4);
+        border = readInteger(ctx, 5);
+        region.format = readUnsigned(ctx, 6);
+        region.type = readUnsigned(ctx, 7);
+        pixelsIndex = 8;
+        offset = count > 9 ? readInteger(ctx, 9) : 0;
+    }
+    void *pixels = nullptr;
+    if (!resolvePixelPointer(PixelTransfer::Unpack2d, region, webglGetBufferData(ctx, pixelsIndex), offset, true,
+                             __func__, pixels)) {
+        return 0;
+    }
+    glTexImage2D(target, level, internalFormat, region.width, region.height, border, region.format, region.type,
+                 pixels);
+    return 0;
+}
+
+// texSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels)
+duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
+    const PixelRegion region{readUnsigned(ctx, 6), readUnsigned(ctx, 7), readInteger(ctx, 4), readInteger(ctx, 5),
+                             1};
+    void *pixels = nullptr;
+    if (!resolvePixelPointer(PixelTransfer::Unpack2d, region, webglGetBufferData(ctx, 8), 0, false, __func__,
+                             pixels)) {
+        return 0;
+    }
+    glTexSubImage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
+                    region.width, region.height, region.format, region.type, pixels);
+    return 0;
+}
+
+// texImage3D(target, level, internalformat, width, height, depth, border, format, type, pixels[, srcOffset])
+duk_ret_t duk_webgl_texImage3D(duk_context *ctx) {
+    const duk_idx_t count = duk_get_top(ctx);
+    const PixelRegion region{readUnsigned(ctx, 7), readUnsigned(ctx, 8), readInteger(ctx, 3), readInteger(ctx, 4),
+                             readInteger(ctx, 5)};
+    const int64_t offset = count > 10 ? readInteger(ctx, 10) : 0;
+    void *pixels = nullptr;
+    if (!resolvePixelPointer(PixelTransfer::Unpack3d, region, webglGetBufferData(ctx, 9), offset, true, __func__,
+                             pixels)) {
+        return 0;
+    }
+    glTexImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), region.width, region.height,
+                 region.depth, readInteger(ctx, 6), region.format, region.type, pixels);
+    return 0;
+}
+
+// texSubImage3D(target, level, xoffset, yoffset, zoffset, width, height, depth, format, type, pboOffset)
+duk_ret_t duk_webgl_texSubImage3D(duk_context *ctx) {
+    const void *offset = nullptr;
+    if (!resolveUnpackBufferOffset(ctx, 10, __func__, offset)) {
+        return 0;
+    }
+    glTexSubImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
+                    readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7),
+                    readUnsigned(ctx, 8), readUnsigned(ctx, 9), offset);
+    return 0;
+}
+
+duk_ret_t duk_webgl_texStorage2D(duk_context *ctx) {
+    if (hasTextureStorage(__func__)) {
+        glTexStorage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
+                       readInteger(ctx, 4));
+    }
+    return 0;
+}
+
+duk_ret_t duk_webgl_texStorage3D(duk_context *ctx) {
+    if (hasTextureStorage(__func__)) {
+        glTexStorage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
+                       readInteger(ctx, 4), readInteger(ctx, 5));
+    }
+    return 0;
+}
+
+duk_ret_t duk_webgl_copyTexImage2D(duk_context *ctx) {
+    glCopyTexImage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
+                     readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7));
+    return 0;
+}
+
+duk_ret_t duk_webgl_copyTexSubImage2D(duk_context *ctx) {
+    glCopyTexSubImage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
+                        readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7));
+    return 0;
+}
+
+duk_ret_t duk_webgl_copyTexSubImage3D(duk_context *ctx) {
+    glCopyTexSubImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
+                        readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7),
+                        readInteger(ctx, 8));
+    return 0;
+}
+
+// compressedTexImage2D(target, level, internalformat, width, height, border, imageSize, offset)
+duk_ret_t duk_webgl_compressedTexImage2D(duk_context *ctx) {
+    const void *offset = nullptr;
+    if (!resolveUnpackBufferOffset(ctx, 7, __func__, offset)) {
+        return 0;
+    }
+    glCompressedTexImage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
+                           readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), offset);
+    return 0;
+}
+
+// compressedTexSubImage2D(target, level, xoffset, yoffset, width, height, format, imageSize, offset)
+duk_ret_t duk_webgl_compressedTexSubImage2D(duk_context *ctx) {
+    const void *offset = nullptr;
+    if (!resolveUnpackBufferOffset(ctx, 8, __func__, offset)) {
+        return 0;
+    }
+    glCompressedTexSubImage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
+                              readInteger(ctx, 4), readInteger(ctx, 5), readUnsigned(ctx, 6), readInteger(ctx, 7),
+                              offset);
+    return 0;
+}
+
+// compressedTexImage3D(target, level, internalformat, width, height, depth, border, imageSize, offset)
+duk_ret_t duk_webgl_compressedTexImage3D(duk_context *ctx) {
+    const void *offset = nullptr;
+    if (!resolveUnpackBufferOffset(ctx, 8, __func__, offset)) {
+        return 0;
+    }
+    glCompressedTexImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
+                           readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7),
+                           offset);
+    return 0;
+}
+
+// compressedTexSubImage3D(target, level, xoffset, yoffset, zoffset, width, height, depth, format, imageSize, offset)
+duk_ret_t duk_webgl_compressedTexSubImage3D(duk_context *ctx) {
+    const void *offset = nullptr;
+    if (!resolveUnpackBufferOffset(ctx, 10, __func__, offset)) {
+        return 0;
+    }
+    glCompressedTexSubImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
+                              readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7),
+                              readUnsigned(ctx, 8), readInteger(ctx, 9), offset);
+    return 0;
+}
+
+duk_ret_t duk_webgl_generateMipmap(duk_context *ctx) {
+    glGenerateMipmap(readUnsigned(ctx, 0));
+    return 0;
+}
+
+// Samplers
+
+duk_ret_t duk_webgl_createSampler(duk_context *ctx) {
+    return webglCreateObject(ctx, glGenSamplers);
+}
+
+duk_ret_t duk_webgl_deleteSampler(duk_context *ctx) {
+    return webglDeleteObject(ctx, glDeleteSamplers);
+}
+
+duk_ret_t duk_webgl_isSampler(duk_context *ctx) {
+    return webglIsObject(ctx, glIsSampler);
+}
+
+duk_ret_t duk_webgl_bindSampler(duk_context *ctx) {
+    glBindSampler(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
+    return 0;
+}
+
+duk_ret_t duk_webgl_samplerParameteri(duk_context *ctx) {
+    glSamplerParameteri(webglGetObjectId(ctx, 0), readUnsigned(ctx, 1), readInteger(ctx, 2));
+    return 0;
+}
+
+duk_ret_t duk_webgl_samplerParameterf(duk_context *ctx) {
+    glSamplerParameterf(webglGetObjectId(ctx, 0), readUnsigned(ctx, 1), readFloat(ctx, 2));
+    return 0;
+}
+
+const ScriptFunctionRow TEXTURE_ROWS[] = {
+    {"createTexture", duk_webgl_createTexture, 0},
+    {"deleteTexture", duk_webgl_deleteTexture, 1},
+    {"isTexture", duk_webgl_isTexture, 1},
+    {"bindTexture", duk_webgl_bindTexture, 2},
+    {"activeTexture", duk_webgl_activeTexture, 1},
+    {"texParameterf", duk_webgl_texParameterf, 3},
+    {"texParameteri", duk_webgl_texParameteri, 3},
+    {"texImage2D", duk_webgl_texImage2D, DUK_VARARGS},
+    {"texSubImage2D", duk_webgl_texSubImage2D, 9},
+    {"texImage3D", duk_webgl_texImage3D, DUK_VARARGS},
+    {"texSubImage3D", duk_webgl_texSubImage3D, 11},
+    {"texStorage2D", duk_webgl_texStorage2D, 5},
+    {"texStorage3D", duk_webgl_texStorage3D, 6},
+    {"copyTexImage2D", duk_webgl_copyTexImage2D, 8},
+    {"copyTexSubImage2D", duk_webgl_copyTexSubImage2D, 8},
+    {"copyTexSubImage3D", duk_webgl_copyTexSubImage3D, 9},
+    {"compressedTexImage2D", duk_webgl_compressedTexImage2D, 8},
+    {"compressedTexSubImage2D", duk_webgl_compressedTexSubImage2D, 9},
+    {"compressedTexImage3D", duk_webgl_compressedTexImage3D, 9},
+    {"compressedTexSubImage3D", duk_webgl_compressedTexSubImage3D, 11},
+    {"generateMipmap", duk_webgl_generateMipmap, 1},
+};
+
+const ScriptFunctionRow SAMPLER_ROWS[] = {
+    {"createSampler", duk_webgl_createSampler, 0},
+    {"deleteSampler", duk_webgl_deleteSampler, 1},
+    {"isSampler", duk_webgl_isSampler, 1},
+    {"bindSampler", duk_webgl_bindSampler, 2},
+    {"samplerParameteri", duk_webgl_samplerParameteri, 3},
+    {"samplerParameterf", duk_webgl_samplerParameterf, 3},
+};
+
+}  // namespace
+
+const WebGlMethodGroup WEBGL_TEXTURE_METHODS = makeWebGlMethodGroup(TEXTURE_ROWS);
+const WebGlMethodGroup WEBGL_SAMPLER_METHODS = makeWebGlMethodGroup(SAMPLER_ROWS);
