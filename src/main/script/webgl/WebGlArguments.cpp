@@ -4,11 +4,41 @@
 
 #include "Logger.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
+
+// Wrappers this binding makes keep their "_id" for life (read-only and not
+// configurable), so their id is remembered by object and found without the property
+// lookup, which costs as much as the rest of a uniform call. A finalizer forgets an
+// object before its memory can hold another. Objects a script builds are read through
+// their property.
+std::unordered_map<const void *, double> &knownIds() {
+    static std::unordered_map<const void *, double> ids;
+    return ids;
+}
+
+duk_ret_t forgetWrapper(duk_context *ctx) {
+    knownIds().erase(duk_get_heapptr(ctx, 0));
+    return 0;
+}
+
+void pushIdWrapper(duk_context *ctx, double id) {
+    duk_push_object(ctx);
+    duk_push_literal(ctx, "_id");
+    duk_push_number(ctx, id);
+    duk_def_prop(ctx, -3,
+                 DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_ENUMERABLE | DUK_DEFPROP_CLEAR_WRITABLE |
+                     DUK_DEFPROP_CLEAR_CONFIGURABLE);
+    duk_push_c_lightfunc(ctx, forgetWrapper, 2, 2, 0);
+    duk_set_finalizer(ctx, -2);
+    knownIds()[duk_get_heapptr(ctx, -1)] = id;
+}
 
 std::unordered_set<GLsync> &liveSyncs() {
     static std::unordered_set<GLsync> syncs;
@@ -131,9 +161,7 @@ void webglPushObject(duk_context *ctx, GLuint name) {
         duk_push_null(ctx);
         return;
     }
-    duk_push_object(ctx);
-    duk_push_uint(ctx, name);
-    duk_put_prop_literal(ctx, -2, "_id");
+    pushIdWrapper(ctx, name);
 }
 
 void webglPushLocation(duk_context *ctx, GLint location) {
@@ -141,9 +169,11 @@ void webglPushLocation(duk_context *ctx, GLint location) {
         duk_push_null(ctx);
         return;
     }
-    duk_push_object(ctx);
-    duk_push_int(ctx, location);
-    duk_put_prop_literal(ctx, -2, "_id");
+    pushIdWrapper(ctx, location);
+}
+
+void webglForgetWrappers() {
+    knownIds().clear();
 }
 
 void webglPushSync(duk_context *ctx, GLsync sync) {
@@ -170,24 +200,34 @@ void webglPushActiveInfo(duk_context *ctx, const char *name, GLenum type, GLint 
     duk_put_prop_literal(ctx, -2, "size");
 }
 
-GLuint webglGetObjectId(duk_context *ctx, duk_idx_t index) {
-    if (!duk_is_object(ctx, index)) {
-        return 0;
+// The "_id" of the object at `index` through ToNumber, truncated and clamped to
+// [low, high] (NaN 0) as duk_to_int and duk_to_uint do; `none` for a value that is not
+// an object.
+double readId(duk_context *ctx, duk_idx_t index, double low, double high, double none) {
+    double id = 0.0;
+    const std::unordered_map<const void *, double> &known = knownIds();
+    auto found = known.find(duk_get_heapptr(ctx, index));
+    if (found != known.end()) {
+        id = found->second;
+    } else if (duk_is_object(ctx, index)) {
+        duk_get_prop_literal(ctx, index, "_id");
+        id = duk_to_number(ctx, -1);
+        duk_pop(ctx);
+    } else {
+        return none;
     }
-    duk_get_prop_literal(ctx, index, "_id");
-    GLuint id = static_cast<GLuint>(duk_to_uint(ctx, -1));
-    duk_pop(ctx);
-    return id;
+    if (std::isnan(id)) {
+        return 0.0;
+    }
+    return std::trunc(std::clamp(id, low, high));
+}
+
+GLuint webglGetObjectId(duk_context *ctx, duk_idx_t index) {
+    return static_cast<GLuint>(readId(ctx, index, 0.0, 4294967295.0, 0.0));
 }
 
 GLint webglGetLocationId(duk_context *ctx, duk_idx_t index) {
-    if (!duk_is_object(ctx, index)) {
-        return -1;
-    }
-    duk_get_prop_literal(ctx, index, "_id");
-    GLint id = static_cast<GLint>(duk_to_int(ctx, -1));
-    duk_pop(ctx);
-    return id;
+    return static_cast<GLint>(readId(ctx, index, -2147483648.0, 2147483647.0, -1.0));
 }
 
 GLsync webglGetSync(duk_context *ctx, duk_idx_t index) {

@@ -11,10 +11,14 @@
 
 #include <cstdint>
 
+// Wrappers made here have a read-only "_id" and are remembered until collected, so
+// reading them back needs no property lookup; see WebGlArguments.cpp.
 // Pushes {_id: name}, or null for the name 0.
 void webglPushObject(duk_context *ctx, GLuint name);
 // Pushes {_id: location}, or null for a negative location.
 void webglPushLocation(duk_context *ctx, GLint location);
+// Forgets every remembered wrapper: a new heap has none of them.
+void webglForgetWrappers();
 // Pushes {_ptr: handle}, or null for no handle.
 void webglPushSync(duk_context *ctx, GLsync sync);
 // Pushes {name, type, size}, or undefined for an empty name.

@@ -47,9 +47,13 @@ const std::vector<WebGlMethod> &getMethods() {
     return methods;
 }
 
+// Read on every call, so looked up once instead of through their guarded getters.
+const WebGlMethod *const METHOD_TABLE = getMethods().data();
+const GraphicsOpenGl &graphics = GraphicsOpenGl::getInstance();
+
 duk_ret_t callWebGlMethod(duk_context *ctx) {
-    const WebGlMethod &method = getMethods()[static_cast<size_t>(duk_get_current_magic(ctx))];
-    if (method.needsContext && !GraphicsOpenGl::getInstance().isRunning()) {
+    const WebGlMethod &method = METHOD_TABLE[duk_get_current_magic(ctx)];
+    if (method.needsContext && !graphics.isRunning()) {
         std::string function = std::string("duk_webgl_") + method.row->name;
         webglRefuse(function.c_str(), "no OpenGL context");
         return 0;
@@ -107,6 +111,7 @@ const ScriptFunctionRow CONTEXT_LEVEL_ROWS[] = {
 const WebGlMethodGroup WEBGL_CONTEXT_LEVEL_METHODS = makeWebGlMethodGroup(CONTEXT_LEVEL_ROWS, false);
 
 void registerWebGl2RenderingContext(duk_context *ctx) {
+    webglForgetWrappers();
     duk_push_c_function(ctx, webglConstructor, 0);
     duk_push_object(ctx);
     for (size_t i = 0; i < WEBGL_CONSTANT_COUNT; i++) {

@@ -244,6 +244,25 @@ TEST_F(WebGlArguments, QueriesAnswerInTheirShapes) {
               "none");
 }
 
+// Wrappers made by `gl` are remembered by object until collected; objects a script
+// builds later in their memory must still be read through their own "_id".
+TEST_F(WebGlArguments, WrappersNameTheirObjectWhileAliveAndAreForgottenWhenCollected) {
+    EXPECT_EQ(valueOf("var kept = gl.createBuffer(); var id = kept._id; kept._id = id + 50;"
+                      "gl.bindBuffer(gl.ARRAY_BUFFER, kept);"
+                      "[kept._id === id, gl.getParameter(gl.ARRAY_BUFFER_BINDING)._id === id].join(' ')"),
+              "true true");
+    EXPECT_EQ(valueOf("for (var i = 0; i < 300; i++) gl.createBuffer();"
+                      "var wrong = 0;"
+                      "for (var i = 0; i < 300; i++) {"
+                      "  var built = {_id: 7}; gl.bindBuffer(gl.ARRAY_BUFFER, built);"
+                      "  if (gl.getParameter(gl.ARRAY_BUFFER_BINDING)._id !== 7) wrong++;"
+                      "  gl.bindBuffer(gl.ARRAY_BUFFER, {_id: i % 250 + 1});"
+                      "}"
+                      "wrong"),
+              "0");
+    EXPECT_EQ(glInteger(GL_ARRAY_BUFFER_BINDING), 50);
+}
+
 TEST_F(WebGlArguments, SyncTimeOutsReachGl) {
     EXPECT_EQ(valueOf("var sync = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);"
                       "gl.waitSync(sync, 0, -1); var status = gl.clientWaitSync(sync, 0, 0);"

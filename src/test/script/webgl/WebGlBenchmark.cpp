@@ -1,0 +1,142 @@
+// Calls per second of gl.uniform1f and gl.drawArrays from script beside the same GL
+// calls made directly from C++, and a bare native method with the same arguments: the
+// binding's own cost is (script call - C++ call), compared with the bare call.
+#include "Logger.h"
+#include "Settings.h"
+#include "script/ScriptEngineDuktape.h"
+#include "support/GlTestFixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int CALLS_PER_ITERATION = 1000;
+
+duk_ret_t duk_nop(duk_context *) {
+    return 0;
+}
+
+const char *const SETUP = R"(
+    var gl = new WebGL2RenderingContext();
+    var bare = { nop2: nativeNop, nop3: nativeNop };
+    function compile(type, source) {
+        var s = gl.createShader(type); gl.shaderSource(s, source); gl.compileShader(s); return s;
+    }
+    var program = gl.createProgram();
+    gl.attachShader(program, compile(gl.VERTEX_SHADER, '#version 330 core\n' +
+        'layout(location = 0) in vec2 position; uniform float scale;\n' +
+        'void main() { gl_Position = vec4(position * scale, 0.0, 1.0); }\n'));
+    gl.attachShader(program, compile(gl.FRAGMENT_SHADER, '#version 330 core\n' +
+        'out vec4 c; void main() { c = vec4(1.0); }\n'));
+    gl.linkProgram(program);
+    gl.useProgram(program);
+    var scale = gl.getUniformLocation(program, 'scale');
+    gl.bindVertexArray(gl.createVertexArray());
+    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([0, 0, 0.05, 0, 0, 0.05]), gl.STATIC_DRAW);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+    gl.uniform1f(scale, 1);
+    var TRIANGLES = gl.TRIANGLES;
+    function loopUniform1f(n) { var g = gl, l = scale; for (var i = 0; i < n; i++) g.uniform1f(l, 0.5); }
+    function loopBare2(n) { var g = bare, l = scale; for (var i = 0; i < n; i++) g.nop2(l, 0.5); }
+    function loopDrawArrays(n) { var g = gl, t = TRIANGLES; for (var i = 0; i < n; i++) g.drawArrays(t, 0, 3); }
+    function loopBare3(n) { var g = bare, t = TRIANGLES; for (var i = 0; i < n; i++) g.nop3(t, 0, 3); }
+)";
+
+// One GL window and one heap with the set-up above, for one benchmark.
+class Bench {
+public:
+    Bench() {
+        LoggerSettings::getInstance().logLevel = LOG_LEVEL_ERROR;
+        window = std::make_unique<GlTestWindow>(64, 64);
+        engine->init();
+        ctx = static_cast<ScriptEngineDuktape *>(engine)->getContext();
+        duk_push_c_function(ctx, duk_nop, DUK_VARARGS);
+        duk_put_global_string(ctx, "nativeNop");
+        ok = window->isOpen() && engine->evalString(SETUP);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        location = glGetUniformLocation(static_cast<GLuint>(program), "scale");
+    }
+    ~Bench() {
+        engine->exit();
+        window.reset();
+    }
+
+    void runLoop(const char *loop) {
+        duk_get_global_string(ctx, loop);
+        duk_push_int(ctx, CALLS_PER_ITERATION);
+        duk_pcall(ctx, 1);
+        duk_pop(ctx);
+    }
+
+    std::unique_ptr<GlTestWindow> window;
+    ScriptEngine *engine = ScriptEngineDuktape::getInstance();
+    duk_context *ctx = nullptr;
+    bool ok = false;
+    GLint program = 0;
+    GLint location = -1;
+};
+
+void runScript(benchmark::State &state, const char *loop, bool finish) {
+    Bench bench;
+    if (!bench.ok) {
+        state.SkipWithError("no GL window or the set-up script failed");
+        return;
+    }
+    for (auto _ : state) {
+        bench.runLoop(loop);
+        if (finish) {
+            glFinish();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * CALLS_PER_ITERATION);
+}
+
+void BM_Uniform1fFromScript(benchmark::State &state) {
+    runScript(state, "loopUniform1f", false);
+}
+
+void BM_Uniform1fFromCpp(benchmark::State &state) {
+    Bench bench;
+    for (auto _ : state) {
+        for (int i = 0; i < CALLS_PER_ITERATION; i++) {
+            glUniform1f(bench.location, 0.5f);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * CALLS_PER_ITERATION);
+}
+
+void BM_BareNativeMethodTwoArguments(benchmark::State &state) {
+    runScript(state, "loopBare2", false);
+}
+
+void BM_DrawArraysFromScript(benchmark::State &state) {
+    runScript(state, "loopDrawArrays", true);
+}
+
+void BM_DrawArraysFromCpp(benchmark::State &state) {
+    Bench bench;
+    for (auto _ : state) {
+        for (int i = 0; i < CALLS_PER_ITERATION; i++) {
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * CALLS_PER_ITERATION);
+}
+
+void BM_BareNativeMethodThreeArguments(benchmark::State &state) {
+    runScript(state, "loopBare3", true);
+}
+
+BENCHMARK(BM_Uniform1fFromScript);
+BENCHMARK(BM_Uniform1fFromCpp);
+BENCHMARK(BM_BareNativeMethodTwoArguments);
+BENCHMARK(BM_DrawArraysFromScript);
+BENCHMARK(BM_DrawArraysFromCpp);
+BENCHMARK(BM_BareNativeMethodThreeArguments);
+
+}  // namespace
