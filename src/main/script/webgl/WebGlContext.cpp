@@ -47,13 +47,12 @@ const std::vector<WebGlMethod> &getMethods() {
     return methods;
 }
 
-// Read on every call, so looked up once instead of through their guarded getters.
+// Read on every call, so looked up once instead of through the guarded getter.
 const WebGlMethod *const METHOD_TABLE = getMethods().data();
-const GraphicsOpenGl &graphics = GraphicsOpenGl::getInstance();
 
 duk_ret_t callWebGlMethod(duk_context *ctx) {
     const WebGlMethod &method = METHOD_TABLE[duk_get_current_magic(ctx)];
-    if (method.needsContext && !graphics.isRunning()) {
+    if (method.needsContext && !GraphicsOpenGl::getInstance().isRunning()) {
         std::string function = std::string("duk_webgl_") + method.row->name;
         webglRefuse(function.c_str(), "no OpenGL context");
         return 0;

@@ -1,6 +1,7 @@
 // Calls per second of gl.uniform1f and gl.drawArrays from script beside the same GL
-// calls made directly from C++, and a bare native method with the same arguments: the
-// binding's own cost is (script call - C++ call), compared with the bare call.
+// calls made directly from C++, and beside a bare native method that makes the same GL
+// call with fixed values: the binding's overhead is the script call over the bare one,
+// both of which pay for the interpreter and for GL running between script code.
 #include "Logger.h"
 #include "Settings.h"
 #include "script/ScriptEngineDuktape.h"
@@ -14,13 +15,21 @@ namespace {
 
 constexpr int CALLS_PER_ITERATION = 1000;
 
-duk_ret_t duk_nop(duk_context *) {
+GLint bareLocation = -1;
+
+duk_ret_t duk_bareUniform1f(duk_context *) {
+    glUniform1f(bareLocation, 0.5f);
+    return 0;
+}
+
+duk_ret_t duk_bareDrawArrays(duk_context *) {
+    glDrawArrays(GL_TRIANGLES, 0, 3);
     return 0;
 }
 
 const char *const SETUP = R"(
     var gl = new WebGL2RenderingContext();
-    var bare = { nop2: nativeNop, nop3: nativeNop };
+    var bare = { uniform1f: bareUniform1f, drawArrays: bareDrawArrays };
     function compile(type, source) {
         var s = gl.createShader(type); gl.shaderSource(s, source); gl.compileShader(s); return s;
     }
@@ -41,9 +50,9 @@ const char *const SETUP = R"(
     gl.uniform1f(scale, 1);
     var TRIANGLES = gl.TRIANGLES;
     function loopUniform1f(n) { var g = gl, l = scale; for (var i = 0; i < n; i++) g.uniform1f(l, 0.5); }
-    function loopBare2(n) { var g = bare, l = scale; for (var i = 0; i < n; i++) g.nop2(l, 0.5); }
+    function loopBareUniform1f(n) { var g = bare, l = scale; for (var i = 0; i < n; i++) g.uniform1f(l, 0.5); }
     function loopDrawArrays(n) { var g = gl, t = TRIANGLES; for (var i = 0; i < n; i++) g.drawArrays(t, 0, 3); }
-    function loopBare3(n) { var g = bare, t = TRIANGLES; for (var i = 0; i < n; i++) g.nop3(t, 0, 3); }
+    function loopBareDrawArrays(n) { var g = bare, t = TRIANGLES; for (var i = 0; i < n; i++) g.drawArrays(t, 0, 3); }
 )";
 
 // One GL window and one heap with the set-up above, for one benchmark.
@@ -54,11 +63,14 @@ public:
         window = std::make_unique<GlTestWindow>(64, 64);
         engine->init();
         ctx = static_cast<ScriptEngineDuktape *>(engine)->getContext();
-        duk_push_c_function(ctx, duk_nop, DUK_VARARGS);
-        duk_put_global_string(ctx, "nativeNop");
+        duk_push_c_function(ctx, duk_bareUniform1f, 2);
+        duk_put_global_string(ctx, "bareUniform1f");
+        duk_push_c_function(ctx, duk_bareDrawArrays, 3);
+        duk_put_global_string(ctx, "bareDrawArrays");
         ok = window->isOpen() && engine->evalString(SETUP);
         glGetIntegerv(GL_CURRENT_PROGRAM, &program);
         location = glGetUniformLocation(static_cast<GLuint>(program), "scale");
+        bareLocation = location;
     }
     ~Bench() {
         engine->exit();
@@ -109,8 +121,8 @@ void BM_Uniform1fFromCpp(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * CALLS_PER_ITERATION);
 }
 
-void BM_BareNativeMethodTwoArguments(benchmark::State &state) {
-    runScript(state, "loopBare2", false);
+void BM_Uniform1fFromBareNativeMethod(benchmark::State &state) {
+    runScript(state, "loopBareUniform1f", false);
 }
 
 void BM_DrawArraysFromScript(benchmark::State &state) {
@@ -128,15 +140,15 @@ void BM_DrawArraysFromCpp(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * CALLS_PER_ITERATION);
 }
 
-void BM_BareNativeMethodThreeArguments(benchmark::State &state) {
-    runScript(state, "loopBare3", true);
+void BM_DrawArraysFromBareNativeMethod(benchmark::State &state) {
+    runScript(state, "loopBareDrawArrays", true);
 }
 
 BENCHMARK(BM_Uniform1fFromScript);
 BENCHMARK(BM_Uniform1fFromCpp);
-BENCHMARK(BM_BareNativeMethodTwoArguments);
+BENCHMARK(BM_Uniform1fFromBareNativeMethod);
 BENCHMARK(BM_DrawArraysFromScript);
 BENCHMARK(BM_DrawArraysFromCpp);
-BENCHMARK(BM_BareNativeMethodThreeArguments);
+BENCHMARK(BM_DrawArraysFromBareNativeMethod);
 
 }  // namespace
