@@ -1,14 +1,64 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds in Release and starts the engine; extra arguments go
-# to the engine. The player is not built yet: until it is, the engine shows its version
-# and usage, and runs its start-up with the given arguments when there are any.
+# Installs what is needed, builds in Release and plays the example project (examples/).
+# Extra arguments go to the engine and win over the ones given here.
+# With a display the engine simply plays. Without one it plays on a private Xvfb screen
+# of WIDTH x HEIGHT (default 1280x720) while ffmpeg records that screen, and the path of
+# the video (VIDEO, default build/example-<time>.mp4) is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/build.sh
-# An empty --log-file keeps the engine's output on this console instead of stdout.log.
-./build/engine --log-file= --version
-./build/engine --log-file= --help
-if [ $# -gt 0 ]; then
-  exec ./build/engine --log-file= "$@"
+
+# The log stays on this console; the first occurrence of an option counts, so the
+# caller's arguments come first.
+engine=(./build/engine "$@" --project-path=examples --log-file=)
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "${engine[@]}"
 fi
+
+width=${WIDTH:-1280}
+height=${HEIGHT:-720}
+video=${VIDEO:-$PWD/build/example-$(date +%Y%m%d-%H%M%S).mp4}
+xvfb_pid=""
+ffmpeg_pid=""
+work_dir=$(mktemp -d)
+cleanup() {
+  if [ -n "$ffmpeg_pid" ]; then kill "$ffmpeg_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work_dir"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number and writes it to descriptor 3.
+Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$work_dir/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work_dir/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work_dir/display" ]; then
+  echo "run.sh: Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$work_dir/display")"
+
+# A message box on a screen nobody sees would wait forever: failures go to the log only.
+echo '{"logger": {"showMessageBox": false}}' >"$work_dir/settings.json"
+
+# A window of the screen's size opens at its origin (there is no window manager), so
+# the whole screen is the engine's window.
+ffmpeg -loglevel error -nostdin -y -f x11grab -draw_mouse 0 -framerate 30 -video_size "${width}x${height}" -i "$DISPLAY" \
+  -c:v libx264 -preset veryfast -pix_fmt yuv420p "$video" &
+ffmpeg_pid=$!
+
+status=0
+"${engine[@]}" --settings-file="$work_dir/settings.json" --resolution="${width}x${height}" --fullscreen=false ||
+  status=$?
+
+# ffmpeg ends the file properly on an interrupt.
+kill -INT "$ffmpeg_pid" 2>/dev/null || true
+wait "$ffmpeg_pid" || true
+ffmpeg_pid=""
+echo "Video of the run: $video"
+exit "$status"

@@ -1,7 +1,24 @@
+// The player object and its start-up: every subsystem is started here in one fixed
+// order, and any failure of a part the demo cannot play without is FATAL.
 #include "EnginePlayer.h"
 
 #include "Logger.h"
-#include "ui/Window.h"
+#include "Settings.h"
+#include "SettingsFile.h"
+#include "graphics/FboOpenGl.h"
+#include "graphics/GraphicsOpenGl.h"
+#include "graphics/ImageStb.h"
+#include "graphics/Texture.h"
+#include "graphics/TexturedQuad.h"
+#include "io/EmbeddedResourceManager.h"
+#include "profiler/Profiler.h"
+#include "script/ScriptDuktape.h"
+#include "script/ScriptEngineDuktape.h"
+#include "ui/GuiSdl.h"
+#include "ui/InputSdl.h"
+#include "ui/WindowSdl.h"
+
+#include <imgui.h>
 
 namespace {
 
@@ -17,6 +34,29 @@ void setWindowTitles(const std::string &title) {
     }
 }
 
+// The compiled-in script library, in load order: the first three before the demo
+// settings are published to scripts, the rest after.
+const char *const LIBRARY_CORE_SCRIPTS[] = {"_embedded/polyfill.js", "_embedded/Core.js", "_embedded/Settings.js"};
+const char *const LIBRARY_SCRIPTS[] = {
+    "_embedded/Utils.js",  "_embedded/Graphics.js", "_embedded/Image.js",  "_embedded/Video.js",
+    "_embedded/Text.js",   "_embedded/Fbo.js",      "_embedded/Model.js",  "_embedded/Mesh.js",
+    "_embedded/CatmullRomSpline.js", "_embedded/Light.js", "_embedded/Camera.js", "_embedded/Effect.js",
+    "_embedded/Shader.js", "_embedded/Sync.js",     "_embedded/Scene.js",  "_embedded/Audio.js",
+    "_embedded/Loader.js", "_embedded/Player.js",   "_embedded/Input.js",  "_embedded/Socket.js",
+    "_embedded/Menu.js",
+};
+
+// A library script that fails is logged where it fails; the demo may not need it.
+template <size_t N>
+void loadLibraryScripts(const char *const (&names)[N]) {
+    for (const char *name : names) {
+        Script *script = MemoryManager<Script>::getInstance().getResource(name, true);
+        if (script) {
+            script->load(false);
+        }
+    }
+}
+
 }  // namespace
 
 EnginePlayer &EnginePlayer::getInstance() {
@@ -24,10 +64,17 @@ EnginePlayer &EnginePlayer::getInstance() {
     return instance;
 }
 
-EnginePlayer::EnginePlayer() : defaultCamera(std::make_unique<Camera>()) {
+EnginePlayer::EnginePlayer()
+    : gui(&GuiSdl::getInstance()), input(&InputSdl::getInstance()), graphics(&GraphicsOpenGl::getInstance()),
+      defaultCamera(std::make_unique<Camera>()) {
     setLoggerTitleHandler(setWindowTitles);
     setActiveCamera(defaultCamera.get());
     scheduleLoad();
+}
+
+EnginePlayer::~EnginePlayer() {
+    // Entries logged during process exit must not reach a destroyed player.
+    setLoggerTitleHandler(nullptr);
 }
 
 Window *EnginePlayer::getWindow(int type) {
@@ -52,12 +99,95 @@ Window *EnginePlayer::getWindow(int type) {
     }
 }
 
-EnginePlayer::~EnginePlayer() {
-    // Entries logged during process exit must not reach a destroyed player.
-    setLoggerTitleHandler(nullptr);
-}
-
 void EnginePlayer::scheduleLoad() {
     loadPending = true;
     loadingPercent = 0.0;
+}
+
+bool EnginePlayer::openMainWindow() {
+    const WindowSettings &settings = WindowSettings::getInstance();
+    Window *window = WindowSdl::newInstance();
+    // Registered before it opens, so that the size it opens with reaches the window
+    // settings and the canvas.
+    mainWindow = window;
+    window->init();
+    window->setDimensions(settings.width, settings.height);
+    window->setTitle(DemoSettings::getInstance().title, "");
+    window->setFullscreen(settings.fullscreen);
+    if (!window->open()) {
+        LOG_FATAL("Failed opening the window");
+        return false;
+    }
+    return true;
+}
+
+void EnginePlayer::createGuiContext() {
+    LOG_TRACE("GUI context init");
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    // The layout is the engine's to decide: no "imgui.ini" is read or written.
+    ImGui::GetIO().IniFilename = nullptr;
+}
+
+// Every unit without a texture of its own shows this one, so it cannot be missing.
+bool EnginePlayer::loadDefaultTexture() {
+    Image *image = MemoryManager<Image>::getInstance().getResource("_embedded/defaultWhite.png", true);
+    if (!image || !image->load(false) || !image->getTexture()) {
+        LOG_FATAL("Failed loading the default texture");
+        return false;
+    }
+    Texture::setDefault(image->getTexture());
+    return true;
+}
+
+bool EnginePlayer::createMainOutput() {
+    mainOutputFbo = MemoryManager<Fbo>::getInstance().getResource("mainOutputFbo", true);
+    if (!mainOutputFbo || !mainOutputFbo->generate()) {
+        LOG_FATAL("Failed initializing mainOutputFbo");
+        return false;
+    }
+    mainOutputFboQuad = TexturedQuad::newInstance(mainOutputFbo, nullptr);
+    if (!mainOutputFboQuad || !mainOutputFboQuad->init()) {
+        LOG_FATAL("Failed initializing mainOutputFboQuad");
+        return false;
+    }
+    return true;
+}
+
+bool EnginePlayer::init() {
+    PROFILER_BLOCK("EnginePlayer::init");
+    setLoggerPrintState("PRELOAD");
+    addEmbeddedResources(EmbeddedResourceManager::getInstance());
+
+    if (!gui->init()) {
+        LOG_FATAL("Failed to initialize the GUI");
+        return false;
+    }
+
+    loadLibraryScripts(LIBRARY_CORE_SCRIPTS);
+    loadDemoSettings("script.json");
+    ScriptEngineDuktape::getInstance()->synchronizeSettings();
+    loadLibraryScripts(LIBRARY_SCRIPTS);
+
+    if (!openMainWindow()) {
+        return false;
+    }
+
+    const GraphicsSettings &graphicsSettings = DemoSettings::getInstance().graphics;
+    const WindowSettings &window = WindowSettings::getInstance();
+    LOG_DEBUG("Screen dimensions: size:%.0fx%.0f, aspectRatio:%.2f", graphicsSettings.canvasWidth,
+              graphicsSettings.canvasHeight, graphicsSettings.aspectRatio);
+    LOG_DEBUG("Window dimensions: size:%ux%u, canvasPosition:%ux%u, canvasSize:%ux%u", window.width, window.height,
+              window.canvasX, window.canvasY, window.canvasWidth, window.canvasHeight);
+
+    createGuiContext();
+
+    if (!loadDefaultTexture() || !createMainOutput()) {
+        return false;
+    }
+
+    if (graphics->handleErrors()) {
+        LOG_WARNING("Graphics handling error occurred in init phase");
+    }
+    return true;
 }

@@ -1,15 +1,25 @@
 // The one player object: holds the other subsystems' singletons, owns the demo clock,
-// the frame counter and the per-frame flags, and drives start-up, the frame loop and
-// the exit sequence. Subsystems reach the clock, windows and flags through it.
+// the frame counter, the windows and the per-frame flags, and drives start-up (init),
+// the frame loop (run, processFrame) and the exit sequence. Subsystems reach the clock,
+// windows and flags through it. The methods live in src/main/player/.
 #pragma once
 
 #include "graphics/Camera.h"
 #include "time/Fps.h"
+#include "time/TimeFormatter.h"
 #include "time/Timer.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
+class Fbo;
+class Graphics;
+class Gui;
+class Input;
+class Script;
+class TexturedQuad;
 class Window;
 
 // Which window getWindow returns.
@@ -24,14 +34,30 @@ class EnginePlayer {
 public:
     static EnginePlayer &getInstance();
 
+    // Starts every subsystem in its fixed order; true when the player is ready to run.
+    bool init();
+    // The frame loop: until the user exits or the demo has played to its length.
+    void run();
+    void processFrame();
+    // Loads "Demo.js"; true unless the user asked to exit meanwhile.
+    bool load();
+    // Draws one whole frame (also called while resources load, to show progress).
+    void mainScreenDraw();
+    // Releases every subsystem in its fixed order.
+    bool exit();
+    void updateWindowTitle();
+
     Timer &getTimer() { return timer; }
     Fps &getFps() { return fps; }
+    Input *getInput() { return input; }
+    Gui *getGui() { return gui; }
+    Graphics *getGraphics() { return graphics; }
 
     // 0 the editor window when it has focus, else the main window, else the start
     // menu's window; 1 editor, 2 main, 3 start menu. Other values are FATAL.
     Window *getWindow(int type);
-    // The player owns the main and editor windows; the start menu's window belongs to
-    // the menu. Setting a window does not delete the one it replaces.
+    // The player owns the main and editor windows it opens; the start menu's window
+    // belongs to the menu. Setting a window does not delete the one it replaces.
     void setMainWindow(Window *window) { mainWindow = window; }
     void setEditorWindow(Window *window) { editorWindow = window; }
     void setMenuWindow(Window *window) { menuWindow = window; }
@@ -50,15 +76,42 @@ public:
     bool isRedrawForced() const { return forceRedrawFlag; }
     void setDrawCallback(const std::function<void()> &callback) { drawCallback = callback; }
 
+    // The title suffix: " (v<version>, <commit>)  - <time>/<length>, <fps> FPS" and
+    // " (PAUSED)" while paused.
+    static std::string buildTitleSuffix(const std::string &time, const std::string &length, double framesPerSecond,
+                                        bool paused);
+    // The demo length in the title's "mm:ss"; "--:--" while the length is not positive.
+    static std::string formatLength(double seconds);
+
 private:
     EnginePlayer();
     ~EnginePlayer();
     EnginePlayer(const EnginePlayer &) = delete;
     EnginePlayer &operator=(const EnginePlayer &) = delete;
 
+    bool openMainWindow();
+    // The editor window with the GUI library's back ends, on the first editor frame.
+    bool openEditorWindow();
+    void createGuiContext();
+    // Binds the shared context to the window and clears its canvas with the demo's
+    // clear colour.
+    void prepareWindow(Window *window);
+    void startDemoClock();
+    // The demo's drawing, bound to its script: "Effect.run" every pass; a failing pass
+    // rolls the script back to its previous version.
+    void drawDemo(Script *script);
+
+    bool loadDefaultTexture();
+    bool createMainOutput();
+
+    Fbo *mainOutputFbo = nullptr;
+    TexturedQuad *mainOutputFboQuad = nullptr;
+    Gui *gui;
     Window *editorWindow = nullptr;
     Window *mainWindow = nullptr;
     Window *menuWindow = nullptr;
+    Input *input;
+    Graphics *graphics;
     Timer timer;
     Fps fps;
     std::unique_ptr<Camera> defaultCamera;
@@ -67,4 +120,10 @@ private:
     bool forceRedrawFlag = false;
     bool loadPending = false;
     std::function<void()> drawCallback;
+
+    // Frame loop state.
+    TimeFormatter titleFormatter{"mm:ss"};
+    std::string lengthText;
+    uint64_t previousFrameTime = 0;
+    int32_t lastTitleSecond = 0;
 };

@@ -1,15 +1,17 @@
 // Program entry: brings the process from nothing to a running player and back, inside
-// one exception guard. Steps that belong to subsystems not built yet are marked where
-// they join the sequence.
+// one exception guard.
 #include "BuildInfo.h"
 #include "CommandLine.h"
+#include "EnginePlayer.h"
 #include "ExceptionGuard.h"
 #include "Logger.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "io/File.h"
 #include "profiler/Profiler.h"
+#include "script/ScriptEngineDuktape.h"
 #include "time/SystemTime.h"
+#include "ui/Input.h"
 
 #include <cinttypes>
 #include <csignal>
@@ -50,8 +52,11 @@ int run(int argc, char *argv[]) {
     uint64_t startTime = SystemTime::getTimeInMilliseconds();
     uint64_t startTick = SystemTime::getMonotonicTimeInMilliseconds();
 
-    // Script engine start joins here: ScriptEngine::init, and on failure
-    // FATAL "Failed to initialize script engine" with status 1.
+    if (!ScriptEngineDuktape::getInstance()->init()) {
+        LOG_FATAL("Failed to initialize script engine");
+        // Reached only when FATAL is below the logger's exit level.
+        return 1;
+    }
 
     // Looked up under the default project path, then in the working directory: the
     // command line that may change the project path has not been read yet.
@@ -72,18 +77,26 @@ int run(int argc, char *argv[]) {
         startProfiler();
     }
 
-    // Player start joins here: EnginePlayer::init; on failure status 0 when the user
-    // chose Exit in the start menu, else ERROR "Could not initialize player, exiting"
-    // and status 1, in both cases without the exit sequence below.
+    // A failed start skips the exit sequence, the profiler's end and the closing of
+    // the log file: what started has not reached a state worth shutting down in order.
+    EnginePlayer &player = EnginePlayer::getInstance();
+    if (!player.init()) {
+        if (player.getInput()->isUserExit()) {
+            return 0;
+        }
+        LOG_ERROR("Could not initialize player, exiting");
+        return 1;
+    }
 
     LOG_DEBUG("Preloading time %" PRIu64 " ms", SystemTime::getMonotonicTimeInMilliseconds() - startTick);
 
-    // The frame loop joins here: EnginePlayer::run.
+    player.run();
 
     setLoggerPrintState("EXIT");
     uint64_t exitTick = SystemTime::getMonotonicTimeInMilliseconds();
-    // Player exit joins here: EnginePlayer::exit, WARNING "Could not exit player
-    // properly!" when it fails.
+    if (!player.exit()) {
+        LOG_WARNING("Could not exit player properly!");
+    }
     LOG_INFO("Demo exited. Exiting time %" PRIu64 " ms. Exit time: %" PRIu64,
              SystemTime::getMonotonicTimeInMilliseconds() - exitTick, SystemTime::getTimeInMilliseconds());
 

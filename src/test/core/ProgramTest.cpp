@@ -1,6 +1,7 @@
 // The engine program as a child process: settings lookup, the log file, exit
 // statuses and the profiler capture at a normal end.
 #include "support/TestSupport.h"
+#include "support/TinyProject.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@ namespace {
 
 class ProgramTest : public ::testing::Test {
 protected:
+    // The player plays the working directory's project; a short demo ends by itself.
+    ProgramTest() { writeTinyProject("."); }
+
     ScratchDirectory scratch;
 };
 

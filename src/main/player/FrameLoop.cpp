@@ -1,0 +1,170 @@
+// The frame loop: the first frame loads the demo and starts the clock; every frame
+// advances the clock and the input, handles the pause, draws, sleeps the fixed frame
+// time and keeps the window titles current. The loop ends at the demo's length.
+#include "EnginePlayer.h"
+
+#include "BuildInfo.h"
+#include "Logger.h"
+#include "Settings.h"
+#include "SettingsFile.h"
+#include "graphics/Fbo.h"
+#include "graphics/Graphics.h"
+#include "profiler/Profiler.h"
+#include "script/ScriptDuktape.h"
+#include "script/ScriptEngineDuktape.h"
+#include "time/SystemTime.h"
+#include "ui/Input.h"
+#include "ui/Window.h"
+
+#include <cinttypes>
+
+namespace {
+
+// The demo script contract: the code around "Demo.js" and the code of every pass.
+const char *const DEMO_SCRIPT = "Demo.js";
+const char *const DEMO_PRE_LOAD = "var Demo = function() {}";
+const char *const DEMO_POST_LOAD = "Effect.init(\"Demo\")";
+const char *const DEMO_PRE_FREE = "Effect.deinit(\"Demo\")";
+const char *const DEMO_POST_FREE = "Demo = null";
+const char *const DEMO_RUN = "Effect.run(\"Demo\")";
+
+}  // namespace
+
+std::string EnginePlayer::formatLength(double seconds) {
+    if (!(seconds > 0.0)) {
+        return "--:--";
+    }
+    return TimeFormatter("mm:ss").format(TimePoint(static_cast<uint64_t>(seconds * 1000.0)));
+}
+
+std::string EnginePlayer::buildTitleSuffix(const std::string &time, const std::string &length,
+                                           double framesPerSecond, bool paused) {
+    std::string suffix = std::string(" (v") + ENGINE_VERSION + ", " + ENGINE_COMMIT + ") " + " - " + time + "/" +
+                         length + ", " + std::to_string(static_cast<int64_t>(framesPerSecond + 0.5)) + " FPS";
+    if (paused) {
+        suffix += " (PAUSED)";
+    }
+    return suffix;
+}
+
+void EnginePlayer::updateWindowTitle() {
+    std::string suffix =
+        buildTitleSuffix(titleFormatter.format(timer.getTimePoint()), lengthText, fps.getFps(), timer.isPaused());
+    for (Window *window : {mainWindow, editorWindow}) {
+        if (window) {
+            window->setTitle(window->getTitle(), suffix);
+        }
+    }
+}
+
+void EnginePlayer::run() {
+    setLoggerPrintState("RUN");
+    lengthText = formatLength(DemoSettings::getInstance().length);
+    while (!input->isUserExit()) {
+        processFrame();
+
+        double length = DemoSettings::getInstance().length;
+        if (length > 0.0 && timer.getTimeInSeconds() >= length) {
+            LOG_DEBUG("Demo finished.");
+            break;
+        }
+    }
+}
+
+bool EnginePlayer::load() {
+    PROFILER_BLOCK("EnginePlayer::load");
+    uint64_t startTick = SystemTime::getMonotonicTimeInMilliseconds();
+    setLoggerPrintState("LOAD");
+
+    // A missing "Demo.js" is FATAL in the script manager.
+    Script *script = MemoryManager<Script>::getInstance().getResource(DEMO_SCRIPT, true);
+    if (script) {
+        script->setPreLoadCode(DEMO_PRE_LOAD);
+        script->setPostLoadCode(DEMO_POST_LOAD);
+        script->setPreFreeCode(DEMO_PRE_FREE);
+        script->setPostFreeCode(DEMO_POST_FREE);
+        LOG_DEBUG("Loading script '%s'", script->getFilePath().c_str());
+        script->load(false);
+    }
+    if (graphics->handleErrors()) {
+        LOG_WARNING("Graphics handling error occurred in loading phase");
+    }
+    if (script) {
+        setDrawCallback([this, script] { drawDemo(script); });
+    }
+    LOG_DEBUG("Loading time %" PRIu64 " ms", SystemTime::getMonotonicTimeInMilliseconds() - startTick);
+    return !input->isUserExit();
+}
+
+void EnginePlayer::drawDemo(Script *script) {
+    PROFILER_BLOCK("Demo render");
+    if (script->isError()) {
+        LOG_TRACE("Script in error, will not draw. file:'%s'", script->getFilePath().c_str());
+        return;
+    }
+    if (!script->evalCode(DEMO_RUN)) {
+        // The failed pass may have left its own framebuffers bound.
+        Fbo::reset();
+        // A roll-back that fails as well leaves the script in error: it is not loaded
+        // again until its file changes.
+        script->load(true);
+        forceRedraw();
+    }
+}
+
+void EnginePlayer::startDemoClock() {
+    setLoggerTimer(&timer);
+    timer.start();
+    double position = GuiSettings::getInstance().startPosition;
+    if (position > 0.0) {
+        LOG_INFO("Rewinding demo to position: %.2f", position);
+    }
+    timer.setTime(position);
+    lengthText = formatLength(DemoSettings::getInstance().length);
+}
+
+void EnginePlayer::processFrame() {
+    PROFILER_BLOCK("frame");
+    // Title and pause effects of entries that other threads logged since the last frame.
+    loggerDeliverPending();
+
+    if (loadPending) {
+        loadDemoSettings("script.json");
+        ScriptEngineDuktape::getInstance()->synchronizeSettings();
+        if (!load()) {
+            return;
+        }
+        loadPending = false;
+        startDemoClock();
+    }
+
+    previousFrameTime = timer.getTimeInMilliseconds();
+    timer.update();
+    input->pollEvents();
+
+    bool editor = GuiSettings::getInstance().editor;
+    if (timer.isPaused()) {
+        if (timer.getTimeInMilliseconds() != previousFrameTime) {
+            forceRedraw();
+        }
+        SystemTime::sleepInMilliseconds(editor ? 10 : 100);
+        updateWindowTitle();
+        if (!forceRedrawFlag) {
+            SystemTime::sleepInMilliseconds(10);
+            if (!editor) {
+                return;
+            }
+        }
+    }
+
+    mainScreenDraw();
+
+    fps.update();
+    SystemTime::sleepInMilliseconds(static_cast<uint64_t>(fps.getSleepTime()));
+
+    int32_t second = static_cast<int32_t>(timer.getTimeInSeconds());
+    if (second != lastTitleSecond) {
+        lastTitleSecond = second;
+        updateWindowTitle();
+    }
+}

@@ -1,0 +1,204 @@
+// The player measured against a minimal SDL + OpenGL program (support/
+// MinimalGlRenderer) in one run:
+// - frame overhead: frames per second of an empty demo on a small canvas without a
+//   frame-rate limit, beside the reference's clear-framebuffer, draw-quad, swap frame,
+//   with the main output filtered linearly like the reference's, and with the default
+//   mipmapped output;
+// - start-up: time from process start to the first drawn frame, the engine beside the
+//   reference program (engine_reference_gl); the engine's own preload and load times
+//   are reported as counters.
+#include "EnginePlayer.h"
+#include "Logger.h"
+#include "Settings.h"
+#include "graphics/Fbo.h"
+#include "graphics/FboOpenGl.h"
+#include "graphics/Texture.h"
+#include "io/File.h"
+#include "script/ScriptEngineDuktape.h"
+#include "support/MinimalGlRenderer.h"
+#include "support/TestSupport.h"
+#include "support/TinyProject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr int CANVAS_WIDTH = 320;
+constexpr int CANVAS_HEIGHT = 180;
+
+TinyProject emptyDemo(double length) {
+    TinyProject project;
+    project.length = length;
+    project.settings = {{"targetFps", 0}, {"graphics", {{"canvasWidth", CANVAS_WIDTH}, {"canvasHeight", CANVAS_HEIGHT}}}};
+    return project;
+}
+
+void BM_FrameReference(benchmark::State &state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    static MinimalGlRenderer renderer;
+    static bool opened = renderer.open(CANVAS_WIDTH, CANVAS_HEIGHT);
+    if (!opened) {
+        state.SkipWithError("the reference window could not be opened");
+        return;
+    }
+    for (auto _ : state) {
+        renderer.frame();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameReference)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+
+// The player of this process on an empty demo, started once and kept for the run.
+bool startEmptyDemo() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    static ScratchDirectory project;
+    writeTinyProject(project.path(), emptyDemo(-1.0));
+    LoggerSettings::getInstance().showMessageBox = false;
+    WindowSettings &window = WindowSettings::getInstance();
+    window.fullscreen = false;
+    window.verticalSync = false;
+    window.setDimensions(CANVAS_WIDTH, CANVAS_HEIGHT);
+    setProjectPath(project.path());
+    if (!ScriptEngineDuktape::getInstance()->init() || !EnginePlayer::getInstance().init()) {
+        return false;
+    }
+    // Released before the resource managers' own destructors run, while GL still works.
+    std::atexit([] { EnginePlayer::getInstance().exit(); });
+    // The first frame loads the demo.
+    EnginePlayer::getInstance().processFrame();
+    return true;
+}
+
+// The main output's colour texture filter: the reference draws a linear texture; the
+// engine's default (MIPMAP) rebuilds the mip levels after every frame.
+void setOutputFilter(int32_t filter) {
+    Fbo *fbo = MemoryManager<Fbo>::getInstance().getResource("mainOutputFbo", false);
+    Texture *texture = fbo ? fbo->getColorTexture() : nullptr;
+    if (texture) {
+        texture->bind(0);
+        texture->setFilter(filter);
+        texture->applyFilterProperties();
+        texture->unbind(0);
+    }
+}
+
+void BM_FrameEngine(benchmark::State &state) {
+    static bool started = startEmptyDemo();
+    if (!started) {
+        state.SkipWithError("the player could not start");
+        return;
+    }
+    setOutputFilter(static_cast<int32_t>(state.range(0)));
+    EnginePlayer &player = EnginePlayer::getInstance();
+    for (auto _ : state) {
+        player.processFrame();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameEngine)
+    ->ArgName("outputFilter")
+    ->Arg(TEXTURE_FILTER_LINEAR)
+    ->Arg(TEXTURE_FILTER_MIPMAP)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+
+// Seconds from spawning the program until `marker` appears on its standard output;
+// the rest of the output is collected into `output`. Negative when it never appears.
+double secondsUntilOutput(const std::vector<std::string> &arguments, const std::string &marker, std::string &output) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return -1.0;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments) {
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return -1.0;
+    }
+    double seconds = -1.0;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(pipeFds[0], buffer, sizeof(buffer))) > 0) {
+        output.append(buffer, static_cast<size_t>(count));
+        if (seconds < 0.0 && output.find(marker) != std::string::npos) {
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return seconds;
+}
+
+// The number after `prefix` in the log, or -1.
+double loggedMilliseconds(const std::string &log, const std::string &prefix) {
+    size_t at = log.find(prefix);
+    return at == std::string::npos ? -1.0 : std::atof(log.c_str() + at + prefix.size());
+}
+
+void BM_StartupReference(benchmark::State &state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    for (auto _ : state) {
+        std::string output;
+        double seconds = secondsUntilOutput({ENGINE_REFERENCE_BINARY}, "First frame drawn", output);
+        if (seconds < 0.0) {
+            state.SkipWithError("the reference program drew no frame");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_StartupReference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StartupEngine(benchmark::State &state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ScratchDirectory directory;
+    // A demo a millisecond long ends right after its first frame, with "Demo finished.".
+    writeTinyProject(directory.path(), emptyDemo(0.001));
+    writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
+    double preload = 0.0;
+    double load = 0.0;
+    for (auto _ : state) {
+        std::string log;
+        double seconds = secondsUntilOutput({ENGINE_BINARY, "--log-file=", "--log-level=1", "--fullscreen=false",
+                                             "--vertical-sync=false", "--resolution=320x180",
+                                             "--project-path=" + directory.path()},
+                                            "Demo finished.", log);
+        if (seconds < 0.0) {
+            state.SkipWithError("the engine drew no frame");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        preload += loggedMilliseconds(log, "Preloading time ");
+        load += loggedMilliseconds(log, "Loading time ");
+    }
+    state.counters["preload_ms"] = benchmark::Counter(preload, benchmark::Counter::kAvgIterations);
+    state.counters["load_ms"] = benchmark::Counter(load, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StartupEngine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

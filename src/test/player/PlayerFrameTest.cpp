@@ -1,0 +1,205 @@
+// The player in the test process: what the frames draw into the main output
+// framebuffer, the pause, roll-back of a demo whose pass fails, the window title and
+// what is left after the exit sequence.
+#include "player/PlayerTestSupport.h"
+
+#include "BuildInfo.h"
+#include "io/MemoryManager.h"
+#include "script/ScriptDuktape.h"
+#include "ui/Input.h"
+#include "ui/Window.h"
+
+#include <dirent.h>
+
+namespace {
+
+TEST_F(PlayerTest, DemoThatDrawsNothingLeavesTheDemoClearColour) {
+    TinyProject project;
+    project.settings = {{"graphics", {{"clearColor", {{"r", 1.0}, {"g", 0.5}, {"b", 0.0}, {"a", 1.0}}}}}};
+    startPlayer(project);
+
+    player().processFrame();
+    player().processFrame();
+
+    Rgba expected{255, 128, 0, 255};
+    Rgba corner = outputPixel(0, 0);
+    Rgba middle = outputPixel(32, 18);
+    for (const Rgba &pixel : {corner, middle}) {
+        EXPECT_NEAR(pixel.r, expected.r, 1) << pixel;
+        EXPECT_NEAR(pixel.g, expected.g, 1) << pixel;
+        EXPECT_NEAR(pixel.b, expected.b, 1) << pixel;
+        EXPECT_EQ(pixel.a, expected.a) << pixel;
+    }
+}
+
+TEST_F(PlayerTest, PausedFramesDrawNothingUntilARedrawIsForced) {
+    TinyProject project;
+    project.length = 10.0;
+    startPlayer(project);
+    player().processFrame();
+
+    int passes = 0;
+    player().setDrawCallback([&passes] { passes++; });
+    player().processFrame();
+    EXPECT_EQ(passes, 1);
+
+    // The clock stops a little after the last frame's time: that moment is drawn once.
+    player().getTimer().pause(true);
+    player().processFrame();
+    EXPECT_EQ(passes, 2);
+    uint64_t framesBefore = player().getFps().getFrameCount();
+    for (int i = 0; i < 3; i++) {
+        player().processFrame();
+    }
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(player().getFps().getFrameCount(), framesBefore);
+
+    player().forceRedraw();
+    player().processFrame();
+    EXPECT_EQ(passes, 3);
+    EXPECT_FALSE(player().isRedrawForced());
+    player().processFrame();
+    EXPECT_EQ(passes, 3);
+
+    // Seeking while paused (Ctrl+2 in tool mode) moves the clock and draws one frame.
+    uint64_t before = player().getTimer().getTimeInMilliseconds();
+    Input::seek(1.0);
+    EXPECT_EQ(player().getTimer().getTimeInMilliseconds(), before + 1000);
+    player().processFrame();
+    player().processFrame();
+    EXPECT_EQ(passes, 4);
+}
+
+const char *const WORKING_DEMO = R"(
+Demo.prototype.postInit = function() {};
+Demo.prototype.run = function() {
+    drawnBy = "first";
+    if (typeof failEverywhere !== "undefined") { throw new Error("broken too"); }
+};
+Demo.prototype.deinit = function() {};
+)";
+
+const char *const BROKEN_DEMO = R"(
+Demo.prototype.postInit = function() {};
+Demo.prototype.run = function() { drawnBy = "second"; throw new Error("broken"); };
+Demo.prototype.deinit = function() {};
+)";
+
+// What the file watcher does with a changed "Demo.js": the newest text is loaded.
+Script *reloadDemo(const std::string &directory, const std::string &text) {
+    writeTextFile(directory + "/Demo.js", text);
+    Script *script = MemoryManager<Script>::getInstance().getResource("Demo.js", false);
+    EXPECT_NE(script, nullptr);
+    if (script) {
+        EXPECT_TRUE(script->load(false));
+    }
+    return script;
+}
+
+TEST_F(PlayerTest, ReloadThatBreaksTheDemoPassRollsBackToThePreviousVersion) {
+    TinyProject project;
+    project.demo = WORKING_DEMO;
+    startPlayer(project);
+    player().processFrame();
+    EXPECT_EQ(scriptValue("drawnBy"), "first");
+
+    Script *script = reloadDemo(scratch->path(), BROKEN_DEMO);
+    player().processFrame();
+    EXPECT_EQ(scriptValue("drawnBy"), "second");
+    EXPECT_FALSE(script->isError());
+    EXPECT_STREQ(script->getData(), WORKING_DEMO);
+    EXPECT_TRUE(player().isRedrawForced());
+
+    player().processFrame();
+    EXPECT_EQ(scriptValue("drawnBy"), "first");
+}
+
+TEST_F(PlayerTest, DemoWhoseRolledBackVersionFailsTooStaysInErrorWithoutReloading) {
+    TinyProject project;
+    project.demo = WORKING_DEMO;
+    startPlayer(project);
+    player().processFrame();
+
+    Script *script = reloadDemo(scratch->path(), BROKEN_DEMO);
+    ASSERT_EQ(scriptValue("failEverywhere = true"), "true");
+    player().processFrame();  // the new version fails and is rolled back
+    player().processFrame();  // the old one fails as well
+    EXPECT_TRUE(script->isError());
+
+    ASSERT_EQ(scriptValue("drawnBy = 'nobody'"), "nobody");
+    LoggerSettings::getInstance().logLevel = LOG_LEVEL_DEBUG;
+    std::string log = captureStandardOutput([] {
+        for (int i = 0; i < 5; i++) {
+            player().processFrame();
+        }
+    });
+    EXPECT_EQ(scriptValue("drawnBy"), "nobody");
+    EXPECT_EQ(log.find("Loaded script"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Deinitialized script"), std::string::npos) << log;
+}
+
+TEST(PlayerTitleTest, SuffixShowsVersionTimeLengthRoundedRateAndPause) {
+    const std::string version = std::string(" (v") + ENGINE_VERSION + ", " + ENGINE_COMMIT + ")  - ";
+    EXPECT_EQ(EnginePlayer::buildTitleSuffix("01:05", "03:00", 59.6, true),
+              version + "01:05/03:00, 60 FPS (PAUSED)");
+    EXPECT_EQ(EnginePlayer::buildTitleSuffix("00:00", "--:--", 59.4, false), version + "00:00/--:--, 59 FPS");
+
+    const struct {
+        double seconds;
+        const char *text;
+    } lengths[] = {{180.0, "03:00"}, {3665.0, "01:05"}, {0.2, "00:00"}, {0.0, "--:--"}, {-1.0, "--:--"}};
+    for (const auto &length : lengths) {
+        EXPECT_EQ(EnginePlayer::formatLength(length.seconds), length.text) << length.seconds;
+    }
+}
+
+TEST_F(PlayerTest, TitleOfAPausedDemoAt65SecondsOf180) {
+    TinyProject project;
+    project.length = 180.0;
+    startPlayer(project);
+    player().processFrame();
+    player().getTimer().setTime(65.0);
+    player().getTimer().pause(true);
+    player().processFrame();
+
+    Window *window = player().getWindow(WINDOW_TYPE_MAIN);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getTitle(), "Tiny");
+    std::string suffix = window->getTitleSuffix();
+    std::string expectedEnd = " FPS (PAUSED)";
+    EXPECT_NE(suffix.find("  - 01:05/03:00, "), std::string::npos) << suffix;
+    ASSERT_GE(suffix.size(), expectedEnd.size());
+    EXPECT_EQ(suffix.substr(suffix.size() - expectedEnd.size()), expectedEnd) << suffix;
+}
+
+int countThreads() {
+    int count = 0;
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks) {
+        return -1;
+    }
+    while (dirent *entry = readdir(tasks)) {
+        if (entry->d_name[0] != '.') {
+            count++;
+        }
+    }
+    closedir(tasks);
+    return count;
+}
+
+TEST_F(PlayerTest, ExitLeavesNoThreadRunningAndNoWindowBehind) {
+    startPlayer();
+    player().processFrame();
+    player().processFrame();
+
+    EXPECT_TRUE(player().exit());
+    started = false;
+    EXPECT_EQ(countThreads(), 1);
+    EXPECT_EQ(player().getWindow(WINDOW_TYPE_MAIN), nullptr);
+    EXPECT_EQ(player().getWindow(WINDOW_TYPE_CURRENT), nullptr);
+    EXPECT_TRUE(MemoryManager<Script>::getInstance().getResources().empty());
+    EXPECT_TRUE(MemoryManager<Fbo>::getInstance().getResources().empty());
+    EXPECT_EQ(getLoggerTimer(), nullptr);
+}
+
+}  // namespace

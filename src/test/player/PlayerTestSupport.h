@@ -1,0 +1,81 @@
+// The real player started in the test process on a tiny project in a scratch
+// directory: a small offscreen window, the script engine and every subsystem that
+// init starts. Tests drive single frames with processFrame and read pixels back.
+#pragma once
+
+#include "EnginePlayer.h"
+#include "Logger.h"
+#include "Settings.h"
+#include "graphics/FboOpenGl.h"
+#include "io/File.h"
+#include "script/ScriptEngineDuktape.h"
+#include "support/GlTestFixture.h"
+#include "support/TestSupport.h"
+#include "support/TinyProject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+class PlayerTest : public ::testing::Test {
+protected:
+    // Tests change the project before calling startPlayer.
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        resetEngineState();
+        scratch = std::make_unique<ScratchDirectory>();
+        WindowSettings &window = WindowSettings::getInstance();
+        window.fullscreen = false;
+        window.verticalSync = false;
+        window.setDimensions(64, 36);
+        showMenu() = false;
+    }
+
+    void TearDown() override {
+        if (started) {
+            player().exit();
+        }
+        scratch.reset();
+    }
+
+    void startPlayer(const TinyProject &project = TinyProject()) {
+        writeTinyProject(scratch->path(), project);
+        setProjectPath(scratch->path());
+        ASSERT_TRUE(ScriptEngineDuktape::getInstance()->init());
+        ASSERT_TRUE(player().init());
+        started = true;
+    }
+
+    static EnginePlayer &player() { return EnginePlayer::getInstance(); }
+
+    // A pixel of the main output framebuffer, (0, 0) being its lower-left corner.
+    static Rgba outputPixel(int x, int y) {
+        Fbo *fbo = MemoryManager<Fbo>::getInstance().getResource("mainOutputFbo", false);
+        if (!fbo) {
+            ADD_FAILURE() << "no mainOutputFbo";
+            return Rgba();
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<FboOpenGl *>(fbo)->getFramebufferId());
+        Rgba pixel = GlTestWindow::readPixel(x, y);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return pixel;
+    }
+
+    // Evaluates `expression` in the script heap; its value as text.
+    static std::string scriptValue(const std::string &expression) {
+        duk_context *ctx = static_cast<ScriptEngineDuktape *>(ScriptEngineDuktape::getInstance())->getContext();
+        std::string result;
+        if (duk_peval_string(ctx, expression.c_str()) != 0) {
+            result = std::string("<error: ") + duk_safe_to_string(ctx, -1) + ">";
+        } else {
+            result = duk_safe_to_string(ctx, -1);
+        }
+        duk_pop(ctx);
+        return result;
+    }
+
+    std::unique_ptr<ScratchDirectory> scratch;
+    bool started = false;
+};

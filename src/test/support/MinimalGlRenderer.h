@@ -1,0 +1,34 @@
+// The smallest program that does what a player frame does: an SDL window with an
+// OpenGL 3.3 core context, a framebuffer cleared each frame and shown on a quad, and a
+// buffer swap. The player's benchmarks measure the engine against it.
+#pragma once
+
+#include <epoxy/gl.h>
+#include <SDL.h>
+
+class MinimalGlRenderer {
+public:
+    MinimalGlRenderer() = default;
+    ~MinimalGlRenderer();
+    MinimalGlRenderer(const MinimalGlRenderer &) = delete;
+    MinimalGlRenderer &operator=(const MinimalGlRenderer &) = delete;
+
+    // Starts SDL video, opens a hidden window of the given size with vertical sync off
+    // and creates the framebuffer, the quad and its program.
+    bool open(int width, int height);
+    // Clears the framebuffer, draws it on the quad into the window and swaps.
+    void frame();
+    void close();
+
+private:
+    SDL_Window *window = nullptr;
+    SDL_GLContext context = nullptr;
+    GLuint framebuffer = 0;
+    GLuint colorTexture = 0;
+    GLuint program = 0;
+    GLuint vertexArray = 0;
+    GLuint vertexBuffer = 0;
+    int width = 0;
+    int height = 0;
+    bool videoStarted = false;
+};
