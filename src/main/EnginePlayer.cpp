@@ -3,11 +3,14 @@
 #include "EnginePlayer.h"
 
 #include "Logger.h"
+#include "ProgressBar.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/ImageStb.h"
+#include "graphics/ShaderOpenGl.h"
+#include "graphics/ShaderProgramOpenGl.h"
 #include "graphics/Texture.h"
 #include "graphics/TexturedQuad.h"
 #include "io/EmbeddedResourceManager.h"
@@ -19,6 +22,8 @@
 #include "ui/WindowSdl.h"
 
 #include <imgui.h>
+
+#include <new>
 
 namespace {
 
@@ -140,6 +145,24 @@ bool EnginePlayer::loadDefaultTexture() {
     return true;
 }
 
+bool EnginePlayer::linkDefaultProgram(const char *programName, const char *vertexShader,
+                                      const char *fragmentShader) {
+    MemoryManager<Shader> &shaders = MemoryManager<Shader>::getInstance();
+    ShaderProgram *program = MemoryManager<ShaderProgram>::getInstance().getResource(programName, true);
+    if (!program) {
+        return false;
+    }
+    for (const char *name : {vertexShader, fragmentShader}) {
+        Shader *shader = shaders.getResource(name, true);
+        // A shader that does not compile shows in the link that follows.
+        if (shader) {
+            shader->load(false);
+            program->addShader(shader);
+        }
+    }
+    return program->link();
+}
+
 bool EnginePlayer::createMainOutput() {
     mainOutputFbo = MemoryManager<Fbo>::getInstance().getResource("mainOutputFbo", true);
     if (!mainOutputFbo || !mainOutputFbo->generate()) {
@@ -149,6 +172,20 @@ bool EnginePlayer::createMainOutput() {
     mainOutputFboQuad = TexturedQuad::newInstance(mainOutputFbo, nullptr);
     if (!mainOutputFboQuad || !mainOutputFboQuad->init()) {
         LOG_FATAL("Failed initializing mainOutputFboQuad");
+        return false;
+    }
+    return true;
+}
+
+bool EnginePlayer::createProgressBar() {
+    progressBar = new (std::nothrow) ProgressBar();
+    if (!progressBar) {
+        LOG_FATAL("Could not initialize progress bar (memory issues?)");
+        return false;
+    }
+    // The bar is what the first frame shows: a failure is as fatal as one of the shader.
+    if (!progressBar->init()) {
+        LOG_FATAL("Could not initialize progress bar");
         return false;
     }
     return true;
@@ -182,7 +219,19 @@ bool EnginePlayer::init() {
 
     createGuiContext();
 
-    if (!loadDefaultTexture() || !createMainOutput()) {
+    if (!loadDefaultTexture()) {
+        return false;
+    }
+    if (!linkDefaultProgram("Default", "_embedded/default.vs", "_embedded/default.fs")) {
+        LOG_FATAL("Failed loading Default shader");
+        return false;
+    }
+    ShaderProgram::useCurrentBind();
+    if (!linkDefaultProgram("DefaultPlain", "_embedded/defaultPlain.vs", "_embedded/defaultPlain.fs")) {
+        LOG_FATAL("Failed loading DefaultPlain shader");
+        return false;
+    }
+    if (!createMainOutput() || !createProgressBar()) {
         return false;
     }
 

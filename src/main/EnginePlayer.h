@@ -18,6 +18,7 @@ class Fbo;
 class Graphics;
 class Gui;
 class Input;
+class ProgressBar;
 class Script;
 class TexturedQuad;
 class Window;
@@ -102,7 +103,11 @@ private:
     void drawDemo(Script *script);
 
     bool loadDefaultTexture();
+    bool linkDefaultProgram(const char *program, const char *vertexShader, const char *fragmentShader);
     bool createMainOutput();
+    bool createProgressBar();
+    // Installs the loading bar as what every pass draws.
+    void installLoadingCallback();
 
     Fbo *mainOutputFbo = nullptr;
     TexturedQuad *mainOutputFboQuad = nullptr;
@@ -114,6 +119,7 @@ private:
     Graphics *graphics;
     Timer timer;
     Fps fps;
+    ProgressBar *progressBar = nullptr;
     std::unique_ptr<Camera> defaultCamera;
     Camera *activeCamera = nullptr;
     double loadingPercent = 0.0;

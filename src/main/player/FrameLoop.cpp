@@ -5,6 +5,7 @@
 
 #include "BuildInfo.h"
 #include "Logger.h"
+#include "ProgressBar.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "graphics/Fbo.h"
@@ -75,6 +76,7 @@ bool EnginePlayer::load() {
     PROFILER_BLOCK("EnginePlayer::load");
     uint64_t startTick = SystemTime::getMonotonicTimeInMilliseconds();
     setLoggerPrintState("LOAD");
+    installLoadingCallback();
 
     // A missing "Demo.js" is FATAL in the script manager.
     Script *script = MemoryManager<Script>::getInstance().getResource(DEMO_SCRIPT, true);
@@ -94,6 +96,10 @@ bool EnginePlayer::load() {
     }
     LOG_DEBUG("Loading time %" PRIu64 " ms", SystemTime::getMonotonicTimeInMilliseconds() - startTick);
     return !input->isUserExit();
+}
+
+void EnginePlayer::installLoadingCallback() {
+    setDrawCallback([this] { progressBar->draw(loadingPercent); });
 }
 
 void EnginePlayer::drawDemo(Script *script) {

@@ -5,10 +5,13 @@
 #include "EnginePlayer.h"
 
 #include "Logger.h"
+#include "ProgressBar.h"
 #include "Settings.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageStb.h"
+#include "graphics/ShaderOpenGl.h"
+#include "graphics/ShaderProgramOpenGl.h"
 #include "graphics/TexturedQuad.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
@@ -29,6 +32,15 @@ const char *const GUI_GLSL_VERSION = "#version 130";
 
 void EnginePlayer::prepareWindow(Window *window) {
     window->bindGraphicsContext();
+    // Outside the canvas nothing is ever drawn, and a back buffer's content is
+    // undefined after a swap or a resize: the bars are cleared to black first.
+    const WindowSettings &settings = WindowSettings::getInstance();
+    if (settings.canvasX > 0 || settings.canvasY > 0 || settings.canvasWidth < window->getWidth() ||
+        settings.canvasHeight < window->getHeight()) {
+        graphics->setViewport(0, 0, window->getWidth(), window->getHeight());
+        graphics->setClearColor(Color(0.0, 0.0, 0.0, 1.0));
+        graphics->clear();
+    }
     graphics->setClearColor(DemoSettings::getInstance().graphics.clearColor);
     graphics->resetViewport();
     graphics->clear();
@@ -93,6 +105,9 @@ void EnginePlayer::mainScreenDraw() {
 bool EnginePlayer::exit() {
     PROFILER_BLOCK("EnginePlayer::exit");
 
+    delete progressBar;
+    progressBar = nullptr;
+
     // Freeing a script runs its pre-free code ("Effect.deinit") in the heap.
     MemoryManager<Script>::getInstance().clear();
     // The demo callback points at a script that is gone now.
@@ -105,6 +120,9 @@ bool EnginePlayer::exit() {
     MemoryManager<Fbo>::getInstance().clear();
     mainOutputFbo = nullptr;
     MemoryManager<Image>::getInstance().clear();
+
+    MemoryManager<ShaderProgram>::getInstance().clear();
+    MemoryManager<Shader>::getInstance().clear();
 
     graphics->exit();
 

@@ -203,3 +203,31 @@ TEST_F(PlayerTest, ExitLeavesNoThreadRunningAndNoWindowBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerTest, OutputIsShownLetterboxedInTheMainWindow) {
+    WindowSettings::getInstance().setDimensions(64, 48);
+    startPlayer();
+    player().processFrame();
+    // The pass paints the output green; only the quad brings that into the window,
+    // which is cleared with the demo's transparent black after the pass.
+    player().setDrawCallback([] {
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    });
+    player().processFrame();
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    const WindowSettings &window = WindowSettings::getInstance();
+    EXPECT_EQ(window.canvasY, 6u);
+    EXPECT_EQ(window.canvasHeight, 36u);
+    EXPECT_EQ(GlTestWindow::readPixel(32, 24), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(GlTestWindow::readPixel(32, 7), (Rgba{0, 255, 0, 255}));
+    // The bars outside the canvas are black, not whatever the buffer held.
+    EXPECT_EQ(GlTestWindow::readPixel(32, 2), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(GlTestWindow::readPixel(32, 45), (Rgba{0, 0, 0, 255}));
+}
+
+}  // namespace
