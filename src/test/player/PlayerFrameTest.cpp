@@ -8,6 +8,9 @@
 #include "script/ScriptDuktape.h"
 #include "ui/Input.h"
 #include "ui/Window.h"
+#include "ui/WindowSdl.h"
+
+#include <imgui.h>
 
 #include <dirent.h>
 
@@ -228,6 +231,33 @@ TEST_F(PlayerTest, OutputIsShownLetterboxedInTheMainWindow) {
     // The bars outside the canvas are black, not whatever the buffer held.
     EXPECT_EQ(GlTestWindow::readPixel(32, 2), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(GlTestWindow::readPixel(32, 45), (Rgba{0, 0, 0, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerTest, EditorWindowAppearsOnTheFirstFrameWithTheEditorOnAndGoesAtExit) {
+    startPlayer();
+    player().processFrame();
+    EXPECT_EQ(player().getWindow(WINDOW_TYPE_EDITOR), nullptr);
+    EXPECT_EQ(ImGui::GetIO().BackendPlatformUserData, nullptr);
+
+    GuiSettings::getInstance().editor = true;
+    player().processFrame();
+    Window *editor = player().getWindow(WINDOW_TYPE_EDITOR);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getTitle(), "Tiny");
+    EXPECT_NE(ImGui::GetIO().BackendPlatformUserData, nullptr);
+    EXPECT_NE(ImGui::GetIO().BackendRendererUserData, nullptr);
+    player().processFrame();
+    EXPECT_EQ(player().getWindow(WINDOW_TYPE_EDITOR), editor);
+
+    EXPECT_TRUE(player().exit());
+    started = false;
+    EXPECT_EQ(player().getWindow(WINDOW_TYPE_EDITOR), nullptr);
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+    EXPECT_EQ(WindowSdl::getContextReferenceCount(), 0);
 }
 
 }  // namespace
