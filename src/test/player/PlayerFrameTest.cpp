@@ -35,6 +35,21 @@ TEST_F(PlayerTest, DemoThatDrawsNothingLeavesTheDemoClearColour) {
     }
 }
 
+TEST_F(PlayerTest, LibraryAfterItsFirstThreeScriptsSeesTheDemoSettings) {
+    // Project files take the place of compiled-in ones of the same name.
+    ASSERT_EQ(system(("mkdir -p '" + scratch->path() + "/_embedded'").c_str()), 0);
+    auto probe = [](const char *variable) {
+        return std::string("var ") + variable +
+               " = typeof Settings === 'object' && typeof Settings.demo === 'object' ? Settings.demo.title : 'none';\n";
+    };
+    writeTextFile(scratch->path() + "/_embedded/polyfill.js", probe("seenFirst"));
+    writeTextFile(scratch->path() + "/_embedded/Utils.js", probe("seenAfterSettings"));
+    startPlayer();
+
+    EXPECT_EQ(scriptValue("seenFirst"), "none");
+    EXPECT_EQ(scriptValue("seenAfterSettings"), "Tiny");
+}
+
 TEST_F(PlayerTest, PausedFramesDrawNothingUntilARedrawIsForced) {
     TinyProject project;
     project.length = 10.0;
