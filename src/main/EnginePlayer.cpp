@@ -51,6 +51,8 @@ const char *const LIBRARY_SCRIPTS[] = {
     "_embedded/Menu.js",
 };
 
+const char *const MAIN_OUTPUT_PROGRAM = "DefaultOutput";
+
 // A library script that fails is logged where it fails; the demo may not need it.
 template <size_t N>
 void loadLibraryScripts(const char *const (&names)[N]) {
@@ -231,6 +233,11 @@ bool EnginePlayer::init() {
         LOG_FATAL("Failed loading DefaultPlain shader");
         return false;
     }
+    if (!linkDefaultProgram(MAIN_OUTPUT_PROGRAM, "_embedded/default.vs", "_embedded/defaultPlain.fs")) {
+        LOG_FATAL("Failed loading %s shader", MAIN_OUTPUT_PROGRAM);
+        return false;
+    }
+    mainOutputProgram = MemoryManager<ShaderProgram>::getInstance().getResource(MAIN_OUTPUT_PROGRAM, false);
     if (!createMainOutput() || !createProgressBar()) {
         return false;
     }

@@ -20,6 +20,7 @@ class Gui;
 class Input;
 class ProgressBar;
 class Script;
+class ShaderProgram;
 class TexturedQuad;
 class Window;
 
@@ -97,6 +98,8 @@ private:
     // Binds the shared context to the window and clears its canvas with the demo's
     // clear colour.
     void prepareWindow(Window *window);
+    // Draws the main output framebuffer's quad into the main window's canvas.
+    void drawMainOutput();
     void startDemoClock();
     // The demo's drawing, bound to its script: "Effect.run" every pass; a failing pass
     // rolls the script back to its previous version.
@@ -111,6 +114,10 @@ private:
 
     Fbo *mainOutputFbo = nullptr;
     TexturedQuad *mainOutputFboQuad = nullptr;
+    // What shows the main output in the window: the default vertex shader with the
+    // plain fragment shader, which give the default program's unlit picture without
+    // carrying its lighting inputs through every pixel. Owned by the program manager.
+    ShaderProgram *mainOutputProgram = nullptr;
     Gui *gui;
     Window *editorWindow = nullptr;
     Window *mainWindow = nullptr;

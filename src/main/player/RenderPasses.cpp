@@ -46,6 +46,12 @@ void EnginePlayer::prepareWindow(Window *window) {
     graphics->clear();
 }
 
+void EnginePlayer::drawMainOutput() {
+    mainOutputProgram->bind();
+    mainOutputFboQuad->draw();
+    mainOutputProgram->unbind();
+}
+
 bool EnginePlayer::openEditorWindow() {
     const WindowSettings &settings = WindowSettings::getInstance();
     WindowSdl *window = WindowSdl::newInstance();
@@ -82,7 +88,7 @@ void EnginePlayer::mainScreenDraw() {
         }
         setLoggerPrintState("RUN");
         mainOutputFbo->end();
-        mainOutputFboQuad->draw();
+        drawMainOutput();
     }
     if (graphics->handleErrors()) {
         LOG_WARNING("Graphics error occurred in main screen draw");
@@ -117,6 +123,7 @@ bool EnginePlayer::exit() {
     // The quad that shows the main output goes with the framebuffers.
     delete mainOutputFboQuad;
     mainOutputFboQuad = nullptr;
+    mainOutputProgram = nullptr;
     MemoryManager<Fbo>::getInstance().clear();
     mainOutputFbo = nullptr;
     MemoryManager<Image>::getInstance().clear();

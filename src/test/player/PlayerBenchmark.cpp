@@ -1,9 +1,9 @@
 // The player measured against a minimal SDL + OpenGL program (support/
 // MinimalGlRenderer) in one run:
 // - frame overhead: frames per second of an empty demo on a small canvas without a
-//   frame-rate limit, beside the reference's clear-framebuffer, draw-quad, swap frame,
-//   with the main output filtered linearly like the reference's, and with the default
-//   mipmapped output;
+//   frame-rate limit, beside the reference's clear-framebuffer, draw-quad, swap frame;
+//   the engine's main output filtered linearly like the reference's, and with the
+//   default filter, which rebuilds its mip levels after every frame;
 // - start-up: time from process start to the first drawn frame, the engine beside the
 //   reference program (engine_reference_gl); the engine's own preload and load times
 //   are reported as counters.
@@ -43,21 +43,6 @@ TinyProject emptyDemo(double length) {
     return project;
 }
 
-void BM_FrameReference(benchmark::State &state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    static MinimalGlRenderer renderer;
-    static bool opened = renderer.open(CANVAS_WIDTH, CANVAS_HEIGHT);
-    if (!opened) {
-        state.SkipWithError("the reference window could not be opened");
-        return;
-    }
-    for (auto _ : state) {
-        renderer.frame();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_FrameReference)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
-
 // The player of this process on an empty demo, started once and kept for the run.
 bool startEmptyDemo() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -92,25 +77,60 @@ void setOutputFilter(int32_t filter) {
     }
 }
 
-void BM_FrameEngine(benchmark::State &state) {
+MinimalGlRenderer *openReference() {
+    static MinimalGlRenderer renderer;
+    static bool opened = renderer.open(CANVAS_WIDTH, CANVAS_HEIGHT);
+    return opened ? &renderer : nullptr;
+}
+
+// Frames per second of both loops, measured in alternating blocks of frames: the load
+// of this shared machine drifts, and alternating lets both see the same drift. Each
+// block is timed until its last frame is rendered, so that neither loop is billed for
+// work the other left queued on the shared rasterizer threads; within a block each
+// loop overlaps its frames as far as it does on its own.
+constexpr int FRAMES_PER_BLOCK = 25;
+
+void BM_FrameOverhead(benchmark::State &state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     static bool started = startEmptyDemo();
-    if (!started) {
-        state.SkipWithError("the player could not start");
+    MinimalGlRenderer *reference = openReference();
+    if (!started || !reference) {
+        state.SkipWithError("the player or the reference could not start");
         return;
     }
     setOutputFilter(static_cast<int32_t>(state.range(0)));
     EnginePlayer &player = EnginePlayer::getInstance();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration referenceTime{};
+    Clock::duration engineTime{};
     for (auto _ : state) {
-        player.processFrame();
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < FRAMES_PER_BLOCK; i++) {
+            reference->frame();
+        }
+        glFinish();
+        Clock::time_point middle = Clock::now();
+        for (int i = 0; i < FRAMES_PER_BLOCK; i++) {
+            player.processFrame();
+        }
+        glFinish();
+        Clock::time_point end = Clock::now();
+        referenceTime += middle - start;
+        engineTime += end - middle;
     }
-    state.SetItemsProcessed(state.iterations());
+    double frames = static_cast<double>(state.iterations()) * FRAMES_PER_BLOCK;
+    double referenceFps = frames / std::chrono::duration<double>(referenceTime).count();
+    double engineFps = frames / std::chrono::duration<double>(engineTime).count();
+    state.counters["reference_fps"] = referenceFps;
+    state.counters["engine_fps"] = engineFps;
+    state.counters["engine_share"] = engineFps / referenceFps;
 }
-BENCHMARK(BM_FrameEngine)
+BENCHMARK(BM_FrameOverhead)
     ->ArgName("outputFilter")
     ->Arg(TEXTURE_FILTER_LINEAR)
     ->Arg(TEXTURE_FILTER_MIPMAP)
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0)
+    ->MinTime(3.0)
     ->UseRealTime();
 
 // Seconds from spawning the program until `marker` appears on its standard output;

@@ -243,6 +243,19 @@ TEST_F(PlayerTest, OutputIsShownLetterboxedInTheMainWindow) {
     EXPECT_EQ(window.canvasHeight, 36u);
     EXPECT_EQ(GlTestWindow::readPixel(32, 24), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(GlTestWindow::readPixel(32, 7), (Rgba{0, 255, 0, 255}));
+    // Depth state that the demo's pass leaves behind does not hide its output.
+    player().setDrawCallback([] {
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_NEVER);
+    });
+    player().processFrame();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    EXPECT_EQ(GlTestWindow::readPixel(32, 24), (Rgba{0, 0, 255, 255}));
+    glDepthFunc(GL_LEQUAL);
+
     // The bars outside the canvas are black, not whatever the buffer held.
     EXPECT_EQ(GlTestWindow::readPixel(32, 2), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(GlTestWindow::readPixel(32, 45), (Rgba{0, 0, 0, 255}));
