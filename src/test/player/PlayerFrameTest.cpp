@@ -82,7 +82,8 @@ TEST_F(PlayerTest, PausedFramesDrawNothingUntilARedrawIsForced) {
     // Seeking while paused (Ctrl+2 in tool mode) moves the clock and draws one frame.
     uint64_t before = player().getTimer().getTimeInMilliseconds();
     Input::seek(1.0);
-    EXPECT_EQ(player().getTimer().getTimeInMilliseconds(), before + 1000);
+    // (The seek goes through seconds as a double and may land a millisecond short.)
+    EXPECT_NEAR(static_cast<double>(player().getTimer().getTimeInMilliseconds()), before + 1000.0, 1.0);
     player().processFrame();
     player().processFrame();
     EXPECT_EQ(passes, 4);
