@@ -1,9 +1,71 @@
 // The example demo. The engine evaluates this file after "var Demo = function() {}"
 // and then Effect.init("Demo"); every frame it calls Effect.run("Demo"), which draws
-// into the engine's main output framebuffer. script.json beside this file sets the
-// title, the length and the colour every frame starts from ("graphics.clearColor").
+// into the engine's main output framebuffer (the canvas of "script.json", shown
+// letterboxed in the window). script.json beside this file sets the title, the length
+// and the colour every frame starts from ("graphics.clearColor").
+//
+// The scene: a slowly turning field of light drawn by one fragment shader through
+// the WebGL-style context `gl` that the engine creates for every demo.
+
+var PLASMA_VERTEX_SHADER = [
+    "#version 330 core",
+    "layout(location = 0) in vec2 position;",
+    "out vec2 uv;",
+    "void main() {",
+    "    uv = position;",
+    "    gl_Position = vec4(position, 0.0, 1.0);",
+    "}"
+].join("\n");
+
+var PLASMA_FRAGMENT_SHADER = [
+    "#version 330 core",
+    "in vec2 uv;",
+    "out vec4 fragColor;",
+    "uniform float time;",
+    "uniform float aspectRatio;",
+    "void main() {",
+    "    vec2 p = uv * vec2(aspectRatio, 1.0) * 3.0;",
+    "    float v = sin(p.x + time) + sin(p.y * 1.3 - time * 0.7)",
+    "            + sin(length(p + vec2(sin(time * 0.3), cos(time * 0.4)) * 2.0) * 2.0 - time);",
+    "    vec3 colour = 0.45 + 0.35 * cos(vec3(0.0, 0.6, 1.2) + v * 1.2 + time * 0.2);",
+    "    fragColor = vec4(colour * vec3(0.5, 0.7, 1.0), 1.0);",
+    "}"
+].join("\n");
+
+function compileShader(type, source) {
+    var shader = gl.createShader(type);
+    gl.shaderSource(shader, source);
+    gl.compileShader(shader);
+    if (!gl.getShaderParameter(shader, gl.COMPILE_STATUS)) {
+        throw new Error("Example shader does not compile: " + gl.getShaderInfoLog(shader));
+    }
+    return shader;
+}
 
 Demo.prototype.init = function() {
+    this.program = gl.createProgram();
+    gl.attachShader(this.program, compileShader(gl.VERTEX_SHADER, PLASMA_VERTEX_SHADER));
+    gl.attachShader(this.program, compileShader(gl.FRAGMENT_SHADER, PLASMA_FRAGMENT_SHADER));
+    gl.linkProgram(this.program);
+    if (!gl.getProgramParameter(this.program, gl.LINK_STATUS)) {
+        throw new Error("Example program does not link: " + gl.getProgramInfoLog(this.program));
+    }
+    this.timeLocation = gl.getUniformLocation(this.program, "time");
+    this.aspectRatioLocation = gl.getUniformLocation(this.program, "aspectRatio");
+
+    // One triangle larger than the screen covers every pixel of the canvas.
+    this.vertexArray = gl.createVertexArray();
+    gl.bindVertexArray(this.vertexArray);
+    this.vertexBuffer = gl.createBuffer();
+    gl.bindBuffer(gl.ARRAY_BUFFER, this.vertexBuffer);
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+    gl.bindVertexArray(null);
+
+    // Wall-clock seconds since the demo started: scripts read the demo clock once the
+    // engine's timer functions are in.
+    this.startTime = Date.now();
 };
 
 // With postInit and run of its own the demo drives its frames itself instead of
@@ -12,7 +74,18 @@ Demo.prototype.postInit = function() {
 };
 
 Demo.prototype.run = function() {
+    var time = (Date.now() - this.startTime) / 1000.0;
+    gl.useProgram(this.program);
+    gl.uniform1f(this.timeLocation, time);
+    gl.uniform1f(this.aspectRatioLocation, Settings.demo.graphics.aspectRatio);
+    gl.bindVertexArray(this.vertexArray);
+    gl.drawArrays(gl.TRIANGLES, 0, 3);
+    gl.bindVertexArray(null);
+    gl.useProgram(null);
 };
 
 Demo.prototype.deinit = function() {
+    gl.deleteBuffer(this.vertexBuffer);
+    gl.deleteVertexArray(this.vertexArray);
+    gl.deleteProgram(this.program);
 };

@@ -221,6 +221,9 @@ bool EnginePlayer::init() {
 
     createGuiContext();
 
+    // The demo's WebGL-style context; the constructor exists once the bindings are in.
+    ScriptEngineDuktape::getInstance()->evalString("var gl = new WebGL2RenderingContext();");
+
     if (!loadDefaultTexture()) {
         return false;
     }

@@ -16,24 +16,54 @@
 
 namespace {
 
-TEST_F(PlayerTest, DemoThatDrawsNothingLeavesTheDemoClearColour) {
+void expectColour(const Rgba &pixel, const Rgba &expected) {
+    EXPECT_NEAR(pixel.r, expected.r, 1) << pixel;
+    EXPECT_NEAR(pixel.g, expected.g, 1) << pixel;
+    EXPECT_NEAR(pixel.b, expected.b, 1) << pixel;
+    EXPECT_EQ(pixel.a, expected.a) << pixel;
+}
+
+struct OutputColourCase {
+    const char *name;
+    nlohmann::json settings;
+    const char *run;
+    Rgba expected;
+};
+
+void PrintTo(const OutputColourCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class PlayerOutputColourTest : public PlayerTest, public testing::WithParamInterface<OutputColourCase> {};
+
+TEST_P(PlayerOutputColourTest, ColourOfTheFrameIsLeftInTheOutputFramebuffer) {
+    const OutputColourCase &c = GetParam();
     TinyProject project;
-    project.settings = {{"graphics", {{"clearColor", {{"r", 1.0}, {"g", 0.5}, {"b", 0.0}, {"a", 1.0}}}}}};
+    project.settings = c.settings;
+    project.demo = std::string("Demo.prototype.postInit = function() {};\n"
+                               "Demo.prototype.run = function() {") +
+                   c.run + "};\n";
     startPlayer(project);
 
     player().processFrame();
     player().processFrame();
 
-    Rgba expected{255, 128, 0, 255};
-    Rgba corner = outputPixel(0, 0);
-    Rgba middle = outputPixel(32, 18);
-    for (const Rgba &pixel : {corner, middle}) {
-        EXPECT_NEAR(pixel.r, expected.r, 1) << pixel;
-        EXPECT_NEAR(pixel.g, expected.g, 1) << pixel;
-        EXPECT_NEAR(pixel.b, expected.b, 1) << pixel;
-        EXPECT_EQ(pixel.a, expected.a) << pixel;
-    }
+    expectColour(outputPixel(0, 0), c.expected);
+    expectColour(outputPixel(32, 18), c.expected);
+    expectColour(outputPixel(63, 35), c.expected);
 }
+
+const nlohmann::json ORANGE_CLEAR_COLOUR = {
+    {"graphics", {{"clearColor", {{"r", 1.0}, {"g", 0.5}, {"b", 0.0}, {"a", 1.0}}}}}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Player, PlayerOutputColourTest,
+    testing::Values(OutputColourCase{"DemoClearColourWhenTheDemoDrawsNothing", ORANGE_CLEAR_COLOUR, "",
+                                     Rgba{255, 128, 0, 255}},
+                    OutputColourCase{"DemoClearingThroughWebGl", ORANGE_CLEAR_COLOUR,
+                                     "gl.clearColor(0.25, 0.5, 1.0, 1.0); gl.clear(gl.COLOR_BUFFER_BIT);",
+                                     Rgba{64, 128, 255, 255}}),
+    [](const testing::TestParamInfo<OutputColourCase> &info) { return info.param.name; });
 
 TEST_F(PlayerTest, LibraryAfterItsFirstThreeScriptsSeesTheDemoSettings) {
     // Project files take the place of compiled-in ones of the same name.
@@ -89,9 +119,12 @@ TEST_F(PlayerTest, PausedFramesDrawNothingUntilARedrawIsForced) {
     EXPECT_EQ(passes, 4);
 }
 
+// The first version paints the output red; the second paints it green, then fails.
 const char *const WORKING_DEMO = R"(
 Demo.prototype.postInit = function() {};
 Demo.prototype.run = function() {
+    gl.clearColor(1, 0, 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
     drawnBy = "first";
     if (typeof failEverywhere !== "undefined") { throw new Error("broken too"); }
 };
@@ -100,9 +133,17 @@ Demo.prototype.deinit = function() {};
 
 const char *const BROKEN_DEMO = R"(
 Demo.prototype.postInit = function() {};
-Demo.prototype.run = function() { drawnBy = "second"; throw new Error("broken"); };
+Demo.prototype.run = function() {
+    gl.clearColor(0, 1, 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    drawnBy = "second";
+    throw new Error("broken");
+};
 Demo.prototype.deinit = function() {};
 )";
+
+const Rgba RED{255, 0, 0, 255};
+const Rgba GREEN{0, 255, 0, 255};
 
 // What the file watcher does with a changed "Demo.js": the newest text is loaded.
 Script *reloadDemo(const std::string &directory, const std::string &text) {
@@ -115,22 +156,24 @@ Script *reloadDemo(const std::string &directory, const std::string &text) {
     return script;
 }
 
-TEST_F(PlayerTest, ReloadThatBreaksTheDemoPassRollsBackToThePreviousVersion) {
+TEST_F(PlayerTest, ReloadThatBreaksTheDemoPassRollsBackToThePreviousPicture) {
     TinyProject project;
     project.demo = WORKING_DEMO;
     startPlayer(project);
     player().processFrame();
-    EXPECT_EQ(scriptValue("drawnBy"), "first");
+    EXPECT_EQ(outputPixel(32, 18), RED);
 
     Script *script = reloadDemo(scratch->path(), BROKEN_DEMO);
     player().processFrame();
     EXPECT_EQ(scriptValue("drawnBy"), "second");
+    EXPECT_EQ(outputPixel(32, 18), GREEN);
     EXPECT_FALSE(script->isError());
     EXPECT_STREQ(script->getData(), WORKING_DEMO);
     EXPECT_TRUE(player().isRedrawForced());
 
     player().processFrame();
     EXPECT_EQ(scriptValue("drawnBy"), "first");
+    EXPECT_EQ(outputPixel(32, 18), RED);
 }
 
 TEST_F(PlayerTest, DemoWhoseRolledBackVersionFailsTooStaysInErrorWithoutReloading) {
