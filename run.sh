@@ -53,7 +53,8 @@ ffmpeg -loglevel error -nostdin -y -f x11grab -draw_mouse 0 -framerate 30 -video
 ffmpeg_pid=$!
 
 status=0
-"${engine[@]}" --settings-file="$work_dir/settings.json" --resolution="${width}x${height}" --fullscreen=false ||
+"${engine[@]}" --settings-file="$work_dir/settings.json" --resolution="${width}x${height}" --fullscreen=false \
+  --vertical-sync=false ||
   status=$?
 
 # ffmpeg ends the file properly on an interrupt.
