@@ -3,6 +3,7 @@
 
 #include "Logger.h"
 #include "script/ScriptEngineDuktape.h"
+#include "script/bindings/ScriptBindingState.h"
 
 #include <cctype>
 
@@ -29,7 +30,8 @@ bool ScriptDuktape::isSupported() const {
     return extension == "js";
 }
 
-bool ScriptDuktape::failed(bool rollback) {
+bool ScriptDuktape::failed(bool rollback, ScriptLoadingScope &progress) {
+    progress.restore();
     return rollback ? false : load(true);
 }
 
@@ -38,6 +40,7 @@ bool ScriptDuktape::load(bool rollback) {
     // again until it changes once more.
     setLastLoaded(getLastModified());
     setError(true);
+    ScriptLoadingScope progress;
     const char *path = getFilePath().c_str();
     if (!isFile()) {
         LOG_ERROR("Not a file. file:'%s'", path);
@@ -60,15 +63,15 @@ bool ScriptDuktape::load(bool rollback) {
         free();
     }
     if (!preLoadCode.empty() && !evalCode(preLoadCode)) {
-        return failed(rollback);
+        return failed(rollback, progress);
     }
     if (!ScriptEngineDuktape::getInstance()->evalScript(this)) {
         compareFiles();
-        return failed(rollback);
+        return failed(rollback, progress);
     }
     if (!postLoadCode.empty() && !evalCode(postLoadCode)) {
         compareFiles();
-        return failed(rollback);
+        return failed(rollback, progress);
     }
     LOG_AT(isRefreshable() ? LOG_LEVEL_INFO : LOG_LEVEL_DEBUG, "Loaded script. file:'%s', pointer:%p", path,
            static_cast<void *>(this));

@@ -6,6 +6,8 @@
 #include "io/MemoryManager.h"
 #include "script/Script.h"
 
+class ScriptLoadingScope;
+
 class ScriptDuktape : public Script {
 public:
     // The script for `path`, or null when the path is not a ".js" file.
@@ -27,8 +29,9 @@ public:
     bool isScriptLoaded() const { return loaded; }
 
 private:
-    // After a failure: one roll-back to the previous version, unless this already is one.
-    bool failed(bool rollback);
+    // After a failure: the loading progress the attempt announced is dropped, then one
+    // roll-back to the previous version, unless this already is one.
+    bool failed(bool rollback, ScriptLoadingScope &progress);
 
     std::string postLoadCode;
     std::string preLoadCode;

@@ -3,9 +3,11 @@
 // function table, not from this list.
 #include "script/bindings/LegacyBindings.h"
 #include "script/bindings/ScriptBindings.h"
+#include "script/bindings/ScriptFunctionsUtility.h"
 #include "script/webgl/WebGlContext.h"
 
 void addScriptBindingGroups(ScriptBindingSet &set) {
     addWebGlBindings(set);
     addLegacyBindings(set);
+    addUtilityFunctions(set);
 }

@@ -15,3 +15,30 @@ void ScriptBindingState::releaseGraphics() {
     scriptText.reset();
     immediateModeMesh.reset();
 }
+
+namespace {
+
+// Script loads in progress; loads nest through evalFile and roll-backs.
+int loadDepth = 0;
+
+}  // namespace
+
+ScriptLoadingScope::ScriptLoadingScope() {
+    ScriptBindingState &state = ScriptBindingState::getInstance();
+    if (loadDepth++ == 0) {
+        state.resourceCount = 0;
+        state.resourcesLoaded = 0;
+    }
+    resourceCount = state.resourceCount;
+    resourcesLoaded = state.resourcesLoaded;
+}
+
+ScriptLoadingScope::~ScriptLoadingScope() {
+    loadDepth--;
+}
+
+void ScriptLoadingScope::restore() {
+    ScriptBindingState &state = ScriptBindingState::getInstance();
+    state.resourceCount = resourceCount;
+    state.resourcesLoaded = resourcesLoaded;
+}

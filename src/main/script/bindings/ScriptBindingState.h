@@ -41,3 +41,24 @@ public:
 private:
     ScriptBindingState() = default;
 };
+
+// Ties the loading counters to the script load whose code announces the resources. The
+// outermost load starts a new loading phase from zero, and a load that fails gives back
+// the counters it found before running the next attempt (its roll-back included): what
+// a failed init announced or loaded never skews the load after it, and a nested file
+// that fails leaves the phase of the file that evaluated it as it was. Lives on the
+// stack of Script::load, on the main thread.
+class ScriptLoadingScope {
+public:
+    ScriptLoadingScope();
+    ~ScriptLoadingScope();
+    ScriptLoadingScope(const ScriptLoadingScope &) = delete;
+    ScriptLoadingScope &operator=(const ScriptLoadingScope &) = delete;
+
+    // Puts the counters back to what this load found.
+    void restore();
+
+private:
+    int32_t resourceCount;
+    int32_t resourcesLoaded;
+};

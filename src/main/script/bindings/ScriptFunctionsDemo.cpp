@@ -1,0 +1,177 @@
+// Scene time and loading progress, playlist, window, canvas and clear colour, GL error
+// checks and the display-mode and audio-device lists for scripts. Reads and writes the
+// demo settings and reaches the clock, windows, renderer and windowing layer through
+// the player.
+#include "EnginePlayer.h"
+#include "Settings.h"
+#include "graphics/GraphicsOpenGl.h"
+#include "script/bindings/ScriptArguments.h"
+#include "script/bindings/ScriptBindingState.h"
+#include "script/bindings/ScriptFunctionsUtility.h"
+#include "ui/GuiSdl.h"
+#include "ui/Window.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+duk_ret_t duk_getSceneStartTime(duk_context *ctx) {
+    duk_push_number(ctx, 0.0);
+    return 1;
+}
+
+duk_ret_t duk_getSceneEndTime(duk_context *ctx) {
+    duk_push_number(ctx, DemoSettings::getInstance().length);
+    return 1;
+}
+
+duk_ret_t duk_getSceneTimeFromStart(duk_context *ctx) {
+    duk_push_number(ctx, EnginePlayer::getInstance().getTimer().getTimeInSeconds());
+    return 1;
+}
+
+duk_ret_t duk_getSceneProgressPercent(duk_context *ctx) {
+    double seconds = EnginePlayer::getInstance().getTimer().getTimeInSeconds();
+    duk_push_number(ctx, seconds / DemoSettings::getInstance().length);
+    return 1;
+}
+
+duk_ret_t duk_setResourceCount(duk_context *ctx) {
+    ScriptBindingState &state = ScriptBindingState::getInstance();
+    // Counted in 64 bits so that a script's huge count saturates instead of overflowing.
+    int64_t count = static_cast<int64_t>(state.resourceCount) + readInteger(ctx, 0);
+    if (count > INT32_MAX) {
+        count = INT32_MAX;
+    } else if (count < INT32_MIN) {
+        count = INT32_MIN;
+    }
+    state.resourceCount = static_cast<int32_t>(count);
+    return 0;
+}
+
+duk_ret_t duk_notifyResourceLoaded(duk_context *) {
+    ScriptBindingState &state = ScriptBindingState::getInstance();
+    EnginePlayer &player = EnginePlayer::getInstance();
+    state.resourcesLoaded++;
+    // A notification beyond what was announced (nothing announced at all, or a count
+    // lowered meanwhile) completes the phase: the loading bar shows full, never an
+    // infinite, negative or NaN share.
+    bool complete = state.resourcesLoaded >= state.resourceCount;
+    player.setLoadingPercent(complete ? 1.0
+                                      : static_cast<double>(state.resourcesLoaded) / state.resourceCount);
+    if (complete) {
+        state.resourceCount = 0;
+        state.resourcesLoaded = 0;
+    }
+    return 0;
+}
+
+duk_ret_t duk_setPlaylistMusic(duk_context *ctx) {
+    const char *song = readText(ctx, 0);
+    if (song) {
+        DemoSettings::getInstance().song = song;
+    }
+    return 0;
+}
+
+// The decimal integer at the start of the text as atoi reads it, kept within int range
+// where atoi's result would be undefined.
+int readLeadingInteger(const char *text) {
+    long value = strtol(text, nullptr, 10);
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+duk_ret_t duk_setPlaylistLength(duk_context *ctx) {
+    const char *length = readText(ctx, 0);
+    if (length) {
+        DemoSettings::getInstance().length = readLeadingInteger(length);
+    }
+    return 0;
+}
+
+duk_ret_t duk_windowSetTitle(duk_context *ctx) {
+    const char *title = readText(ctx, 0);
+    Window *window = EnginePlayer::getInstance().getWindow(WINDOW_TYPE_CURRENT);
+    if (title && window) {
+        window->setTitle(title, "");
+    }
+    return 0;
+}
+
+duk_ret_t duk_setScreenDimensions(duk_context *ctx) {
+    DemoSettings::getInstance().graphics.setCanvasDimensions(static_cast<float>(readNumber(ctx, 0)),
+                                                             static_cast<float>(readNumber(ctx, 1)));
+    return 0;
+}
+
+duk_ret_t duk_setWindowScreenAreaAspectRatio(duk_context *ctx) {
+    float width = static_cast<float>(readNumber(ctx, 0));
+    float height = static_cast<float>(readNumber(ctx, 1));
+    DemoSettings::getInstance().graphics.aspectRatio = width / height;
+    return 0;
+}
+
+duk_ret_t duk_setClearColor(duk_context *ctx) {
+    GraphicsOpenGl::getInstance().setClearColor(
+        Color(readNumber(ctx, 0), readNumber(ctx, 1), readNumber(ctx, 2), readNumber(ctx, 3)));
+    return 0;
+}
+
+duk_ret_t duk_graphicsHandleErrors(duk_context *ctx) {
+    duk_push_int(ctx, GraphicsOpenGl::getInstance().handleErrors() ? 1 : 0);
+    return 1;
+}
+
+duk_ret_t duk_getDisplayModes(duk_context *ctx) {
+    std::vector<DisplayMode> &modes = GuiSdl::getInstance().getDisplayModes();
+    if (modes.empty()) {
+        modes = DemoSettings::getInstance().graphics.displayModes;
+    }
+    duk_push_array(ctx);
+    duk_uarridx_t index = 0;
+    for (const DisplayMode &mode : modes) {
+        duk_push_object(ctx);
+        duk_push_uint(ctx, mode.width);
+        duk_put_prop_string(ctx, -2, "width");
+        duk_push_uint(ctx, mode.height);
+        duk_put_prop_string(ctx, -2, "height");
+        duk_put_prop_index(ctx, -2, index++);
+    }
+    return 1;
+}
+
+duk_ret_t duk_getAudioDevices(duk_context *ctx) {
+    duk_push_array(ctx);
+    return 1;
+}
+
+const ScriptFunctionRow DEMO_FUNCTIONS[] = {
+    {"getSceneStartTime", duk_getSceneStartTime, 0},
+    {"getSceneEndTime", duk_getSceneEndTime, 0},
+    {"getSceneTimeFromStart", duk_getSceneTimeFromStart, 0},
+    {"getSceneProgressPercent", duk_getSceneProgressPercent, 0},
+    {"setResourceCount", duk_setResourceCount, 1},
+    {"notifyResourceLoaded", duk_notifyResourceLoaded, 0},
+    {"setPlaylistMusic", duk_setPlaylistMusic, 1},
+    {"setPlaylistLength", duk_setPlaylistLength, 1},
+    {"windowSetTitle", duk_windowSetTitle, 1},
+    {"setScreenDimensions", duk_setScreenDimensions, 2},
+    {"setWindowScreenAreaAspectRatio", duk_setWindowScreenAreaAspectRatio, 2},
+    {"setClearColor", duk_setClearColor, 4},
+    {"graphicsHandleErrors", duk_graphicsHandleErrors, 0},
+    {"getDisplayModes", duk_getDisplayModes, 0},
+    {"getAudioDevices", duk_getAudioDevices, 0},
+};
+
+}  // namespace
+
+void addUtilityDemoFunctions(ScriptBindingSet &set) {
+    set.addFunctions(DEMO_FUNCTIONS);
+}
