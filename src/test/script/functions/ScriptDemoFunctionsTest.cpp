@@ -3,6 +3,7 @@
 #include "ScriptFunctionsTestSupport.h"
 
 #include "EnginePlayer.h"
+#include "graphics/FboOpenGl.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "support/GlTestFixture.h"
 #include "ui/GuiSdl.h"
@@ -121,18 +122,24 @@ TEST_F(ScriptGlFunctionsTest, GraphicsHandleErrorsReportsPendingErrorsOnce) {
     EXPECT_NE(log.find("GL_INVALID_ENUM"), std::string::npos) << log;
 }
 
-TEST_F(ScriptGlFunctionsTest, ClearColorShowsInTheClearedFramebuffer) {
+TEST_F(ScriptGlFunctionsTest, ClearColorShowsInTheClearedOutputFramebuffer) {
+    Fbo *output = MemoryManager<Fbo>::getInstance().getResource("mainOutputFbo", false);
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(output->generate());
     const struct {
         const char *call;
         Rgba expected;
     } cases[] = {{"setClearColor(0, 1, 0, 1)", {0, 255, 0, 255}},
                  // Components are taken as 0..1, not scaled from 0..255.
-                 {"setClearColor(1, 0.5, 0.25, 1)", {255, 128, 64, 255}}};
+                 {"setClearColor(1, 0.5, 0.25, 0.5)", {255, 128, 64, 128}}};
     for (const auto &c : cases) {
         valueOf(c.call);
-        GraphicsOpenGl::getInstance().clear();
-        EXPECT_EQ(GlTestWindow::readPixel(16, 16), c.expected) << c.call;
+        // Starting the pass clears the framebuffer with the current clear colour.
+        output->start();
+        EXPECT_EQ(GlTestWindow::readPixel(8, 8), c.expected) << c.call;
+        output->end();
     }
+    MemoryManager<Fbo>::getInstance().clear();
 }
 
 }  // namespace
