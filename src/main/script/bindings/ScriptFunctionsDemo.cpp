@@ -4,11 +4,11 @@
 // the player.
 #include "EnginePlayer.h"
 #include "Settings.h"
-#include "graphics/GraphicsOpenGl.h"
+#include "graphics/Graphics.h"
 #include "script/bindings/ScriptArguments.h"
 #include "script/bindings/ScriptBindingState.h"
 #include "script/bindings/ScriptFunctionsUtility.h"
-#include "ui/GuiSdl.h"
+#include "ui/Gui.h"
 #include "ui/Window.h"
 
 #include <climits>
@@ -60,6 +60,12 @@ duk_ret_t duk_notifyResourceLoaded(duk_context *) {
     bool complete = state.resourcesLoaded >= state.resourceCount;
     player.setLoadingPercent(complete ? 1.0
                                       : static_cast<double>(state.resourcesLoaded) / state.resourceCount);
+    // One whole frame at once, which shows the loading bar while loading. Scripts that
+    // run before the main window opens (the library, the start menu) have nothing to
+    // draw into.
+    if (player.getWindow(WINDOW_TYPE_MAIN)) {
+        player.mainScreenDraw();
+    }
     if (complete) {
         state.resourceCount = 0;
         state.resourcesLoaded = 0;
@@ -119,18 +125,18 @@ duk_ret_t duk_setWindowScreenAreaAspectRatio(duk_context *ctx) {
 }
 
 duk_ret_t duk_setClearColor(duk_context *ctx) {
-    GraphicsOpenGl::getInstance().setClearColor(
+    EnginePlayer::getInstance().getGraphics()->setClearColor(
         Color(readNumber(ctx, 0), readNumber(ctx, 1), readNumber(ctx, 2), readNumber(ctx, 3)));
     return 0;
 }
 
 duk_ret_t duk_graphicsHandleErrors(duk_context *ctx) {
-    duk_push_int(ctx, GraphicsOpenGl::getInstance().handleErrors() ? 1 : 0);
+    duk_push_int(ctx, EnginePlayer::getInstance().getGraphics()->handleErrors() ? 1 : 0);
     return 1;
 }
 
 duk_ret_t duk_getDisplayModes(duk_context *ctx) {
-    std::vector<DisplayMode> &modes = GuiSdl::getInstance().getDisplayModes();
+    std::vector<DisplayMode> &modes = EnginePlayer::getInstance().getGui()->getDisplayModes();
     if (modes.empty()) {
         modes = DemoSettings::getInstance().graphics.displayModes;
     }

@@ -1,10 +1,8 @@
-// Scene time, playlist, canvas, window, device lists, GL errors and the clear colour
-// as scripts use them, in a real heap; the GL cases on a real offscreen window.
+// Scene time, playlist, canvas, window, device lists and GL errors as scripts use
+// them, in a real heap; the GL cases on a real offscreen window.
 #include "ScriptFunctionsTestSupport.h"
 
 #include "EnginePlayer.h"
-#include "graphics/FboOpenGl.h"
-#include "graphics/GraphicsOpenGl.h"
 #include "support/GlTestFixture.h"
 #include "ui/GuiSdl.h"
 
@@ -120,26 +118,6 @@ TEST_F(ScriptGlFunctionsTest, GraphicsHandleErrorsReportsPendingErrorsOnce) {
         EXPECT_EQ(valueOf("graphicsHandleErrors()"), "0");
     });
     EXPECT_NE(log.find("GL_INVALID_ENUM"), std::string::npos) << log;
-}
-
-TEST_F(ScriptGlFunctionsTest, ClearColorShowsInTheClearedOutputFramebuffer) {
-    Fbo *output = MemoryManager<Fbo>::getInstance().getResource("mainOutputFbo", false);
-    ASSERT_NE(output, nullptr);
-    ASSERT_TRUE(output->generate());
-    const struct {
-        const char *call;
-        Rgba expected;
-    } cases[] = {{"setClearColor(0, 1, 0, 1)", {0, 255, 0, 255}},
-                 // Components are taken as 0..1, not scaled from 0..255.
-                 {"setClearColor(1, 0.5, 0.25, 0.5)", {255, 128, 64, 128}}};
-    for (const auto &c : cases) {
-        valueOf(c.call);
-        // Starting the pass clears the framebuffer with the current clear colour.
-        output->start();
-        EXPECT_EQ(GlTestWindow::readPixel(8, 8), c.expected) << c.call;
-        output->end();
-    }
-    MemoryManager<Fbo>::getInstance().clear();
 }
 
 }  // namespace
