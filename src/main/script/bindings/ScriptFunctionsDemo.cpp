@@ -62,9 +62,13 @@ duk_ret_t duk_notifyResourceLoaded(duk_context *) {
                                       : static_cast<double>(state.resourcesLoaded) / state.resourceCount);
     // One whole frame at once, which shows the loading bar while loading. Scripts that
     // run before the main window opens (the library, the start menu) have nothing to
-    // draw into.
-    if (player.getWindow(WINDOW_TYPE_MAIN)) {
+    // draw into, and a notification from the demo's own drawing is already inside a
+    // frame: drawing again there would run the demo inside itself without end.
+    static bool drawing = false;
+    if (!drawing && player.getWindow(WINDOW_TYPE_MAIN)) {
+        drawing = true;
         player.mainScreenDraw();
+        drawing = false;
     }
     if (complete) {
         state.resourceCount = 0;

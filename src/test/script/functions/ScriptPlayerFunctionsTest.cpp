@@ -49,6 +49,25 @@ TEST_F(PlayerTest, DemoInitReportingItsResourcesLoadsThroughTheLoadingFrames) {
     EXPECT_EQ(state.resourcesLoaded, 0);
 }
 
+TEST_F(PlayerTest, NotificationFromTheDemosFrameDoesNotDrawItselfWithoutEnd) {
+    TinyProject project;
+    project.length = 10.0;
+    project.demo = "Demo.prototype.init = function() {};\n"
+                   "Demo.prototype.postInit = function() {};\n"
+                   "Demo.prototype.run = function() {\n"
+                   "    runs = (typeof runs === 'number' ? runs : 0) + 1;\n"
+                   "    notifyResourceLoaded();\n"
+                   "};\n";
+    startPlayer(project);
+    player().processFrame();
+    int runs = std::stoi(scriptValue("runs"));
+    EXPECT_GE(runs, 1);
+    EXPECT_LE(runs, 2);
+    Script *demo = MemoryManager<Script>::getInstance().getResource("Demo.js", false);
+    ASSERT_NE(demo, nullptr);
+    EXPECT_FALSE(demo->isError());
+}
+
 TEST_F(PlayerTest, ScriptErrorStopsTheDemoFramesUntilASuccessfulLoad) {
     TinyProject project;
     project.length = 10.0;
