@@ -62,8 +62,9 @@ duk_ret_t duk_notifyResourceLoaded(duk_context *) {
                                       : static_cast<double>(state.resourcesLoaded) / state.resourceCount);
     // One whole frame at once, which shows the loading bar while loading. Scripts that
     // run before the main window opens (the library, the start menu) have nothing to
-    // draw into, and a notification from the demo's own drawing is already inside a
-    // frame: drawing again there would run the demo inside itself without end.
+    // draw into. A notification made while such a frame is being drawn (a demo that
+    // reports from its own drawing) draws none: each frame would draw the next inside
+    // itself until the interpreter's recursion limit fails the demo.
     static bool drawing = false;
     if (!drawing && player.getWindow(WINDOW_TYPE_MAIN)) {
         drawing = true;
