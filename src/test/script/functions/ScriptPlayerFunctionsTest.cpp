@@ -96,26 +96,26 @@ TEST_F(PlayerTest, ScriptErrorStopsTheDemoFramesUntilASuccessfulLoad) {
 }
 
 TEST_F(PlayerTest, ClearColorShowsInTheClearedOutputFramebuffer) {
-    startPlayer();
-    // The first frame loads the demo and installs its own drawing.
-    player().processFrame();
-    Fbo *output = MemoryManager<Fbo>::getInstance().getResource("mainOutputFbo", false);
-    ASSERT_NE(output, nullptr);
+    TinyProject project;
+    project.length = 10.0;
+    project.demo = "Demo.prototype.init = function() {};\n"
+                   "Demo.prototype.postInit = function() {};\n"
+                   "Demo.prototype.run = function() {\n"
+                   "    setClearColor(colour[0], colour[1], colour[2], colour[3]);\n"
+                   "    gl.clear(gl.COLOR_BUFFER_BIT);\n"
+                   "};\n";
+    project.settings = {{"graphics", {{"clearColor", {{"r", 0.0}, {"g", 0.0}, {"b", 1.0}, {"a", 1.0}}}}}};
+    startPlayer(project);
     const struct {
-        const char *call;
+        const char *colour;
         Rgba expected;
-    } cases[] = {{"setClearColor(0, 1, 0, 1)", {0, 255, 0, 255}},
+    } cases[] = {{"[0, 1, 0, 1]", {0, 255, 0, 255}},
                  // Components are taken as 0..1, not scaled from 0..255.
-                 {"setClearColor(1, 0.5, 0.25, 0.5)", {255, 128, 64, 128}}};
+                 {"[1, 0.5, 0.25, 0.5]", {255, 128, 64, 128}}};
     for (const auto &c : cases) {
-        // A pass the demo starts clears the framebuffer with the current clear colour.
-        player().setDrawCallback([&] {
-            scriptValue(c.call);
-            output->start();
-            output->end();
-        });
+        scriptValue(std::string("var colour = ") + c.colour);
         player().processFrame();
-        EXPECT_EQ(outputPixel(10, 10), c.expected) << c.call;
+        EXPECT_EQ(outputPixel(10, 10), c.expected) << c.colour;
     }
 }
 
