@@ -23,12 +23,13 @@ var PLASMA_FRAGMENT_SHADER = [
     "out vec4 fragColor;",
     "uniform float time;",
     "uniform float aspectRatio;",
+    "uniform float fade;",
     "void main() {",
     "    vec2 p = uv * vec2(aspectRatio, 1.0) * 3.0;",
     "    float v = sin(p.x + time) + sin(p.y * 1.3 - time * 0.7)",
     "            + sin(length(p + vec2(sin(time * 0.3), cos(time * 0.4)) * 2.0) * 2.0 - time);",
     "    vec3 colour = 0.45 + 0.35 * cos(vec3(0.0, 0.6, 1.2) + v * 1.2 + time * 0.2);",
-    "    fragColor = vec4(colour * vec3(0.5, 0.7, 1.0), 1.0);",
+    "    fragColor = vec4(colour * vec3(0.5, 0.7, 1.0) * fade, 1.0);",
     "}"
 ].join("\n");
 
@@ -52,6 +53,7 @@ Demo.prototype.init = function() {
     }
     this.timeLocation = gl.getUniformLocation(this.program, "time");
     this.aspectRatioLocation = gl.getUniformLocation(this.program, "aspectRatio");
+    this.fadeLocation = gl.getUniformLocation(this.program, "fade");
 
     // One triangle larger than the screen covers every pixel of the canvas.
     this.vertexArray = gl.createVertexArray();
@@ -62,10 +64,7 @@ Demo.prototype.init = function() {
     gl.enableVertexAttribArray(0);
     gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
     gl.bindVertexArray(null);
-
-    // Wall-clock seconds since the demo started: scripts read the demo clock once the
-    // engine's timer functions are in.
-    this.startTime = Date.now();
+    loggerInfo("Example demo initialised");
 };
 
 // With postInit and run of its own the demo drives its frames itself instead of
@@ -74,10 +73,15 @@ Demo.prototype.postInit = function() {
 };
 
 Demo.prototype.run = function() {
-    var time = (Date.now() - this.startTime) / 1000.0;
+    // Demo time in seconds: it follows pauses and seeks (Ctrl+1/2/3 in tool mode).
+    var time = getSceneTimeFromStart();
+    // Fade in over the first second and out over the last one.
+    var length = Settings.demo.length;
+    var fade = interpolateSmoothStep(Math.min(time, length - time), 0.0, 1.0);
     gl.useProgram(this.program);
     gl.uniform1f(this.timeLocation, time);
     gl.uniform1f(this.aspectRatioLocation, Settings.demo.graphics.aspectRatio);
+    gl.uniform1f(this.fadeLocation, fade);
     gl.bindVertexArray(this.vertexArray);
     gl.drawArrays(gl.TRIANGLES, 0, 3);
     gl.bindVertexArray(null);
