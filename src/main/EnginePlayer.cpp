@@ -156,9 +156,13 @@ bool EnginePlayer::linkDefaultProgram(const char *programName, const char *verte
     }
     for (const char *name : {vertexShader, fragmentShader}) {
         Shader *shader = shaders.getResource(name, true);
-        // A shader that does not compile shows in the link that follows.
+        // A shader that does not compile shows in the link that follows. One already
+        // compiled for another default program is not loaded again: a load relinks every
+        // program that uses the shader.
         if (shader) {
-            shader->load(false);
+            if (!shader->isLoaded()) {
+                shader->load(false);
+            }
             program->addShader(shader);
         }
     }
