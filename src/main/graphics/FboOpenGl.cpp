@@ -1,5 +1,6 @@
-// Framebuffers on OpenGL. Unbinding rebuilds the colour texture's mip levels from
-// what was just drawn, so a minified view of the framebuffer stays smooth.
+// Framebuffers on OpenGL. Unbinding marks the colour texture's mip levels stale; they
+// are rebuilt from what was drawn before the texture is next sampled, so a minified
+// view of the framebuffer stays smooth without a rebuild per pass.
 #include "graphics/FboOpenGl.h"
 
 #include "Logger.h"
@@ -194,7 +195,7 @@ void FboOpenGl::bind() {
     bindTargets();
 }
 
-// Only the colour texture's levels are rebuilt: the depth texture is sampled at its
+// Only the colour texture's levels are renewed: the depth texture is sampled at its
 // own size (shadow maps), and rebuilding it every pass would cost a full extra pass.
 void FboOpenGl::unbind() {
     if (bindStack.empty()) {
@@ -204,11 +205,9 @@ void FboOpenGl::unbind() {
                   static_cast<void *>(depthTexture));
         return;
     }
-    textureBind();
     if (colorTexture) {
-        colorTexture->generateMipmaps();
+        colorTexture->markMipmapsStale();
     }
-    textureUnbind();
 
     bindStack.pop_back();
     if (!bindStack.empty()) {

@@ -20,6 +20,8 @@ struct BindEntry {
 };
 std::vector<BindEntry> bindStack;
 
+int mipmapRebuildSuspensions = 0;
+
 template <size_t N>
 const char *nameOf(const char *const (&names)[N], int32_t value, const char *unknown) {
     return value >= 0 && static_cast<size_t>(value) < N ? names[value] : unknown;
@@ -101,6 +103,14 @@ TextureOpenGl::~TextureOpenGl() {
 
 size_t TextureOpenGl::getBindStackSize() { return bindStack.size(); }
 
+TextureOpenGl::MipmapRebuildSuspended::MipmapRebuildSuspended() { mipmapRebuildSuspensions++; }
+
+TextureOpenGl::MipmapRebuildSuspended::~MipmapRebuildSuspended() { mipmapRebuildSuspensions--; }
+
+bool TextureOpenGl::isBound() const {
+    return std::any_of(bindStack.begin(), bindStack.end(), [this](const BindEntry &entry) { return entry.texture == this; });
+}
+
 GLenum TextureOpenGl::getGlFormat() const {
     if (!inTable(glFormats, format)) {
         LOG_ERROR("Unknown format property. format:%d, texture:%p", format, static_cast<const void *>(this));
@@ -153,6 +163,9 @@ void TextureOpenGl::bind(uint32_t unit) {
     bindStack.push_back({this, unit});
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(getGlTarget(), id);
+    if (mipmapsStale && filter == TEXTURE_FILTER_MIPMAP && mipmapRebuildSuspensions == 0) {
+        generateMipmaps();
+    }
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -208,9 +221,25 @@ void TextureOpenGl::applyFilterProperties() {
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, glFilters[filter].minification);
 }
 
+// Acts on the texture bound to the active unit's target.
 void TextureOpenGl::generateMipmaps() {
     if (filter == TEXTURE_FILTER_MIPMAP) {
         glGenerateMipmap(getGlTarget());
+        mipmapsStale = false;
+    }
+}
+
+// A texture bound now may be sampled without a further bind, so its levels are
+// rebuilt at once; otherwise the next bind rebuilds them (also after a later switch
+// to the mipmap filter), and a framebuffer drawn many times between two reads pays
+// for one rebuild.
+void TextureOpenGl::markMipmapsStale() {
+    if (filter == TEXTURE_FILTER_MIPMAP && isBound()) {
+        bind(0);
+        generateMipmaps();
+        unbind(0);
+    } else {
+        mipmapsStale = true;
     }
 }
 

@@ -17,6 +17,16 @@ public:
     static void setDefault();
     static size_t getBindStackSize();
 
+    // While one lives, binds leave stale mip levels alone: for a draw that samples
+    // its textures at most 1:1, where only level 0 is read.
+    class MipmapRebuildSuspended {
+    public:
+        MipmapRebuildSuspended();
+        ~MipmapRebuildSuspended();
+        MipmapRebuildSuspended(const MipmapRebuildSuspended &) = delete;
+        MipmapRebuildSuspended &operator=(const MipmapRebuildSuspended &) = delete;
+    };
+
     ~TextureOpenGl() override;
 
     bool generate() override;
@@ -28,6 +38,11 @@ public:
     void applyWrapProperties() override;
     void applyFilterProperties() override;
     void generateMipmaps() override;
+    // Level 0 was drawn to: the other levels are rebuilt when the texture is next bound
+    // for sampling, or at once when it is bound on some unit now.
+    void markMipmapsStale();
+    bool areMipmapsStale() const { return mipmapsStale; }
+    bool isBound() const;
     bool create(int32_t newWidth, int32_t newHeight, const void *data = nullptr) override;
     bool update(const void *data) override;
     void setWrap(int32_t newWrap) override { wrap = newWrap; }
@@ -62,4 +77,5 @@ private:
     int32_t wrap = 0;
     int32_t filter = 0;
     int32_t targetType = 0;
+    bool mipmapsStale = false;
 };

@@ -12,6 +12,7 @@
 #include "graphics/ImageStb.h"
 #include "graphics/ShaderOpenGl.h"
 #include "graphics/ShaderProgramOpenGl.h"
+#include "graphics/TextureOpenGl.h"
 #include "graphics/TexturedQuad.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
@@ -22,6 +23,8 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+
+#include <optional>
 
 namespace {
 
@@ -46,7 +49,17 @@ void EnginePlayer::prepareWindow(Window *window) {
     graphics->clear();
 }
 
+// The quad fills the window's canvas rectangle. While that is at least the
+// framebuffer's size, sampling is 1:1 or magnified and reads level 0 only, so the
+// framebuffer's mip levels are not rebuilt for it; a window made smaller than the
+// framebuffer minifies it, and then they are.
 void EnginePlayer::drawMainOutput() {
+    const WindowSettings &window = WindowSettings::getInstance();
+    bool minified = window.canvasWidth < mainOutputFbo->getWidth() || window.canvasHeight < mainOutputFbo->getHeight();
+    std::optional<TextureOpenGl::MipmapRebuildSuspended> levelZeroOnly;
+    if (!minified) {
+        levelZeroOnly.emplace();
+    }
     mainOutputProgram->bind();
     mainOutputFboQuad->draw();
     mainOutputProgram->unbind();

@@ -15,6 +15,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,6 +132,57 @@ TEST_F(FboTest, TexturesBindOnUnitsZeroAndOne) {
     EXPECT_EQ(TextureOpenGl::getBindStackSize(), 0u);
     EXPECT_EQ(boundTexture(0), 0);
     EXPECT_EQ(boundTexture(1), 0);
+}
+
+// The first texel of mip level 2 (16 x 9 here) of the texture bound on unit 0: what a
+// view of the framebuffer at a quarter of its size samples.
+std::array<uint8_t, 4> minifiedTexel() {
+    std::vector<uint8_t> pixels(16 * 9 * 4);
+    glGetTexImage(GL_TEXTURE_2D, 2, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return {pixels[0], pixels[1], pixels[2], pixels[3]};
+}
+
+void clearPass(Fbo &fbo, const Color &color) {
+    GraphicsOpenGl::getInstance().setClearColor(color);
+    fbo.start();
+    fbo.end();
+}
+
+TEST_F(FboTest, MinifiedSamplingSeesTheNewestPass) {
+    using Texel = std::array<uint8_t, 4>;
+    FboPtr fbo = makeFbo("minified");
+    auto *color = dynamic_cast<TextureOpenGl *>(fbo->getColorTexture());
+    ASSERT_EQ(color->getFilter(), TEXTURE_FILTER_MIPMAP);
+
+    // Passes between two reads: the read sees the last one.
+    clearPass(*fbo, Color(1, 0, 0, 1));
+    clearPass(*fbo, Color(0, 1, 0, 1));
+    fbo->textureBind();
+    EXPECT_EQ(minifiedTexel(), (Texel{0, 255, 0, 255}));
+    fbo->textureUnbind();
+
+    clearPass(*fbo, Color(0, 0, 1, 1));
+    fbo->textureBind();
+    EXPECT_EQ(minifiedTexel(), (Texel{0, 0, 255, 255}));
+
+    // Drawn while its texture stays bound: no further bind comes before sampling.
+    clearPass(*fbo, Color(1, 1, 0, 1));
+    EXPECT_EQ(minifiedTexel(), (Texel{255, 255, 0, 255}));
+    fbo->textureUnbind();
+
+    // A draw that reads level 0 only leaves the levels stale; the next bind renews them.
+    clearPass(*fbo, Color(1, 0, 1, 1));
+    {
+        TextureOpenGl::MipmapRebuildSuspended levelZeroOnly;
+        fbo->textureBind();
+        EXPECT_EQ(minifiedTexel(), (Texel{255, 255, 0, 255}));
+        fbo->textureUnbind();
+    }
+    EXPECT_TRUE(color->areMipmapsStale());
+    fbo->textureBind();
+    EXPECT_EQ(minifiedTexel(), (Texel{255, 0, 255, 255}));
+    fbo->textureUnbind();
+    EXPECT_FALSE(color->areMipmapsStale());
 }
 
 TEST_F(FboTest, FreedWhileBoundLeavesTheStack) {
