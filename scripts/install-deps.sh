@@ -12,6 +12,7 @@ PACKAGES=(
   libjack-jackd2-dev librtmidi-dev libassimp-dev libogg-dev libvorbis-dev libtheora-dev libcurl4-openssl-dev
   libepoxy-dev libgtest-dev libgmock-dev libbenchmark-dev libgles-dev git
   # tests, tools and the example
+  libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth mesa-utils glslang-tools ffmpeg vorbis-tools sox jackd2 python3 diffutils
   fonts-dejavu-core assimp-testmodels
 )
