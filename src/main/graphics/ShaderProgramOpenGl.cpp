@@ -10,6 +10,7 @@
 #include "graphics/ShaderOpenGl.h"
 
 #include <algorithm>
+#include <vector>
 
 std::vector<ShaderProgramOpenGl *> ShaderProgramOpenGl::bindStack;
 ShaderProgramOpenGl *ShaderProgramOpenGl::defaultProgram = nullptr;
@@ -270,21 +271,33 @@ GLint ShaderProgramOpenGl::getUniformLocation(const std::string &uniformName) {
     return glGetUniformLocation(id, uniformName.c_str());
 }
 
+void ShaderProgramOpenGl::forEachActiveUniform(
+    const std::function<bool(const std::string &name, GLenum type)> &visit) const {
+    GLint count = 0;
+    glGetProgramiv(programId, GL_ACTIVE_UNIFORMS, &count);
+    GLint maxLength = 0;
+    glGetProgramiv(programId, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+    std::vector<char> nameBuffer(static_cast<size_t>(std::max(maxLength, 1)));
+    for (GLint i = 0; i < count; i++) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(programId, static_cast<GLuint>(i), static_cast<GLsizei>(nameBuffer.size()), &length, &size,
+                           &type, nameBuffer.data());
+        if (!visit(std::string(nameBuffer.data(), static_cast<size_t>(length)), type)) {
+            return;
+        }
+    }
+}
+
 bool ShaderProgramOpenGl::containsUniform(const std::string &uniformName) {
     if (programId == 0) {
         return false;
     }
-    GLint count = 0;
-    glGetProgramiv(programId, GL_ACTIVE_UNIFORMS, &count);
-    for (GLint i = 0; i < count; i++) {
-        char name[128] = {0};
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveUniform(programId, static_cast<GLuint>(i), sizeof(name), &length, &size, &type, name);
-        if (uniformName == name) {
-            return true;
-        }
-    }
-    return false;
+    bool found = false;
+    forEachActiveUniform([&](const std::string &name, GLenum) {
+        found = name == uniformName;
+        return !found;
+    });
+    return found;
 }

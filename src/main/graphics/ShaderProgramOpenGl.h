@@ -68,6 +68,8 @@ public:
     static UniformCategory getUniformCategory(GLenum type);
     // Fills the uniform table from the linked program's active uniforms.
     void determineUniforms();
+    // Registers the automatic binding of one active uniform, when it has one.
+    void determineUniform(const std::string &name, GLenum type);
     // Runs every function of the table in name order.
     void assignUniforms();
     // Stores the function under the uniform's name; false (with a WARNING) for location -1.
@@ -79,6 +81,9 @@ public:
 
 private:
     bool checkLinkStatus();
+    // Calls visit with the name and type of every active uniform of the linked program;
+    // returns false from visit to stop early.
+    void forEachActiveUniform(const std::function<bool(const std::string &name, GLenum type)> &visit) const;
     // Registers one member of a light, the material or the camera, written with the
     // type the uniform declares; false when that type cannot take the value.
     bool setMemberFunction(const std::string &uniformName, GLenum type, std::function<void(float *)> source,

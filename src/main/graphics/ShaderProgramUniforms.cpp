@@ -328,66 +328,63 @@ void ShaderProgramOpenGl::determineUniforms() {
     // the new program object.
     uniformFunctions.clear();
 
-    GLint count = 0;
-    glGetProgramiv(programId, GL_ACTIVE_UNIFORMS, &count);
-    for (GLint i = 0; i < count; i++) {
-        char nameBuffer[256] = {0};
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveUniform(programId, static_cast<GLuint>(i), sizeof(nameBuffer), &length, &size, &type, nameBuffer);
-        const std::string name(nameBuffer);
-        const UniformCategory category = getUniformCategory(type);
-        if (category == UNIFORM_CATEGORY_OTHER) {
-            LOG_TRACE("Shader program '%s' uniform:'%s' type(%u) unknown, not determined", getName().c_str(),
-                      name.c_str(), type);
-            continue;
-        }
+    forEachActiveUniform([this](const std::string &name, GLenum type) {
+        determineUniform(name, type);
+        return true;
+    });
+}
 
-        std::smatch match;
-        if (std::regex_match(name, match, lightPattern())) {
-            // Registered for every declared light, written only while the light is
-            // active: lights switched on after the link still reach the shader.
-            const uint32_t index = static_cast<uint32_t>(std::stoul(match[1].str()));
-            MemberSource source = lightMember(index, match[2].str());
-            if (source) {
-                setMemberFunction(name, type, source,
-                                  [index] { return index < LightManager::getInstance().getActiveLightCount(); });
-            }
-            continue;
-        }
-        if (std::regex_match(name, match, materialPattern())) {
-            MemberSource source = materialMember(match[1].str());
-            if (source) {
-                setMemberFunction(name, type, source);
-            }
-            continue;
-        }
-        if (std::regex_match(name, match, cameraPattern())) {
-            MemberSource source = cameraMember(match[1].str());
-            if (source) {
-                setMemberFunction(name, type, source);
-            }
-            continue;
-        }
+void ShaderProgramOpenGl::determineUniform(const std::string &name, GLenum type) {
+    const UniformCategory category = getUniformCategory(type);
+    if (category == UNIFORM_CATEGORY_OTHER) {
+        LOG_TRACE("Shader program '%s' uniform:'%s' type(%u) unknown, not determined", getName().c_str(),
+                  name.c_str(), type);
+        return;
+    }
 
-        if (category == UNIFORM_CATEGORY_SAMPLER && std::regex_match(name, match, samplerPattern())) {
-            // Digits beyond any texture unit count are no unit at all.
-            const long unit = std::strtol(match[2].str().c_str(), nullptr, 10);
-            if (match[2].length() <= 6) {
-                setUniformFunction1i(name, [unit] { return static_cast<int>(unit); });
-            }
-            continue;
+    std::smatch match;
+    if (std::regex_match(name, match, lightPattern())) {
+        // Registered for every declared light, written only while the light is
+        // active: lights switched on after the link still reach the shader.
+        const uint32_t index = static_cast<uint32_t>(std::stoul(match[1].str()));
+        MemberSource source = lightMember(index, match[2].str());
+        if (source) {
+            setMemberFunction(name, type, source,
+                              [index] { return index < LightManager::getInstance().getActiveLightCount(); });
         }
-        if (category == UNIFORM_CATEGORY_VEC3 && std::regex_match(name, channelResolutionPattern())) {
-            notSupported(*this, name);
-            continue;
+        return;
+    }
+    if (std::regex_match(name, match, materialPattern())) {
+        MemberSource source = materialMember(match[1].str());
+        if (source) {
+            setMemberFunction(name, type, source);
         }
-        for (const NamedUniform &entry : NAMED_UNIFORMS) {
-            if (entry.category == category && name == entry.name) {
-                entry.registration(*this, name);
-                break;
-            }
+        return;
+    }
+    if (std::regex_match(name, match, cameraPattern())) {
+        MemberSource source = cameraMember(match[1].str());
+        if (source) {
+            setMemberFunction(name, type, source);
+        }
+        return;
+    }
+
+    if (category == UNIFORM_CATEGORY_SAMPLER && std::regex_match(name, match, samplerPattern())) {
+        // Digits beyond any texture unit count are no unit at all.
+        const long unit = std::strtol(match[2].str().c_str(), nullptr, 10);
+        if (match[2].length() <= 6) {
+            setUniformFunction1i(name, [unit] { return static_cast<int>(unit); });
+        }
+        return;
+    }
+    if (category == UNIFORM_CATEGORY_VEC3 && std::regex_match(name, channelResolutionPattern())) {
+        notSupported(*this, name);
+        return;
+    }
+    for (const NamedUniform &entry : NAMED_UNIFORMS) {
+        if (entry.category == category && name == entry.name) {
+            entry.registration(*this, name);
+            break;
         }
     }
 }
