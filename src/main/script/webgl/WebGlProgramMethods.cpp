@@ -75,12 +75,17 @@ duk_ret_t duk_webgl_getShaderParameter(duk_context *ctx) {
     }
 }
 
-duk_ret_t duk_webgl_getShaderInfoLog(duk_context *ctx) {
+// Shader and program info logs: the object at argument 0, read through the given query.
+duk_ret_t pushInfoLog(duk_context *ctx, void (*query)(GLuint, GLsizei, GLsizei *, GLchar *)) {
     GLchar log[INFO_LOG_BUFFER];
     GLsizei length = 0;
-    glGetShaderInfoLog(webglGetObjectId(ctx, 0), INFO_LOG_BUFFER, &length, log);
+    query(webglGetObjectId(ctx, 0), INFO_LOG_BUFFER, &length, log);
     pushQueriedText(ctx, log, length, INFO_LOG_BUFFER);
     return 1;
+}
+
+duk_ret_t duk_webgl_getShaderInfoLog(duk_context *ctx) {
+    return pushInfoLog(ctx, glGetShaderInfoLog);
 }
 
 duk_ret_t duk_webgl_createProgram(duk_context *ctx) {
@@ -151,11 +156,7 @@ duk_ret_t duk_webgl_getProgramParameter(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_getProgramInfoLog(duk_context *ctx) {
-    GLchar log[INFO_LOG_BUFFER];
-    GLsizei length = 0;
-    glGetProgramInfoLog(webglGetObjectId(ctx, 0), INFO_LOG_BUFFER, &length, log);
-    pushQueriedText(ctx, log, length, INFO_LOG_BUFFER);
-    return 1;
+    return pushInfoLog(ctx, glGetProgramInfoLog);
 }
 
 duk_ret_t duk_webgl_bindAttribLocation(duk_context *ctx) {
