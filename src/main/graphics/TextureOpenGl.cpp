@@ -139,6 +139,7 @@ GLenum TextureOpenGl::getGlDataType() const {
 bool TextureOpenGl::generate() {
     free();
     glGenTextures(1, &id);
+    appliedMinification = 0;
     if (id == 0) {
         LOG_ERROR("Could not generate texture ID! texture:%p", static_cast<void *>(this));
         return false;
@@ -163,8 +164,18 @@ void TextureOpenGl::bind(uint32_t unit) {
     bindStack.push_back({this, unit});
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(getGlTarget(), id);
-    if (mipmapsStale && filter == TEXTURE_FILTER_MIPMAP && mipmapRebuildSuspensions == 0) {
-        generateMipmaps();
+    if (filter == TEXTURE_FILTER_MIPMAP) {
+        if (mipmapsStale && mipmapRebuildSuspensions == 0) {
+            generateMipmaps();
+        }
+        // Sampled at most 1:1, a mipmapped texture gives the picture of its
+        // magnification filter on level 0, and software GL samples faster when it
+        // need not compute a level for every pixel: the minification filter follows.
+        GLint minification = mipmapRebuildSuspensions > 0 ? GL_LINEAR : glFilters[filter].minification;
+        if (minification != appliedMinification) {
+            glTexParameteri(getGlTarget(), GL_TEXTURE_MIN_FILTER, minification);
+            appliedMinification = minification;
+        }
     }
     glActiveTexture(GL_TEXTURE0);
 }
@@ -219,6 +230,7 @@ void TextureOpenGl::applyFilterProperties() {
     GLenum target = getGlTarget();
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, glFilters[filter].magnification);
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, glFilters[filter].minification);
+    appliedMinification = static_cast<GLint>(glFilters[filter].minification);
 }
 
 // Acts on the texture bound to the active unit's target.

@@ -17,8 +17,8 @@ public:
     static void setDefault();
     static size_t getBindStackSize();
 
-    // While one lives, binds leave stale mip levels alone: for a draw that samples
-    // its textures at most 1:1, where only level 0 is read.
+    // While one lives, binds leave stale mip levels alone and sample level 0 only: for
+    // a draw that samples its textures at most 1:1, where the picture is the same.
     class MipmapRebuildSuspended {
     public:
         MipmapRebuildSuspended();
@@ -78,4 +78,6 @@ private:
     int32_t filter = 0;
     int32_t targetType = 0;
     bool mipmapsStale = false;
+    // The minification filter GL has now; a 1:1 draw samples level 0 only.
+    GLint appliedMinification = 0;
 };

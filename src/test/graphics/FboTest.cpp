@@ -142,6 +142,12 @@ std::array<uint8_t, 4> minifiedTexel() {
     return {pixels[0], pixels[1], pixels[2], pixels[3]};
 }
 
+GLint minificationFilter() {
+    GLint filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    return filter;
+}
+
 void clearPass(Fbo &fbo, const Color &color) {
     GraphicsOpenGl::getInstance().setClearColor(color);
     fbo.start();
@@ -170,17 +176,20 @@ TEST_F(FboTest, MinifiedSamplingSeesTheNewestPass) {
     EXPECT_EQ(minifiedTexel(), (Texel{255, 255, 0, 255}));
     fbo->textureUnbind();
 
-    // A draw that reads level 0 only leaves the levels stale; the next bind renews them.
+    // A draw that reads level 0 only leaves the levels stale and samples level 0
+    // alone; the next bind renews the levels and samples them again.
     clearPass(*fbo, Color(1, 0, 1, 1));
     {
         TextureOpenGl::MipmapRebuildSuspended levelZeroOnly;
         fbo->textureBind();
         EXPECT_EQ(minifiedTexel(), (Texel{255, 255, 0, 255}));
+        EXPECT_EQ(minificationFilter(), GL_LINEAR);
         fbo->textureUnbind();
     }
     EXPECT_TRUE(color->areMipmapsStale());
     fbo->textureBind();
     EXPECT_EQ(minifiedTexel(), (Texel{255, 0, 255, 255}));
+    EXPECT_EQ(minificationFilter(), GL_LINEAR_MIPMAP_LINEAR);
     fbo->textureUnbind();
     EXPECT_FALSE(color->areMipmapsStale());
 }

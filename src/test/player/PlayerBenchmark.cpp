@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <spawn.h>
@@ -83,47 +84,80 @@ MinimalGlRenderer *openReference() {
     return opened ? &renderer : nullptr;
 }
 
-// Frames per second of both loops, measured in alternating blocks of frames: the load
-// of this shared machine drifts, and alternating lets both see the same drift. Each
-// block is timed until its last frame is rendered, so that neither loop is billed for
-// work the other left queued on the shared rasterizer threads; within a block each
-// loop overlaps its frames as far as it does on its own.
+// The bare program taking the steps every engine frame is bound to take: the wait for
+// GL before the swap, the window cleared before the main pass, depth buffers cleared
+// with colour, and the output quad drawn with depth test and blending. Beside it the
+// engine's share shows its own overhead apart from what those steps cost.
+MinimalGlRenderer *openReferenceWithEngineSteps() {
+    MinimalGlRenderer::Steps steps;
+    steps.finishBeforeSwap = true;
+    steps.clearWindowFirst = true;
+    steps.depthBuffers = true;
+    steps.blendOutput = true;
+    static MinimalGlRenderer renderer(steps);
+    static bool opened = renderer.open(CANVAS_WIDTH, CANVAS_HEIGHT);
+    return opened ? &renderer : nullptr;
+}
+
+// Frames per second of the loops, measured in alternating blocks of frames: the load
+// of this shared machine drifts, and alternating lets every loop see the same drift.
+// Each block is timed until its last frame is rendered, so that no loop is billed for
+// work another left queued on the shared rasterizer threads; within a block each loop
+// overlaps its frames as far as it does on its own.
 constexpr int FRAMES_PER_BLOCK = 25;
+
+template <typename Frame>
+double secondsForBlock(Frame frame) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < FRAMES_PER_BLOCK; i++) {
+        frame();
+    }
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
 
 void BM_FrameOverhead(benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     static bool started = startEmptyDemo();
     MinimalGlRenderer *reference = openReference();
-    if (!started || !reference) {
-        state.SkipWithError("the player or the reference could not start");
+    MinimalGlRenderer *stepsReference = openReferenceWithEngineSteps();
+    if (!started || !reference || !stepsReference) {
+        state.SkipWithError("the player or the references could not start");
         return;
     }
     setOutputFilter(static_cast<int32_t>(state.range(0)));
     EnginePlayer &player = EnginePlayer::getInstance();
-    using Clock = std::chrono::steady_clock;
-    Clock::duration referenceTime{};
-    Clock::duration engineTime{};
+    double referenceSeconds = 0.0;
+    double stepsSeconds = 0.0;
+    double engineSeconds = 0.0;
+    // Each block's own shares as well: their medians stay put when the machine's load
+    // jumps during a few blocks, which moves the totals.
+    std::vector<double> shares;
+    std::vector<double> stepsShares;
     for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        for (int i = 0; i < FRAMES_PER_BLOCK; i++) {
-            reference->frame();
-        }
-        glFinish();
-        Clock::time_point middle = Clock::now();
-        for (int i = 0; i < FRAMES_PER_BLOCK; i++) {
-            player.processFrame();
-        }
-        glFinish();
-        Clock::time_point end = Clock::now();
-        referenceTime += middle - start;
-        engineTime += end - middle;
+        double referenceBlock = secondsForBlock([reference] { reference->frame(); });
+        double stepsBlock = secondsForBlock([stepsReference] { stepsReference->frame(); });
+        double engineBlock = secondsForBlock([&player] { player.processFrame(); });
+        referenceSeconds += referenceBlock;
+        stepsSeconds += stepsBlock;
+        engineSeconds += engineBlock;
+        shares.push_back(referenceBlock / engineBlock);
+        stepsShares.push_back(stepsBlock / engineBlock);
     }
     double frames = static_cast<double>(state.iterations()) * FRAMES_PER_BLOCK;
-    double referenceFps = frames / std::chrono::duration<double>(referenceTime).count();
-    double engineFps = frames / std::chrono::duration<double>(engineTime).count();
-    state.counters["reference_fps"] = referenceFps;
-    state.counters["engine_fps"] = engineFps;
-    state.counters["engine_share"] = engineFps / referenceFps;
+    state.counters["reference_fps"] = frames / referenceSeconds;
+    state.counters["reference_steps_fps"] = frames / stepsSeconds;
+    state.counters["engine_fps"] = frames / engineSeconds;
+    state.counters["engine_share"] = median(shares);
+    state.counters["engine_share_of_steps"] = median(stepsShares);
 }
 BENCHMARK(BM_FrameOverhead)
     ->ArgName("outputFilter")

@@ -68,6 +68,12 @@ bool MinimalGlRenderer::open(int newWidth, int newHeight) {
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
+    if (steps.depthBuffers) {
+        glGenTextures(1, &depthTexture);
+        glBindTexture(GL_TEXTURE_2D, depthTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture, 0);
+    }
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
@@ -105,19 +111,37 @@ bool MinimalGlRenderer::open(int newWidth, int newHeight) {
 
 void MinimalGlRenderer::frame() {
     SDL_GL_MakeCurrent(window, context);
+    GLbitfield clearBits = GL_COLOR_BUFFER_BIT | (steps.depthBuffers ? GL_DEPTH_BUFFER_BIT : 0);
+    if (steps.clearWindowFirst) {
+        glViewport(0, 0, width, height);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(clearBits);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(clearBits);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(clearBits);
+    if (steps.blendOutput) {
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     glUseProgram(program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, colorTexture);
     glBindVertexArray(vertexArray);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
+    if (steps.blendOutput) {
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+    }
+    if (steps.finishBeforeSwap) {
+        glFinish();
+    }
     SDL_GL_SwapWindow(window);
 }
 
@@ -129,6 +153,7 @@ void MinimalGlRenderer::close() {
         glDeleteProgram(program);
         glDeleteFramebuffers(1, &framebuffer);
         glDeleteTextures(1, &colorTexture);
+        glDeleteTextures(1, &depthTexture);
         SDL_GL_DeleteContext(context);
         context = nullptr;
     }

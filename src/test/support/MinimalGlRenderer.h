@@ -8,7 +8,21 @@
 
 class MinimalGlRenderer {
 public:
+    // Steps of a frame that the engine's window and render pass are bound to take and
+    // that a bare program leaves out. All off: the bare program.
+    struct Steps {
+        // Waits for GL to finish before each swap.
+        bool finishBeforeSwap = false;
+        // Clears the window before drawing into the framebuffer.
+        bool clearWindowFirst = false;
+        // Gives the framebuffer a depth texture and clears depth with colour.
+        bool depthBuffers = false;
+        // Draws the quad with depth test and alpha blending on.
+        bool blendOutput = false;
+    };
+
     MinimalGlRenderer() = default;
+    explicit MinimalGlRenderer(const Steps &steps) : steps(steps) {}
     ~MinimalGlRenderer();
     MinimalGlRenderer(const MinimalGlRenderer &) = delete;
     MinimalGlRenderer &operator=(const MinimalGlRenderer &) = delete;
@@ -21,10 +35,12 @@ public:
     void close();
 
 private:
+    Steps steps;
     SDL_Window *window = nullptr;
     SDL_GLContext context = nullptr;
     GLuint framebuffer = 0;
     GLuint colorTexture = 0;
+    GLuint depthTexture = 0;
     GLuint program = 0;
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
