@@ -18,6 +18,7 @@
 #include "support/MinimalGlRenderer.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
+#include "ui/Window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,8 +59,15 @@ bool startEmptyDemo() {
     if (!ScriptEngineDuktape::getInstance()->init() || !EnginePlayer::getInstance().init()) {
         return false;
     }
-    // Released before the resource managers' own destructors run, while GL still works.
-    std::atexit([] { EnginePlayer::getInstance().exit(); });
+    // Released before the resource managers' own destructors run. The references,
+    // closed before this runs, leave no context current: the engine's is bound again.
+    std::atexit([] {
+        EnginePlayer &player = EnginePlayer::getInstance();
+        if (Window *window = player.getWindow(WINDOW_TYPE_MAIN)) {
+            window->bindGraphicsContext();
+        }
+        player.exit();
+    });
     // The first frame loads the demo.
     EnginePlayer::getInstance().processFrame();
     return true;
