@@ -240,7 +240,7 @@ bool EnginePlayer::init() {
         LOG_FATAL("Failed loading DefaultPlain shader");
         return false;
     }
-    if (!linkDefaultProgram(MAIN_OUTPUT_PROGRAM, "_embedded/default.vs", "_embedded/defaultPlain.fs")) {
+    if (!linkDefaultProgram(MAIN_OUTPUT_PROGRAM, "_embedded/default.vs", "_embedded/defaultOutput.fs")) {
         LOG_FATAL("Failed loading %s shader", MAIN_OUTPUT_PROGRAM);
         return false;
     }

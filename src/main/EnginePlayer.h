@@ -114,9 +114,10 @@ private:
 
     Fbo *mainOutputFbo = nullptr;
     TexturedQuad *mainOutputFboQuad = nullptr;
-    // What shows the main output in the window: the default vertex shader with the
-    // plain fragment shader, which give the default program's unlit picture without
-    // carrying its lighting inputs through every pixel. Owned by the program manager.
+    // What shows the main output in the window: the default vertex shader with a
+    // fragment shader that only reads the framebuffer, which gives the default
+    // program's unlit picture of the white quad at the cost of a copy. Owned by the
+    // program manager.
     ShaderProgram *mainOutputProgram = nullptr;
     Gui *gui;
     Window *editorWindow = nullptr;

@@ -22,7 +22,9 @@ const char *const tableOrder[] = {
     "_embedded/Input.js",           "_embedded/Socket.js",        "_embedded/CatmullRomSpline.js",
     "_embedded/README.md",          "_embedded/defaultWhite.png", "_embedded/defaultTransparent.png",
     "_embedded/default.vs",         "_embedded/defaultPlain.vs",  "_embedded/default.fs",
-    "_embedded/defaultPlain.fs",    "_embedded/progressBar.fs",   "_embedded/shadertoyBootstrap.fs.part"};
+    "_embedded/defaultPlain.fs",    "_embedded/progressBar.fs",   "_embedded/shadertoyBootstrap.fs.part",
+    // The engine's own files follow the table in name order.
+    "_embedded/defaultOutput.fs"};
 
 // Every test sees the compiled-in files registered in the process-wide table.
 class EmbeddedResourceTest : public ScratchDirectoryTest {
@@ -143,7 +145,8 @@ TEST_F(EmbeddedResourceTest, ShadersCompile) {
     const std::pair<const char *, const char *> shaders[] = {
         {"_embedded/default.vs", "vert"},       {"_embedded/defaultPlain.vs", "vert"},
         {"_embedded/default.fs", "frag"},       {"_embedded/defaultPlain.fs", "frag"},
-        {"_embedded/progressBar.fs", "frag"},   {"_embedded/shadertoyBootstrap.fs.part", "frag"}};
+        {"_embedded/progressBar.fs", "frag"},   {"_embedded/shadertoyBootstrap.fs.part", "frag"},
+        {"_embedded/defaultOutput.fs", "frag"}};
     for (const auto &shader : shaders) {
         const EmbeddedResource *source = get(shader.first);
         ASSERT_NE(source, nullptr) << shader.first;

@@ -287,6 +287,18 @@ TEST_F(PlayerTest, OutputIsShownLetterboxedInTheMainWindow) {
     EXPECT_EQ(window.canvasHeight, 36u);
     EXPECT_EQ(GlTestWindow::readPixel(32, 24), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(GlTestWindow::readPixel(32, 7), (Rgba{0, 255, 0, 255}));
+    // A half-transparent picture is blended over the window's clear colour.
+    player().setDrawCallback([] {
+        glClearColor(1.0f, 0.0f, 0.0f, 0.5f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    });
+    player().processFrame();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    Rgba blended = GlTestWindow::readPixel(32, 24);
+    EXPECT_NEAR(blended.r, 128, 1) << blended;
+    EXPECT_EQ(blended.g, 0) << blended;
+    EXPECT_EQ(blended.b, 0) << blended;
     // Depth state that the demo's pass leaves behind does not hide its output.
     player().setDrawCallback([] {
         glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
