@@ -268,48 +268,53 @@ TEST_F(PlayerTest, ExitLeavesNoThreadRunningAndNoWindowBehind) {
 
 namespace {
 
+// A frame whose pass paints the output `colour` and leaves the demo's transparent
+// black to clear the window with; `after` runs at the end of the pass. Returns the
+// window's pixel at (x, y).
+template <typename After>
+Rgba windowPixelAfterPass(EnginePlayer &player, const Rgba &colour, int x, int y, After after) {
+    player.setDrawCallback([colour, after] {
+        glClearColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        after();
+    });
+    player.processFrame();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return GlTestWindow::readPixel(x, y);
+}
+
+Rgba windowPixelAfterPass(EnginePlayer &player, const Rgba &colour, int x, int y) {
+    return windowPixelAfterPass(player, colour, x, y, [] {});
+}
+
 TEST_F(PlayerTest, OutputIsShownLetterboxedInTheMainWindow) {
     WindowSettings::getInstance().setDimensions(64, 48);
     startPlayer();
     player().processFrame();
-    // The pass paints the output green; only the quad brings that into the window,
-    // which is cleared with the demo's transparent black after the pass.
-    player().setDrawCallback([] {
-        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    });
-    player().processFrame();
-
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // Only the quad brings the pass's picture into the window, which is cleared after
+    // the pass.
+    const Rgba green{0, 255, 0, 255};
+    EXPECT_EQ(windowPixelAfterPass(player(), green, 32, 24), green);
     const WindowSettings &window = WindowSettings::getInstance();
     EXPECT_EQ(window.canvasY, 6u);
     EXPECT_EQ(window.canvasHeight, 36u);
-    EXPECT_EQ(GlTestWindow::readPixel(32, 24), (Rgba{0, 255, 0, 255}));
-    EXPECT_EQ(GlTestWindow::readPixel(32, 7), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(GlTestWindow::readPixel(32, 7), green);
+
     // A half-transparent picture is blended over the window's clear colour.
-    player().setDrawCallback([] {
-        glClearColor(1.0f, 0.0f, 0.0f, 0.5f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    });
-    player().processFrame();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    Rgba blended = GlTestWindow::readPixel(32, 24);
+    Rgba blended = windowPixelAfterPass(player(), Rgba{255, 0, 0, 128}, 32, 24);
     EXPECT_NEAR(blended.r, 128, 1) << blended;
     EXPECT_EQ(blended.g, 0) << blended;
     EXPECT_EQ(blended.b, 0) << blended;
+
     // Depth state that the demo's pass leaves behind does not hide its output.
-    player().setDrawCallback([] {
-        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_NEVER);
-    });
-    player().processFrame();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    EXPECT_EQ(GlTestWindow::readPixel(32, 24), (Rgba{0, 0, 255, 255}));
+    const Rgba blue{0, 0, 255, 255};
+    EXPECT_EQ(windowPixelAfterPass(player(), blue, 32, 24,
+                                   [] {
+                                       glEnable(GL_DEPTH_TEST);
+                                       glDepthFunc(GL_NEVER);
+                                   }),
+              blue);
     glDepthFunc(GL_LEQUAL);
 
     // The bars outside the canvas are black, not whatever the buffer held.
