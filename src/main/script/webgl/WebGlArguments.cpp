@@ -13,22 +13,39 @@
 
 namespace {
 
+// What a wrapper stands for: a location (no kind) or one creation of a GL object.
+struct WrapperRecord {
+    double id;
+    int kind;             // a WebGlObjectKind, or NO_KIND for a uniform location
+    uint64_t generation;  // 0: an object `gl` did not create
+};
+constexpr int NO_KIND = -1;
+constexpr size_t KIND_COUNT = static_cast<size_t>(WebGlObjectKind::Program) + 1;
+
 // Wrappers this binding makes keep their "_id" for life (read-only and not
 // configurable), so their id is remembered by object and found without the property
 // lookup, which costs as much as the rest of a uniform call. A finalizer forgets an
 // object before its memory can hold another. Objects a script builds are read through
 // their property.
-std::unordered_map<const void *, double> &knownIds() {
-    static std::unordered_map<const void *, double> ids;
+std::unordered_map<const void *, WrapperRecord> &knownIds() {
+    static std::unordered_map<const void *, WrapperRecord> ids;
     return ids;
 }
+
+// The objects `gl` created and has not deleted, per kind: name to creation number.
+std::unordered_map<GLuint, uint64_t> &liveObjects(WebGlObjectKind kind) {
+    static std::unordered_map<GLuint, uint64_t> objects[KIND_COUNT];
+    return objects[static_cast<size_t>(kind)];
+}
+
+uint64_t lastGeneration = 0;
 
 duk_ret_t forgetWrapper(duk_context *ctx) {
     knownIds().erase(duk_get_heapptr(ctx, 0));
     return 0;
 }
 
-void pushIdWrapper(duk_context *ctx, double id) {
+void pushIdWrapper(duk_context *ctx, double id, int kind = NO_KIND, uint64_t generation = 0) {
     duk_push_object(ctx);
     duk_push_literal(ctx, "_id");
     duk_push_number(ctx, id);
@@ -37,7 +54,7 @@ void pushIdWrapper(duk_context *ctx, double id) {
                      DUK_DEFPROP_CLEAR_CONFIGURABLE);
     duk_push_c_lightfunc(ctx, forgetWrapper, 2, 2, 0);
     duk_set_finalizer(ctx, -2);
-    knownIds()[duk_get_heapptr(ctx, -1)] = id;
+    knownIds()[duk_get_heapptr(ctx, -1)] = WrapperRecord{id, kind, generation};
 }
 
 std::unordered_set<GLsync> &liveSyncs() {
@@ -156,12 +173,43 @@ GLint nonNegative(GLint value) {
 
 }  // namespace
 
-void webglPushObject(duk_context *ctx, GLuint name) {
+void webglPushObject(duk_context *ctx, GLuint name, WebGlObjectKind kind) {
     if (name == 0) {
         duk_push_null(ctx);
         return;
     }
-    pushIdWrapper(ctx, name);
+    const std::unordered_map<GLuint, uint64_t> &live = liveObjects(kind);
+    auto found = live.find(name);
+    pushIdWrapper(ctx, name, static_cast<int>(kind), found != live.end() ? found->second : 0);
+}
+
+void webglAdoptObject(WebGlObjectKind kind, GLuint name) {
+    if (name != 0) {
+        liveObjects(kind)[name] = ++lastGeneration;
+    }
+}
+
+bool webglIsLiveObjectArgument(duk_context *ctx, duk_idx_t index, WebGlObjectKind kind) {
+    if (!duk_is_object(ctx, index)) {
+        return true;
+    }
+    const std::unordered_map<const void *, WrapperRecord> &known = knownIds();
+    auto wrapper = known.find(duk_get_heapptr(ctx, index));
+    if (wrapper == known.end() || wrapper->second.kind != static_cast<int>(kind) ||
+        wrapper->second.generation == 0) {
+        return false;
+    }
+    const std::unordered_map<GLuint, uint64_t> &live = liveObjects(kind);
+    auto object = live.find(static_cast<GLuint>(wrapper->second.id));
+    return object != live.end() && object->second == wrapper->second.generation;
+}
+
+const char *webglObjectKindName(WebGlObjectKind kind) {
+    static const char *const names[KIND_COUNT] = {"buffer",      "texture",      "query",
+                                                  "vertex array", "framebuffer", "renderbuffer",
+                                                  "sampler",     "transform feedback", "shader",
+                                                  "program"};
+    return names[static_cast<size_t>(kind)];
 }
 
 void webglPushLocation(duk_context *ctx, GLint location) {
@@ -174,6 +222,9 @@ void webglPushLocation(duk_context *ctx, GLint location) {
 
 void webglForgetWrappers() {
     knownIds().clear();
+    for (size_t kind = 0; kind < KIND_COUNT; kind++) {
+        liveObjects(static_cast<WebGlObjectKind>(kind)).clear();
+    }
 }
 
 void webglPushSync(duk_context *ctx, GLsync sync) {
@@ -205,10 +256,10 @@ void webglPushActiveInfo(duk_context *ctx, const char *name, GLenum type, GLint 
 // an object.
 double readId(duk_context *ctx, duk_idx_t index, double low, double high, double none) {
     double id = 0.0;
-    const std::unordered_map<const void *, double> &known = knownIds();
+    const std::unordered_map<const void *, WrapperRecord> &known = knownIds();
     auto found = known.find(duk_get_heapptr(ctx, index));
     if (found != known.end()) {
-        id = found->second;
+        id = found->second.id;
     } else if (duk_is_object(ctx, index)) {
         duk_get_prop_literal(ctx, index, "_id");
         id = duk_to_number(ctx, -1);
@@ -321,16 +372,24 @@ void webglRefuse(const char *function, const char *format, ...) {
     logger(__FILE__, function, __LINE__, LOG_LEVEL_WARNING, "WebGL call refused: %s", reason);
 }
 
-duk_ret_t webglCreateObject(duk_context *ctx, GlGenerateFunction generate) {
+duk_ret_t webglCreateObject(duk_context *ctx, GlGenerateFunction generate, WebGlObjectKind kind) {
     GLuint name = 0;
     generate(1, &name);
-    webglPushObject(ctx, name);
+    webglAdoptObject(kind, name);
+    webglPushObject(ctx, name, kind);
     return 1;
 }
 
 duk_ret_t webglDeleteObject(duk_context *ctx, GlDeleteFunction remove) {
     const GLuint name = webglGetObjectId(ctx, 0);
+    if (name == 0) {
+        return 0;
+    }
     remove(1, &name);
+    auto wrapper = knownIds().find(duk_get_heapptr(ctx, 0));
+    if (wrapper != knownIds().end() && wrapper->second.kind != NO_KIND) {
+        liveObjects(static_cast<WebGlObjectKind>(wrapper->second.kind)).erase(name);
+    }
     return 0;
 }
 

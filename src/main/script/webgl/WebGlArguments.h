@@ -11,10 +11,36 @@
 
 #include <cstdint>
 
+// The kinds of GL object a script creates through `gl`. GL has one namespace for
+// shaders and programs and reuses deleted names, so an object is known by its kind and
+// name together, and each creation is told apart from an earlier one of the same name.
+enum class WebGlObjectKind : uint8_t {
+    Buffer,
+    Texture,
+    Query,
+    VertexArray,
+    Framebuffer,
+    Renderbuffer,
+    Sampler,
+    TransformFeedback,
+    Shader,
+    Program,
+};
+
 // Wrappers made here have a read-only "_id" and are remembered until collected, so
 // reading them back needs no property lookup; see WebGlArguments.cpp.
-// Pushes {_id: name}, or null for the name 0.
-void webglPushObject(duk_context *ctx, GLuint name);
+// Pushes {_id: name}, or null for the name 0. The wrapper stands for the object only
+// while the object is one `gl` created and has not deleted (webglAdoptObject).
+void webglPushObject(duk_context *ctx, GLuint name, WebGlObjectKind kind);
+// Records `name` as an object of `kind` that `gl` has just created.
+void webglAdoptObject(WebGlObjectKind kind, GLuint name);
+// True for an argument that names no object (null, undefined, any non-object, read as
+// 0) or a wrapper `gl` made for a live object of `kind`. Objects a script builds, and
+// wrappers of deleted or engine-owned objects, are not GL objects to a script: the
+// engine's own programs, textures and framebuffers share the namespace.
+bool webglIsLiveObjectArgument(duk_context *ctx, duk_idx_t index, WebGlObjectKind kind);
+// A readable name of `kind` for log entries ("program", "texture" ...).
+const char *webglObjectKindName(WebGlObjectKind kind);
 // Pushes {_id: location}, or null for a negative location.
 void webglPushLocation(duk_context *ctx, GLint location);
 // Forgets every remembered wrapper: a new heap has none of them.
@@ -72,7 +98,8 @@ void webglRefuse(const char *function, const char *format, ...) __attribute__((f
 using GlGenerateFunction = void(GLAPIENTRYP)(GLsizei, GLuint *);
 using GlDeleteFunction = void(GLAPIENTRYP)(GLsizei, const GLuint *);
 using GlIsFunction = GLboolean(GLAPIENTRYP)(GLuint);
-duk_ret_t webglCreateObject(duk_context *ctx, GlGenerateFunction generate);
+duk_ret_t webglCreateObject(duk_context *ctx, GlGenerateFunction generate, WebGlObjectKind kind);
+// Deletes the object of argument 0, which the method dispatch has checked, and forgets it.
 duk_ret_t webglDeleteObject(duk_context *ctx, GlDeleteFunction remove);
 duk_ret_t webglIsObject(duk_context *ctx, GlIsFunction test);
 

@@ -20,7 +20,7 @@ int64_t applyLength(duk_context *ctx, duk_idx_t count, duk_idx_t index, int64_t 
 // Buffers
 
 duk_ret_t duk_webgl_createBuffer(duk_context *ctx) {
-    return webglCreateObject(ctx, glGenBuffers);
+    return webglCreateObject(ctx, glGenBuffers, WebGlObjectKind::Buffer);
 }
 
 duk_ret_t duk_webgl_deleteBuffer(duk_context *ctx) {
@@ -100,7 +100,7 @@ duk_ret_t duk_webgl_copyBufferSubData(duk_context *ctx) {
 // Vertex arrays and attributes
 
 duk_ret_t duk_webgl_createVertexArray(duk_context *ctx) {
-    return webglCreateObject(ctx, glGenVertexArrays);
+    return webglCreateObject(ctx, glGenVertexArrays, WebGlObjectKind::VertexArray);
 }
 
 duk_ret_t duk_webgl_deleteVertexArray(duk_context *ctx) {

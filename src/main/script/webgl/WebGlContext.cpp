@@ -10,6 +10,7 @@
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlConstants.h"
 #include "script/webgl/WebGlMethods.h"
+#include "script/webgl/WebGlObjectArguments.h"
 
 #include <string>
 #include <vector>
@@ -30,13 +31,15 @@ const WebGlMethodGroup *const METHOD_GROUPS[] = {
 struct WebGlMethod {
     const ScriptFunctionRow *row;
     bool needsContext;
+    std::vector<WebGlObjectArgument> objects;
 };
 
 std::vector<WebGlMethod> collectMethods() {
     std::vector<WebGlMethod> methods;
     for (const WebGlMethodGroup *group : METHOD_GROUPS) {
         for (size_t i = 0; i < group->count; i++) {
-            methods.push_back({&group->rows[i], group->needsContext});
+            methods.push_back(
+                {&group->rows[i], group->needsContext, webglObjectArgumentsOf(group->rows[i].name)});
         }
     }
     return methods;
@@ -56,6 +59,12 @@ duk_ret_t callWebGlMethod(duk_context *ctx) {
         std::string function = std::string("duk_webgl_") + method.row->name;
         webglRefuse(function.c_str(), "no OpenGL context");
         return 0;
+    }
+    if (!method.objects.empty()) {
+        duk_ret_t refused = 0;
+        if (!webglCheckObjectArguments(ctx, method.objects, method.row->name, refused)) {
+            return refused;
+        }
     }
     return method.row->function(ctx);
 }

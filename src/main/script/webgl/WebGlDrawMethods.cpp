@@ -61,7 +61,7 @@ duk_ret_t duk_webgl_drawElementsInstanced(duk_context *ctx) {
 // Queries
 
 duk_ret_t duk_webgl_createQuery(duk_context *ctx) {
-    return webglCreateObject(ctx, glGenQueries);
+    return webglCreateObject(ctx, glGenQueries, WebGlObjectKind::Query);
 }
 
 duk_ret_t duk_webgl_deleteQuery(duk_context *ctx) {
@@ -155,7 +155,7 @@ duk_ret_t duk_webgl_createTransformFeedback(duk_context *ctx) {
         duk_push_null(ctx);
         return 1;
     }
-    return webglCreateObject(ctx, glGenTransformFeedbacks);
+    return webglCreateObject(ctx, glGenTransformFeedbacks, WebGlObjectKind::TransformFeedback);
 }
 
 duk_ret_t duk_webgl_deleteTransformFeedback(duk_context *ctx) {

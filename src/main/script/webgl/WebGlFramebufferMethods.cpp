@@ -16,7 +16,7 @@ namespace {
 constexpr uint32_t DRAW_BUFFER_LIST_LIMIT = 1024;
 
 duk_ret_t duk_webgl_createFramebuffer(duk_context *ctx) {
-    return webglCreateObject(ctx, glGenFramebuffers);
+    return webglCreateObject(ctx, glGenFramebuffers, WebGlObjectKind::Framebuffer);
 }
 
 duk_ret_t duk_webgl_deleteFramebuffer(duk_context *ctx) {
@@ -143,7 +143,7 @@ duk_ret_t duk_webgl_readPixels(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_createRenderbuffer(duk_context *ctx) {
-    return webglCreateObject(ctx, glGenRenderbuffers);
+    return webglCreateObject(ctx, glGenRenderbuffers, WebGlObjectKind::Renderbuffer);
 }
 
 duk_ret_t duk_webgl_deleteRenderbuffer(duk_context *ctx) {

@@ -131,7 +131,8 @@ duk_ret_t duk_webgl_getParameter(duk_context *ctx) {
             duk_push_uint(ctx, static_cast<duk_uint_t>(static_cast<GLuint>(value)));
             break;
         case ParameterShape::Object:
-            webglPushObject(ctx, static_cast<GLuint>(value));
+            webglPushObject(ctx, static_cast<GLuint>(value),
+                            pname == GL_CURRENT_PROGRAM ? WebGlObjectKind::Program : WebGlObjectKind::Buffer);
             break;
         default:
             duk_push_int(ctx, value);

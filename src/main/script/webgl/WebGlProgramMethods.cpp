@@ -22,14 +22,24 @@ void pushQueriedText(duk_context *ctx, const char *buffer, GLsizei length, GLsiz
     duk_push_lstring(ctx, buffer, static_cast<duk_size_t>(length));
 }
 
+// Shaders and programs are deleted one at a time, as the other kinds' deleters take them.
+void deleteShaders(GLsizei, const GLuint *names) {
+    glDeleteShader(names[0]);
+}
+
+void deletePrograms(GLsizei, const GLuint *names) {
+    glDeleteProgram(names[0]);
+}
+
 duk_ret_t duk_webgl_createShader(duk_context *ctx) {
-    webglPushObject(ctx, glCreateShader(readUnsigned(ctx, 0)));
+    const GLuint shader = glCreateShader(readUnsigned(ctx, 0));
+    webglAdoptObject(WebGlObjectKind::Shader, shader);
+    webglPushObject(ctx, shader, WebGlObjectKind::Shader);
     return 1;
 }
 
 duk_ret_t duk_webgl_deleteShader(duk_context *ctx) {
-    glDeleteShader(webglGetObjectId(ctx, 0));
-    return 0;
+    return webglDeleteObject(ctx, deleteShaders);
 }
 
 duk_ret_t duk_webgl_isShader(duk_context *ctx) {
@@ -89,13 +99,14 @@ duk_ret_t duk_webgl_getShaderInfoLog(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_createProgram(duk_context *ctx) {
-    webglPushObject(ctx, glCreateProgram());
+    const GLuint program = glCreateProgram();
+    webglAdoptObject(WebGlObjectKind::Program, program);
+    webglPushObject(ctx, program, WebGlObjectKind::Program);
     return 1;
 }
 
 duk_ret_t duk_webgl_deleteProgram(duk_context *ctx) {
-    glDeleteProgram(webglGetObjectId(ctx, 0));
-    return 0;
+    return webglDeleteObject(ctx, deletePrograms);
 }
 
 duk_ret_t duk_webgl_isProgram(duk_context *ctx) {

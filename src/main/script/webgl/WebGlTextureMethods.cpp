@@ -1,11 +1,13 @@
 // Textures and samplers. texImage2D tells the WebGL six-argument form (an image-like
 // source with width, height and data) from the sized form by its argument count;
 // uploads from script bytes are checked against the bytes the upload reads, and the
-// offset-only uploads need a bound pixel-unpack buffer. Immutable storage needs GL 4.2
-// or ARB_texture_storage and is refused without it.
+// offset-only uploads need a bound pixel-unpack buffer; sub-image uploads and copies
+// must lie inside the bound level. Immutable storage needs GL 4.2 or
+// ARB_texture_storage and is refused without it.
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlMethods.h"
 #include "script/webgl/WebGlPixelSource.h"
+#include "script/webgl/WebGlTextureBounds.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ GLsizei readSourceDimension(duk_context *ctx, duk_idx_t source, const char *name
 }
 
 duk_ret_t duk_webgl_createTexture(duk_context *ctx) {
-    return webglCreateObject(ctx, glGenTextures);
+    return webglCreateObject(ctx, glGenTextures, WebGlObjectKind::Texture);
 }
 
 duk_ret_t duk_webgl_deleteTexture(duk_context *ctx) {
@@ -106,6 +108,10 @@ duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
                              pixels)) {
         return 0;
     }
+    const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), 0, region.width, region.height, 1};
+    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readInteger(ctx, 1), box, __func__)) {
+        return 0;
+    }
     glTexSubImage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
                     region.width, region.height, region.format, region.type, pixels);
     return 0;
@@ -131,6 +137,11 @@ duk_ret_t duk_webgl_texImage3D(duk_context *ctx) {
 duk_ret_t duk_webgl_texSubImage3D(duk_context *ctx) {
     const void *offset = nullptr;
     if (!resolveUnpackBufferOffset(ctx, 10, __func__, offset)) {
+        return 0;
+    }
+    const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), readInteger(ctx, 4),
+                         readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7)};
+    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readInteger(ctx, 1), box, __func__)) {
         return 0;
     }
     glTexSubImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
@@ -161,13 +172,26 @@ duk_ret_t duk_webgl_copyTexImage2D(duk_context *ctx) {
     return 0;
 }
 
+// copyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height)
 duk_ret_t duk_webgl_copyTexSubImage2D(duk_context *ctx) {
+    const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), 0, readInteger(ctx, 6), readInteger(ctx, 7), 1};
+    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readInteger(ctx, 1), box, __func__) ||
+        !webglCopyRectangleFits(readInteger(ctx, 4), readInteger(ctx, 5), box.width, box.height, __func__)) {
+        return 0;
+    }
     glCopyTexSubImage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
                         readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7));
     return 0;
 }
 
+// copyTexSubImage3D(target, level, xoffset, yoffset, zoffset, x, y, width, height)
 duk_ret_t duk_webgl_copyTexSubImage3D(duk_context *ctx) {
+    const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), readInteger(ctx, 4),
+                         readInteger(ctx, 7), readInteger(ctx, 8), 1};
+    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readInteger(ctx, 1), box, __func__) ||
+        !webglCopyRectangleFits(readInteger(ctx, 5), readInteger(ctx, 6), box.width, box.height, __func__)) {
+        return 0;
+    }
     glCopyTexSubImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
                         readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7),
                         readInteger(ctx, 8));
@@ -189,6 +213,10 @@ duk_ret_t duk_webgl_compressedTexImage2D(duk_context *ctx) {
 duk_ret_t duk_webgl_compressedTexSubImage2D(duk_context *ctx) {
     const void *offset = nullptr;
     if (!resolveUnpackBufferOffset(ctx, 8, __func__, offset)) {
+        return 0;
+    }
+    const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), 0, readInteger(ctx, 4), readInteger(ctx, 5), 1};
+    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readInteger(ctx, 1), box, __func__)) {
         return 0;
     }
     glCompressedTexSubImage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
@@ -215,6 +243,11 @@ duk_ret_t duk_webgl_compressedTexSubImage3D(duk_context *ctx) {
     if (!resolveUnpackBufferOffset(ctx, 10, __func__, offset)) {
         return 0;
     }
+    const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), readInteger(ctx, 4),
+                         readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7)};
+    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readInteger(ctx, 1), box, __func__)) {
+        return 0;
+    }
     glCompressedTexSubImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
                               readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7),
                               readUnsigned(ctx, 8), readInteger(ctx, 9), offset);
@@ -229,7 +262,7 @@ duk_ret_t duk_webgl_generateMipmap(duk_context *ctx) {
 // Samplers
 
 duk_ret_t duk_webgl_createSampler(duk_context *ctx) {
-    return webglCreateObject(ctx, glGenSamplers);
+    return webglCreateObject(ctx, glGenSamplers, WebGlObjectKind::Sampler);
 }
 
 duk_ret_t duk_webgl_deleteSampler(duk_context *ctx) {
