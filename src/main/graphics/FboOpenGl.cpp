@@ -67,6 +67,8 @@ FboOpenGl::~FboOpenGl() {
 
 size_t FboOpenGl::getBindStackSize() { return bindStack.size(); }
 
+GLuint FboOpenGl::getCurrentFramebufferId() { return bindStack.empty() ? 0 : bindStack.back()->framebufferId; }
+
 void FboOpenGl::reset() {
     LOG_DEBUG("Reseting FBO bind stack");
     while (!bindStack.empty()) {

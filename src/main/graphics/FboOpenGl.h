@@ -16,6 +16,9 @@ public:
     static FboOpenGl *newInstance(const std::string &name);
     static void reset();
     static size_t getBindStackSize();
+    // The GL name of the newest framebuffer on the bind stack: where drawing goes now
+    // (0, the window, when the stack is empty).
+    static GLuint getCurrentFramebufferId();
 
     ~FboOpenGl() override;
 

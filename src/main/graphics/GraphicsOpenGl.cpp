@@ -153,6 +153,11 @@ void GraphicsOpenGl::setDefaults() {
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
     glFrontFace(GL_CCW);
+    // WebGL 2 always cuts a strip at the largest value of the index type; script
+    // geometry is built for that.
+    if (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_ES3_compatibility")) {
+        glEnable(GL_PRIMITIVE_RESTART_FIXED_INDEX);
+    }
 }
 
 void GraphicsOpenGl::resetViewport() {

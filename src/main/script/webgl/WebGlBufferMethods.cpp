@@ -1,8 +1,10 @@
-// Buffers, vertex arrays and vertex attributes. Uploads take the bytes of buffer data
+// Buffers, vertex arrays and vertex attributes. With no vertex array of its own bound,
+// a script works on the context's default one, as in WebGL 2. Uploads take the bytes of buffer data
 // with byte offsets and lengths; an offset outside the data, an offset with no data to
 // apply it to, or a vector shorter than the attribute it sets is refused with a
 // warning, since GL would read past the script's bytes.
 #include "script/webgl/WebGlArguments.h"
+#include "script/webgl/WebGlDefaultTargets.h"
 #include "script/webgl/WebGlMethods.h"
 
 namespace {
@@ -32,7 +34,12 @@ duk_ret_t duk_webgl_isBuffer(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_bindBuffer(duk_context *ctx) {
-    glBindBuffer(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
+    const GLenum target = readUnsigned(ctx, 0);
+    if (target == GL_ELEMENT_ARRAY_BUFFER) {
+        // The index buffer binding belongs to the bound vertex array.
+        webglUseDefaultVertexArrayIfNone();
+    }
+    glBindBuffer(target, webglGetObjectId(ctx, 1));
     return 0;
 }
 
@@ -112,16 +119,23 @@ duk_ret_t duk_webgl_isVertexArray(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_bindVertexArray(duk_context *ctx) {
-    glBindVertexArray(webglGetObjectId(ctx, 0));
+    const GLuint vertexArray = webglGetObjectId(ctx, 0);
+    if (vertexArray == 0) {
+        webglBindDefaultVertexArray();
+    } else {
+        glBindVertexArray(vertexArray);
+    }
     return 0;
 }
 
 duk_ret_t duk_webgl_enableVertexAttribArray(duk_context *ctx) {
+    webglUseDefaultVertexArrayIfNone();
     glEnableVertexAttribArray(readUnsigned(ctx, 0));
     return 0;
 }
 
 duk_ret_t duk_webgl_disableVertexAttribArray(duk_context *ctx) {
+    webglUseDefaultVertexArrayIfNone();
     glDisableVertexAttribArray(readUnsigned(ctx, 0));
     return 0;
 }
@@ -139,6 +153,7 @@ duk_ret_t duk_webgl_vertexAttribPointer(duk_context *ctx) {
     if (isNegativeOffset(ctx, 5, __func__)) {
         return 0;
     }
+    webglUseDefaultVertexArrayIfNone();
     glVertexAttribPointer(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2),
                           readBoolean(ctx, 3) ? GL_TRUE : GL_FALSE, readInteger(ctx, 4), readBufferOffset(ctx, 5));
     return 0;
@@ -148,12 +163,14 @@ duk_ret_t duk_webgl_vertexAttribIPointer(duk_context *ctx) {
     if (isNegativeOffset(ctx, 4, __func__)) {
         return 0;
     }
+    webglUseDefaultVertexArrayIfNone();
     glVertexAttribIPointer(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
                            readBufferOffset(ctx, 4));
     return 0;
 }
 
 duk_ret_t duk_webgl_vertexAttribDivisor(duk_context *ctx) {
+    webglUseDefaultVertexArrayIfNone();
     glVertexAttribDivisor(readUnsigned(ctx, 0), readUnsigned(ctx, 1));
     return 0;
 }

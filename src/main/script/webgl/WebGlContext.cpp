@@ -9,6 +9,7 @@
 #include "script/bindings/ScriptBindings.h"
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlConstants.h"
+#include "script/webgl/WebGlDefaultTargets.h"
 #include "script/webgl/WebGlMethods.h"
 #include "script/webgl/WebGlObjectArguments.h"
 
@@ -120,6 +121,7 @@ const WebGlMethodGroup WEBGL_CONTEXT_LEVEL_METHODS = makeWebGlMethodGroup(CONTEX
 
 void registerWebGl2RenderingContext(duk_context *ctx) {
     webglForgetWrappers();
+    webglForgetDefaultVertexArray();
     duk_push_c_function(ctx, webglConstructor, 0);
     duk_push_object(ctx);
     for (size_t i = 0; i < WEBGL_CONSTANT_COUNT; i++) {

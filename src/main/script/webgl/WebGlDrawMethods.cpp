@@ -4,12 +4,14 @@
 // those fenceSync made and deleteSync has not yet deleted are passed on. Transform
 // feedback objects need GL 4.0 or ARB_transform_feedback2 and are refused without it.
 #include "script/webgl/WebGlArguments.h"
+#include "script/webgl/WebGlDefaultTargets.h"
 #include "script/webgl/WebGlMethods.h"
 
 namespace {
 
 // The index offset of an indexed draw: an offset into the bound element buffer.
 bool readIndexOffset(duk_context *ctx, duk_idx_t index, const char *function, const void *&offset) {
+    webglUseDefaultVertexArrayIfNone();
     if (webglBoundBuffer(GL_ELEMENT_ARRAY_BUFFER_BINDING) == 0) {
         webglRefuse(function, "indexed drawing needs a buffer bound to ELEMENT_ARRAY_BUFFER");
         return false;
@@ -23,6 +25,7 @@ bool readIndexOffset(duk_context *ctx, duk_idx_t index, const char *function, co
 }
 
 duk_ret_t duk_webgl_drawArrays(duk_context *ctx) {
+    webglUseDefaultVertexArrayIfNone();
     glDrawArrays(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2));
     return 0;
 }
@@ -45,6 +48,7 @@ duk_ret_t duk_webgl_drawRangeElements(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_drawArraysInstanced(duk_context *ctx) {
+    webglUseDefaultVertexArrayIfNone();
     glDrawArraysInstanced(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3));
     return 0;
 }

@@ -1,8 +1,9 @@
 // Framebuffers, renderbuffers, draw-buffer selection, clearing single buffers and
-// reading pixels back. readPixels writes into the script's bytes only when they hold
+// reading pixels back. Null names the framebuffer the demo draws into, not the window. readPixels writes into the script's bytes only when they hold
 // the whole rectangle under the pack storage; clearBuffer*v reads the values only when
 // the data holds them from its element offset on.
 #include "script/webgl/WebGlArguments.h"
+#include "script/webgl/WebGlDefaultTargets.h"
 #include "script/webgl/WebGlMethods.h"
 #include "script/webgl/WebGlPixelSource.h"
 
@@ -19,8 +20,22 @@ duk_ret_t duk_webgl_createFramebuffer(duk_context *ctx) {
     return webglCreateObject(ctx, glGenFramebuffers, WebGlObjectKind::Framebuffer);
 }
 
+// GL falls back to the window when a bound framebuffer is deleted; the script falls
+// back to where null points.
 duk_ret_t duk_webgl_deleteFramebuffer(duk_context *ctx) {
-    return webglDeleteObject(ctx, glDeleteFramebuffers);
+    const GLuint framebuffer = webglGetObjectId(ctx, 0);
+    GLint draw = 0;
+    GLint read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    webglDeleteObject(ctx, glDeleteFramebuffers);
+    if (framebuffer != 0 && static_cast<GLuint>(draw) == framebuffer) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, webglDemoFramebuffer());
+    }
+    if (framebuffer != 0 && static_cast<GLuint>(read) == framebuffer) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, webglDemoFramebuffer());
+    }
+    return 0;
 }
 
 duk_ret_t duk_webgl_isFramebuffer(duk_context *ctx) {
@@ -28,7 +43,8 @@ duk_ret_t duk_webgl_isFramebuffer(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_bindFramebuffer(duk_context *ctx) {
-    glBindFramebuffer(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
+    const GLuint framebuffer = webglGetObjectId(ctx, 1);
+    glBindFramebuffer(readUnsigned(ctx, 0), framebuffer != 0 ? framebuffer : webglDemoFramebuffer());
     return 0;
 }
 
