@@ -2,9 +2,10 @@
 // a script works on the context's default one, as in WebGL 2. Uploads take the bytes of buffer data
 // with byte offsets and lengths; an offset outside the data, an offset with no data to
 // apply it to, or a vector shorter than the attribute it sets is refused with a
-// warning, since GL would read past the script's bytes.
+// warning, since GL would read past the script's bytes. Vectors may be plain arrays.
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlDefaultTargets.h"
+#include "script/webgl/WebGlValueLists.h"
 #include "script/webgl/WebGlMethods.h"
 
 namespace {
@@ -196,41 +197,48 @@ duk_ret_t duk_webgl_vertexAttrib4f(duk_context *ctx) {
     return 0;
 }
 
-// The vector of a vertexAttrib*v call: buffer data holding at least `components`
-// 32-bit values, else null (and a warning).
-const void *readAttributeVector(duk_context *ctx, uint32_t components, const char *function) {
-    const ScriptBytes bytes = readBytes(ctx, 1);
-    if (!bytes.isBuffer || !bytes.holds(components * 4u)) {
-        webglRefuse(function, "the vector needs a typed array of %u values. bytes:%zu", components, bytes.size);
-        return nullptr;
+// The vector of a vertexAttrib*v call: a typed or plain array holding at least
+// `components` values; false (and a warning) otherwise.
+bool readAttributeVector(duk_context *ctx, uint32_t components, WebGlValueType type, const char *function,
+                         WebGlValues &vector) {
+    if (!webglReadValues(ctx, 1, type, 0, 0, function, vector)) {
+        return false;
     }
-    return bytes.data;
+    if (vector.count < components) {
+        webglRefuse(function, "the vector needs %u values. values:%zu", components, vector.count);
+        return false;
+    }
+    return true;
 }
 
 duk_ret_t duk_webgl_vertexAttrib1fv(duk_context *ctx) {
-    if (const void *vector = readAttributeVector(ctx, 1, __func__)) {
-        glVertexAttrib1fv(readUnsigned(ctx, 0), static_cast<const GLfloat *>(vector));
+    WebGlValues vector;
+    if (readAttributeVector(ctx, 1, WebGlValueType::Float, __func__, vector)) {
+        glVertexAttrib1fv(readUnsigned(ctx, 0), static_cast<const GLfloat *>(vector.data));
     }
     return 0;
 }
 
 duk_ret_t duk_webgl_vertexAttrib2fv(duk_context *ctx) {
-    if (const void *vector = readAttributeVector(ctx, 2, __func__)) {
-        glVertexAttrib2fv(readUnsigned(ctx, 0), static_cast<const GLfloat *>(vector));
+    WebGlValues vector;
+    if (readAttributeVector(ctx, 2, WebGlValueType::Float, __func__, vector)) {
+        glVertexAttrib2fv(readUnsigned(ctx, 0), static_cast<const GLfloat *>(vector.data));
     }
     return 0;
 }
 
 duk_ret_t duk_webgl_vertexAttrib3fv(duk_context *ctx) {
-    if (const void *vector = readAttributeVector(ctx, 3, __func__)) {
-        glVertexAttrib3fv(readUnsigned(ctx, 0), static_cast<const GLfloat *>(vector));
+    WebGlValues vector;
+    if (readAttributeVector(ctx, 3, WebGlValueType::Float, __func__, vector)) {
+        glVertexAttrib3fv(readUnsigned(ctx, 0), static_cast<const GLfloat *>(vector.data));
     }
     return 0;
 }
 
 duk_ret_t duk_webgl_vertexAttrib4fv(duk_context *ctx) {
-    if (const void *vector = readAttributeVector(ctx, 4, __func__)) {
-        glVertexAttrib4fv(readUnsigned(ctx, 0), static_cast<const GLfloat *>(vector));
+    WebGlValues vector;
+    if (readAttributeVector(ctx, 4, WebGlValueType::Float, __func__, vector)) {
+        glVertexAttrib4fv(readUnsigned(ctx, 0), static_cast<const GLfloat *>(vector.data));
     }
     return 0;
 }
@@ -248,15 +256,17 @@ duk_ret_t duk_webgl_vertexAttribI4ui(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_vertexAttribI4iv(duk_context *ctx) {
-    if (const void *vector = readAttributeVector(ctx, 4, __func__)) {
-        glVertexAttribI4iv(readUnsigned(ctx, 0), static_cast<const GLint *>(vector));
+    WebGlValues vector;
+    if (readAttributeVector(ctx, 4, WebGlValueType::Int, __func__, vector)) {
+        glVertexAttribI4iv(readUnsigned(ctx, 0), static_cast<const GLint *>(vector.data));
     }
     return 0;
 }
 
 duk_ret_t duk_webgl_vertexAttribI4uiv(duk_context *ctx) {
-    if (const void *vector = readAttributeVector(ctx, 4, __func__)) {
-        glVertexAttribI4uiv(readUnsigned(ctx, 0), static_cast<const GLuint *>(vector));
+    WebGlValues vector;
+    if (readAttributeVector(ctx, 4, WebGlValueType::Unsigned, __func__, vector)) {
+        glVertexAttribI4uiv(readUnsigned(ctx, 0), static_cast<const GLuint *>(vector.data));
     }
     return 0;
 }

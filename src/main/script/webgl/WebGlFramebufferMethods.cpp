@@ -1,11 +1,13 @@
 // Framebuffers, renderbuffers, draw-buffer selection, clearing single buffers and
-// reading pixels back. Null names the framebuffer the demo draws into, not the window. readPixels writes into the script's bytes only when they hold
-// the whole rectangle under the pack storage; clearBuffer*v reads the values only when
-// the data holds them from its element offset on.
+// reading pixels back. Null names the framebuffer the demo draws into, not the
+// window. readPixels writes into the script's bytes only when they hold the whole
+// rectangle under the pack storage; clearBuffer*v reads the values (typed or plain
+// arrays) only when they are all there from the element offset on.
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlDefaultTargets.h"
 #include "script/webgl/WebGlMethods.h"
 #include "script/webgl/WebGlPixelSource.h"
+#include "script/webgl/WebGlValueLists.h"
 
 #include <new>
 #include <vector>
@@ -105,37 +107,42 @@ duk_ret_t duk_webgl_drawBuffers(duk_context *ctx) {
     return 0;
 }
 
-// clearBuffer*v(buffer, drawbuffer, values[, srcOffset]): the offset counts 4-byte
-// elements; GL reads four values for a colour buffer and one for depth or stencil.
-const void *readClearValues(duk_context *ctx, const char *function) {
-    ScriptBytes values = readBytes(ctx, 2);
-    const int64_t offset = duk_get_top(ctx) > 3 ? static_cast<int64_t>(readInteger(ctx, 3)) * 4 : 0;
+// clearBuffer*v(buffer, drawbuffer, values[, srcOffset]): the offset counts elements;
+// GL reads four values for a colour buffer and one for depth or stencil.
+bool readClearValues(duk_context *ctx, WebGlValueType type, const char *function, WebGlValues &values) {
+    const int64_t offset = readInteger(ctx, 3);
     const uint32_t count = readUnsigned(ctx, 0) == GL_COLOR ? 4u : 1u;
-    if (!values.isBuffer || !values.skip(offset) || !values.holds(count * 4u)) {
-        webglRefuse(function, "the values need a typed array of %u elements after the offset. offset:%lld, bytes:%zu",
-                    count, static_cast<long long>(offset / 4), values.size);
-        return nullptr;
+    if (!webglReadValues(ctx, 2, type, offset, 0, function, values)) {
+        return false;
     }
-    return values.data;
+    if (values.count < count) {
+        webglRefuse(function, "the values need %u elements after the offset. offset:%lld, values:%zu", count,
+                    static_cast<long long>(offset), values.count);
+        return false;
+    }
+    return true;
 }
 
 duk_ret_t duk_webgl_clearBufferfv(duk_context *ctx) {
-    if (const void *values = readClearValues(ctx, __func__)) {
-        glClearBufferfv(readUnsigned(ctx, 0), readInteger(ctx, 1), static_cast<const GLfloat *>(values));
+    WebGlValues values;
+    if (readClearValues(ctx, WebGlValueType::Float, __func__, values)) {
+        glClearBufferfv(readUnsigned(ctx, 0), readInteger(ctx, 1), static_cast<const GLfloat *>(values.data));
     }
     return 0;
 }
 
 duk_ret_t duk_webgl_clearBufferiv(duk_context *ctx) {
-    if (const void *values = readClearValues(ctx, __func__)) {
-        glClearBufferiv(readUnsigned(ctx, 0), readInteger(ctx, 1), static_cast<const GLint *>(values));
+    WebGlValues values;
+    if (readClearValues(ctx, WebGlValueType::Int, __func__, values)) {
+        glClearBufferiv(readUnsigned(ctx, 0), readInteger(ctx, 1), static_cast<const GLint *>(values.data));
     }
     return 0;
 }
 
 duk_ret_t duk_webgl_clearBufferuiv(duk_context *ctx) {
-    if (const void *values = readClearValues(ctx, __func__)) {
-        glClearBufferuiv(readUnsigned(ctx, 0), readInteger(ctx, 1), static_cast<const GLuint *>(values));
+    WebGlValues values;
+    if (readClearValues(ctx, WebGlValueType::Unsigned, __func__, values)) {
+        glClearBufferuiv(readUnsigned(ctx, 0), readInteger(ctx, 1), static_cast<const GLuint *>(values.data));
     }
     return 0;
 }

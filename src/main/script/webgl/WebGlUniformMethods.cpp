@@ -1,8 +1,12 @@
 // Uniform setters. Scalars read numbers as floats, signed or unsigned integers; the
-// vector setters set as many whole vectors as the buffer data holds; the matrix
-// setters set one matrix and refuse data shorter than that matrix.
+// vector setters set as many whole vectors as the values hold; the matrix setters set
+// one matrix, or as many as a given source length holds, and refuse fewer values.
+// Values are typed arrays or plain arrays, from an element offset and for a length.
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlMethods.h"
+#include "script/webgl/WebGlValueLists.h"
+
+#include <type_traits>
 
 namespace {
 
@@ -66,89 +70,102 @@ duk_ret_t duk_webgl_uniform4ui(duk_context *ctx) {
     return 0;
 }
 
-// uniformNxv(location, data): the vectors that the data's bytes hold in whole; data
-// that is not buffer data holds none.
+// uniformNxv(location, data[, srcOffset[, srcLength]]): the vectors that the values
+// hold in whole; data that is neither a typed nor a plain array holds none.
 template <typename T>
-void setUniformVectors(duk_context *ctx, uint32_t components, void(GLAPIENTRYP set)(GLint, GLsizei, const T *)) {
-    const ScriptBytes bytes = readBytes(ctx, 1);
-    const GLsizei count = static_cast<GLsizei>(bytes.size / (sizeof(T) * components));
-    set(webglGetLocationId(ctx, 0), count, static_cast<const T *>(bytes.data));
+void setUniformVectors(duk_context *ctx, uint32_t components, void(GLAPIENTRYP set)(GLint, GLsizei, const T *),
+                       const char *function) {
+    const WebGlValueType type = std::is_same<T, GLfloat>::value ? WebGlValueType::Float
+                                : std::is_same<T, GLint>::value ? WebGlValueType::Int
+                                                                : WebGlValueType::Unsigned;
+    WebGlValues values;
+    if (!webglReadValues(ctx, 1, type, readInteger(ctx, 2), readInteger(ctx, 3), function, values)) {
+        return;
+    }
+    set(webglGetLocationId(ctx, 0), static_cast<GLsizei>(values.count / components),
+        static_cast<const T *>(values.data));
 }
 
 duk_ret_t duk_webgl_uniform1fv(duk_context *ctx) {
-    setUniformVectors<GLfloat>(ctx, 1, glUniform1fv);
+    setUniformVectors<GLfloat>(ctx, 1, glUniform1fv, __func__);
     return 0;
 }
 
 duk_ret_t duk_webgl_uniform2fv(duk_context *ctx) {
-    setUniformVectors<GLfloat>(ctx, 2, glUniform2fv);
+    setUniformVectors<GLfloat>(ctx, 2, glUniform2fv, __func__);
     return 0;
 }
 
 duk_ret_t duk_webgl_uniform3fv(duk_context *ctx) {
-    setUniformVectors<GLfloat>(ctx, 3, glUniform3fv);
+    setUniformVectors<GLfloat>(ctx, 3, glUniform3fv, __func__);
     return 0;
 }
 
 duk_ret_t duk_webgl_uniform4fv(duk_context *ctx) {
-    setUniformVectors<GLfloat>(ctx, 4, glUniform4fv);
+    setUniformVectors<GLfloat>(ctx, 4, glUniform4fv, __func__);
     return 0;
 }
 
 duk_ret_t duk_webgl_uniform1iv(duk_context *ctx) {
-    setUniformVectors<GLint>(ctx, 1, glUniform1iv);
+    setUniformVectors<GLint>(ctx, 1, glUniform1iv, __func__);
     return 0;
 }
 
 duk_ret_t duk_webgl_uniform2iv(duk_context *ctx) {
-    setUniformVectors<GLint>(ctx, 2, glUniform2iv);
+    setUniformVectors<GLint>(ctx, 2, glUniform2iv, __func__);
     return 0;
 }
 
 duk_ret_t duk_webgl_uniform3iv(duk_context *ctx) {
-    setUniformVectors<GLint>(ctx, 3, glUniform3iv);
+    setUniformVectors<GLint>(ctx, 3, glUniform3iv, __func__);
     return 0;
 }
 
 duk_ret_t duk_webgl_uniform4iv(duk_context *ctx) {
-    setUniformVectors<GLint>(ctx, 4, glUniform4iv);
+    setUniformVectors<GLint>(ctx, 4, glUniform4iv, __func__);
     return 0;
 }
 
 duk_ret_t duk_webgl_uniform1uiv(duk_context *ctx) {
-    setUniformVectors<GLuint>(ctx, 1, glUniform1uiv);
+    setUniformVectors<GLuint>(ctx, 1, glUniform1uiv, __func__);
     return 0;
 }
 
 duk_ret_t duk_webgl_uniform2uiv(duk_context *ctx) {
-    setUniformVectors<GLuint>(ctx, 2, glUniform2uiv);
+    setUniformVectors<GLuint>(ctx, 2, glUniform2uiv, __func__);
     return 0;
 }
 
 duk_ret_t duk_webgl_uniform3uiv(duk_context *ctx) {
-    setUniformVectors<GLuint>(ctx, 3, glUniform3uiv);
+    setUniformVectors<GLuint>(ctx, 3, glUniform3uiv, __func__);
     return 0;
 }
 
 duk_ret_t duk_webgl_uniform4uiv(duk_context *ctx) {
-    setUniformVectors<GLuint>(ctx, 4, glUniform4uiv);
+    setUniformVectors<GLuint>(ctx, 4, glUniform4uiv, __func__);
     return 0;
 }
 
 using GlUniformMatrixFunction = void(GLAPIENTRYP)(GLint, GLsizei, GLboolean, const GLfloat *);
 
-// uniformMatrix*fv(location, transpose, data): exactly one matrix of columns x rows
-// floats from the start of the data.
+// uniformMatrix*fv(location, transpose, data[, srcOffset[, srcLength]]): one matrix of
+// columns x rows floats from the offset, or as many whole matrices as a non-zero
+// length holds.
 void setUniformMatrix(duk_context *ctx, uint32_t columns, uint32_t rows, GlUniformMatrixFunction set,
                       const char *function) {
-    const ScriptBytes bytes = readBytes(ctx, 2);
     const uint32_t floats = columns * rows;
-    if (!bytes.isBuffer || !bytes.holds(floats * sizeof(GLfloat))) {
-        webglRefuse(function, "the matrix needs a typed array of %u floats. bytes:%zu", floats, bytes.size);
+    const int64_t length = readInteger(ctx, 4);
+    WebGlValues values;
+    if (!webglReadValues(ctx, 2, WebGlValueType::Float, readInteger(ctx, 3), length, function, values)) {
         return;
     }
-    set(webglGetLocationId(ctx, 0), 1, readBoolean(ctx, 1) ? GL_TRUE : GL_FALSE,
-        static_cast<const GLfloat *>(bytes.data));
+    if (values.count < floats || (length != 0 && values.count % floats != 0)) {
+        webglRefuse(function, "the matrices need a multiple of %u values. values:%zu", floats, values.count);
+        return;
+    }
+    const GLsizei count = length != 0 ? static_cast<GLsizei>(values.count / floats) : 1;
+    set(webglGetLocationId(ctx, 0), count, readBoolean(ctx, 1) ? GL_TRUE : GL_FALSE,
+        static_cast<const GLfloat *>(values.data));
 }
 
 duk_ret_t duk_webgl_uniformMatrix2fv(duk_context *ctx) {
@@ -209,18 +226,18 @@ const ScriptFunctionRow ROWS[] = {
     {"uniform2ui", duk_webgl_uniform2ui, 3},
     {"uniform3ui", duk_webgl_uniform3ui, 4},
     {"uniform4ui", duk_webgl_uniform4ui, 5},
-    {"uniform1fv", duk_webgl_uniform1fv, 2},
-    {"uniform2fv", duk_webgl_uniform2fv, 2},
-    {"uniform3fv", duk_webgl_uniform3fv, 2},
-    {"uniform4fv", duk_webgl_uniform4fv, 2},
-    {"uniform1iv", duk_webgl_uniform1iv, 2},
-    {"uniform2iv", duk_webgl_uniform2iv, 2},
-    {"uniform3iv", duk_webgl_uniform3iv, 2},
-    {"uniform4iv", duk_webgl_uniform4iv, 2},
-    {"uniform1uiv", duk_webgl_uniform1uiv, 2},
-    {"uniform2uiv", duk_webgl_uniform2uiv, 2},
-    {"uniform3uiv", duk_webgl_uniform3uiv, 2},
-    {"uniform4uiv", duk_webgl_uniform4uiv, 2},
+    {"uniform1fv", duk_webgl_uniform1fv, DUK_VARARGS},
+    {"uniform2fv", duk_webgl_uniform2fv, DUK_VARARGS},
+    {"uniform3fv", duk_webgl_uniform3fv, DUK_VARARGS},
+    {"uniform4fv", duk_webgl_uniform4fv, DUK_VARARGS},
+    {"uniform1iv", duk_webgl_uniform1iv, DUK_VARARGS},
+    {"uniform2iv", duk_webgl_uniform2iv, DUK_VARARGS},
+    {"uniform3iv", duk_webgl_uniform3iv, DUK_VARARGS},
+    {"uniform4iv", duk_webgl_uniform4iv, DUK_VARARGS},
+    {"uniform1uiv", duk_webgl_uniform1uiv, DUK_VARARGS},
+    {"uniform2uiv", duk_webgl_uniform2uiv, DUK_VARARGS},
+    {"uniform3uiv", duk_webgl_uniform3uiv, DUK_VARARGS},
+    {"uniform4uiv", duk_webgl_uniform4uiv, DUK_VARARGS},
     {"uniformMatrix2fv", duk_webgl_uniformMatrix2fv, DUK_VARARGS},
     {"uniformMatrix3fv", duk_webgl_uniformMatrix3fv, DUK_VARARGS},
     {"uniformMatrix4fv", duk_webgl_uniformMatrix4fv, DUK_VARARGS},

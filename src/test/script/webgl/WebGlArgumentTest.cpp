@@ -1,7 +1,8 @@
 // How `gl` methods read their arguments, on real GL: flags that only the boolean true
-// sets, byte offsets and lengths of buffer uploads, vector and matrix uniforms, the two
-// forms of texImage2D, draw-buffer lists, read-back offsets, wrappers built by the
-// script are refused, sync time-outs and getParameter's answers. Effects are read back in C++.
+// sets, byte offsets and lengths of buffer uploads, vector and matrix uniforms from
+// typed or plain arrays with element offsets and lengths, the two forms of texImage2D,
+// draw-buffer lists, read-back offsets, wrappers no longer taken once collected, sync
+// time-outs and getParameter's answers. Effects are read back in C++.
 #include "script/webgl/WebGlTestSupport.h"
 
 #include <functional>
@@ -97,7 +98,8 @@ const char *const UNIFORM_VERTEX_SHADER =
     "uniform vec3 v[2];\\n"
     "uniform mat4 m[2];\\n"
     "uniform float unused;\\n"
-    "void main() { gl_Position = m[0] * m[1] * vec4(v[0] + v[1], 1.0); }\\n'";
+    "uniform ivec2 n;\\n"
+    "void main() { gl_Position = m[0] * m[1] * vec4(v[0] + v[1] + float(n.x + n.y), 1.0); }\\n'";
 const char *const UNIFORM_FRAGMENT_SHADER =
     "'#version 330 core\\nout vec4 c;\\nvoid main() { c = vec4(1.0); }\\n'";
 
@@ -121,11 +123,31 @@ TEST_F(WebGlArguments, VectorUniformsSetWholeVectorsAndMatricesExactlyOne) {
              EXPECT_EQ(uniform("v[0]", 3), (Floats{1, 2, 3}));
              EXPECT_EQ(uniform("v[1]", 3), (Floats{4, 5, 6}));
          }},
-        // A plain array is no buffer data: nothing changes.
-        {"gl.uniform3fv(v, [7, 7, 7, 7, 7, 7])", [&] { EXPECT_EQ(uniform("v[0]", 3), (Floats{1, 2, 3})); }},
+        // Plain arrays are read as sequences: each element through ToNumber.
+        {"gl.uniform3fv(v, [7, 7, 7, '8', 8, {valueOf: function() { return 8; }}])",
+         [&] {
+             EXPECT_EQ(uniform("v[0]", 3), (Floats{7, 7, 7}));
+             EXPECT_EQ(uniform("v[1]", 3), (Floats{8, 8, 8}));
+         }},
         // Seven floats hold two whole vectors; the seventh is not read.
         {"gl.uniform3fv(v, new Float32Array([8, 8, 8, 9, 9, 9, 10]))",
          [&] { EXPECT_EQ(uniform("v[1]", 3), (Floats{9, 9, 9})); }},
+        // The source offset and length count elements.
+        {"gl.uniform3fv(v, new Float32Array([0, 0, 0, 1, 2, 3, 4, 5, 6, 0]), 3, 6)",
+         [&] {
+             EXPECT_EQ(uniform("v[0]", 3), (Floats{1, 2, 3}));
+             EXPECT_EQ(uniform("v[1]", 3), (Floats{4, 5, 6}));
+         }},
+        {"gl.uniform3fv(v, [0, 11, 12, 13, 0], 1, 3)", [&] { EXPECT_EQ(uniform("v[0]", 3), (Floats{11, 12, 13})); }},
+        // Integer elements convert as ToInt32 does.
+        {"gl.uniform2iv(gl.getUniformLocation(program, 'n'), [3.7, -2])",
+         [&] {
+             GLint values[2] = {};
+             glGetUniformiv(static_cast<GLuint>(program), glGetUniformLocation(static_cast<GLuint>(program), "n"),
+                            values);
+             EXPECT_EQ(values[0], 3);
+             EXPECT_EQ(values[1], -2);
+         }},
         // The linker removed it: its location is null, and a null location sets nothing.
         {"gl.uniform1f(gl.getUniformLocation(program, 'unused'), 5)",
          [] { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }},
@@ -141,6 +163,19 @@ TEST_F(WebGlArguments, VectorUniformsSetWholeVectorsAndMatricesExactlyOne) {
         // A transpose flag of 1 is not true: the same matrix goes in untransposed.
         {"gl.uniformMatrix4fv(m, 1, matrices.subarray(16))",
          [&] { EXPECT_EQ(uniform("m[0]", 16)[1], 18.0f); }},
+        // From an element offset; a length sets as many matrices as it holds.
+        {"gl.uniformMatrix4fv(m, false, matrices, 0, 16); gl.uniformMatrix4fv(m, false, matrices, 16, 16)",
+         [&] {
+             EXPECT_EQ(uniform("m[0]", 16)[0], 17.0f);
+             EXPECT_EQ(uniform("m[1]", 16)[0], 0.0f);
+         }},
+        {"gl.uniformMatrix4fv(m, false, matrices, 0, 32)",
+         [&] {
+             EXPECT_EQ(uniform("m[0]", 16)[15], 16.0f);
+             EXPECT_EQ(uniform("m[1]", 16)[15], 32.0f);
+         }},
+        {"gl.uniformMatrix4fv(m, false, Array.prototype.slice.call(matrices, 8), 8)",
+         [&] { EXPECT_EQ(uniform("m[0]", 16)[0], 17.0f); }},
     };
     runCases(cases);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -214,6 +249,12 @@ TEST_F(WebGlArguments, FramebufferListsOffsetsAndClearValues) {
          "gl.readBuffer(gl.COLOR_ATTACHMENT0);"
          "gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out, 8)",
          [this] { EXPECT_EQ(valueOf("Array.prototype.join.call(out, ',')"), "7,7,7,7,7,7,7,7,51,102,153,204"); }},
+        // Plain arrays of values, with the same element offset.
+        {"gl.clearBufferfv(gl.COLOR, 1, [0, 0.6, 0.4, 0.2, 1], 1)",
+         [this] {
+             glReadBuffer(GL_COLOR_ATTACHMENT0);
+             EXPECT_EQ(readPixel(0, 0), (Rgba{153, 102, 51, 255}));
+         }},
     };
     runCases(cases);
     EXPECT_EQ(valueOf("try { gl.drawBuffers(gl.COLOR_ATTACHMENT0); 'no error' } catch (e) { e.name }"), "TypeError");

@@ -108,28 +108,41 @@ const RefusedCall REFUSED_CALLS[] = {
     {"bufferSubData", "gl.bufferSubData(gl.ARRAY_BUFFER, 0, null, 4)", "undefined",
      "source offset outside the data. offset:4, bytes:0"},
     // Matrix and vertex-attribute setters read a fixed number of values.
-    {"uniformMatrix4fv",
-     "gl.uniformMatrix4fv(m, false, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16])", "undefined",
-     "the matrix needs a typed array of 16 floats. bytes:0"},
     {"uniformMatrix4fv", "gl.uniformMatrix4fv(m, false, new Float32Array(15))", "undefined",
-     "the matrix needs a typed array of 16 floats. bytes:60"},
+     "the matrices need a multiple of 16 values. values:15"},
+    {"uniformMatrix4fv", "gl.uniformMatrix4fv(m, false, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15])",
+     "undefined", "the matrices need a multiple of 16 values. values:15"},
     {"uniformMatrix2x3fv", "gl.uniformMatrix2x3fv(m, false)", "undefined",
-     "the matrix needs a typed array of 6 floats"},
-    {"vertexAttrib4fv", "gl.vertexAttrib4fv(1, [1, 2, 3, 4])", "undefined",
-     "the vector needs a typed array of 4 values. bytes:0"},
+     "the matrices need a multiple of 6 values. values:0"},
+    // Source offsets and lengths count elements and stay inside the values.
+    {"uniformMatrix4fv", "gl.uniformMatrix4fv(m, false, new Float32Array(32), 17)", "undefined",
+     "the matrices need a multiple of 16 values. values:15"},
+    {"uniformMatrix4fv", "gl.uniformMatrix4fv(m, false, new Float32Array(32), 0, 24)", "undefined",
+     "the matrices need a multiple of 16 values. values:24"},
+    {"uniformMatrix4fv", "gl.uniformMatrix4fv(m, false, new Float32Array(32), 16, 32)", "undefined",
+     "source offset or length outside the values. offset:16, length:32, values:32"},
+    {"uniformMatrix4fv", "gl.uniformMatrix4fv(m, false, new Float32Array(32), 33)", "undefined",
+     "source offset or length outside the values. offset:33, length:0, values:32"},
+    {"uniform4fv", "gl.uniform4fv(m, new Float32Array(8), -4)", "undefined",
+     "source offset or length outside the values. offset:-4"},
+    {"uniform4fv", "gl.uniform4fv(m, [1, 2, 3, 4], 2, 4)", "undefined",
+     "source offset or length outside the values. offset:2, length:4, values:4"},
+    {"uniform1iv", "var sparse = []; sparse.length = 4294967295; gl.uniform1iv(m, sparse)", "undefined",
+     "too many values in a plain array. values:4294967295"},
+    {"vertexAttrib4fv", "gl.vertexAttrib4fv(1, [1, 2, 3])", "undefined", "the vector needs 4 values. values:3"},
     {"vertexAttrib3fv", "gl.vertexAttrib3fv(1, new Float32Array(2))", "undefined",
-     "the vector needs a typed array of 3 values. bytes:8"},
+     "the vector needs 3 values. values:2"},
     {"vertexAttribI4uiv", "gl.vertexAttribI4uiv(1, new Uint32Array(3))", "undefined",
-     "the vector needs a typed array of 4 values. bytes:12"},
+     "the vector needs 4 values. values:3"},
     // Clearing single buffers reads four colour values or one depth or stencil value.
     {"clearBufferfv", "gl.clearBufferfv(gl.COLOR, 0, new Float32Array(3))", "undefined",
-     "the values need a typed array of 4 elements after the offset. offset:0, bytes:12"},
-    {"clearBufferfv", "gl.clearBufferfv(gl.COLOR, 0, new Float32Array(4), 1)", "undefined",
-     "the values need a typed array of 4 elements after the offset. offset:1, bytes:12"},
-    {"clearBufferiv", "gl.clearBufferiv(gl.STENCIL, 0, [0])", "undefined",
-     "the values need a typed array of 1 elements"},
+     "the values need 4 elements after the offset. offset:0, values:3"},
+    {"clearBufferfv", "gl.clearBufferfv(gl.COLOR, 0, [1, 2, 3, 4], 1)", "undefined",
+     "the values need 4 elements after the offset. offset:1, values:3"},
+    {"clearBufferiv", "gl.clearBufferiv(gl.STENCIL, 0, [])", "undefined",
+     "the values need 1 elements after the offset. offset:0, values:0"},
     {"clearBufferuiv", "gl.clearBufferuiv(gl.COLOR, 0, new Uint32Array(4), 9)", "undefined",
-     "the values need a typed array of 4 elements"},
+     "source offset or length outside the values. offset:9"},
     // Uploads from script bytes: the pixels the upload reads under the unpack storage.
     {"texImage2D", "gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, 4, 4, 0, gl.RGBA, gl.UNSIGNED_BYTE, sentinel(63))",
      "undefined", "pixel data too short. needed:64, bytes:63"},
@@ -235,6 +248,7 @@ TEST_F(WebGlRefusal, DataThatFitsExactlyIsAccepted) {
                         "gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);"
                         "gl.uniformMatrix4fv(m, false, new Float32Array(16));"
                         "gl.vertexAttrib3fv(1, new Float32Array([1, 2, 3]));"
+                        "gl.vertexAttrib4fv(2, [5, 6, 7, '8']);"
                         "gl.clearBufferfv(gl.COLOR, 0, new Float32Array([9, 0, 0, 0, 1]), 1);"
                         "[a[0], a[4], a[259], gl.getError()].join(' ')");
     });
@@ -246,6 +260,8 @@ TEST_F(WebGlRefusal, DataThatFitsExactlyIsAccepted) {
     float attribute[4] = {};
     glGetVertexAttribfv(1, GL_CURRENT_VERTEX_ATTRIB, attribute);
     EXPECT_EQ(attribute[2], 3.0f);
+    glGetVertexAttribfv(2, GL_CURRENT_VERTEX_ATTRIB, attribute);
+    EXPECT_EQ(attribute[3], 8.0f);
     EXPECT_EQ(readPixel(0, 0), (Rgba{0, 0, 0, 255}));
 }
 
