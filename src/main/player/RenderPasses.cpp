@@ -1,12 +1,14 @@
 // Drawing one frame (the demo's pass, the main window, the editor window) and the exit
 // sequence that releases every subsystem in a fixed order: what runs on other threads
 // is stopped before anything it uses is released, and the GUI back ends are shut down
-// while their GL context is still current.
+// while their GL context is still current. The engine's clears and its output quad
+// draw in a GL state of their own, whatever state the demo left.
 #include "EnginePlayer.h"
 
 #include "Logger.h"
 #include "ProgressBar.h"
 #include "Settings.h"
+#include "graphics/EngineDrawState.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageStb.h"
@@ -89,9 +91,12 @@ void EnginePlayer::mainScreenDraw() {
             forceRedrawFlag = false;
             LOG_TRACE("Redraw forced");
         }
-        prepareWindow(mainWindow);
-
-        mainOutputFbo->start();
+        {
+            // The frame's clears reach every pixel whatever state the demo left.
+            EngineDrawState engineState;
+            prepareWindow(mainWindow);
+            mainOutputFbo->start();
+        }
         setLoggerPrintState("RENDER");
         if (drawCallback) {
             drawCallback();
@@ -100,6 +105,7 @@ void EnginePlayer::mainScreenDraw() {
             LOG_WARNING("Graphics error occurred in render pass");
         }
         setLoggerPrintState("RUN");
+        EngineDrawState engineState;
         mainOutputFbo->end();
         drawMainOutput();
     }
@@ -115,6 +121,7 @@ void EnginePlayer::mainScreenDraw() {
         return;
     }
     setLoggerPrintState("EDITOR");
+    EngineDrawState engineState;
     prepareWindow(editorWindow);
     editorWindow->swapBuffers();
     mainWindow->bindGraphicsContext();

@@ -14,6 +14,8 @@
 
 #include <dirent.h>
 
+#include <functional>
+
 namespace {
 
 void expectColour(const Rgba &pixel, const Rgba &expected) {
@@ -320,6 +322,87 @@ TEST_F(PlayerTest, OutputIsShownLetterboxedInTheMainWindow) {
     // The bars outside the canvas are black, not whatever the buffer held.
     EXPECT_EQ(GlTestWindow::readPixel(32, 2), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(GlTestWindow::readPixel(32, 45), (Rgba{0, 0, 0, 255}));
+}
+
+struct LeftState {
+    const char *name;
+    std::function<void()> leave;    // what the demo's pass leaves behind
+    std::function<bool()> kept;     // the demo still has it in its next frame
+    std::function<void()> restore;  // back to the renderer's defaults
+};
+
+GLint integerOf(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+// Each of these once turned the whole window black or changed its colours.
+TEST_F(PlayerTest, OutputPassDrawsWhateverStateTheDemoLeavesAndKeepsThatState) {
+    WindowSettings::getInstance().setDimensions(64, 48);
+    startPlayer();
+    player().processFrame();
+    GLuint sampler = 0;
+    glGenSamplers(1, &sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    const float transparent[4] = {0, 0, 0, 0};
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, transparent);
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, 20.0f);
+    glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, 20.0f);
+
+    const LeftState states[] = {
+        {"front faces culled",
+         [] {
+             glEnable(GL_CULL_FACE);
+             glCullFace(GL_FRONT_AND_BACK);
+         },
+         [] { return glIsEnabled(GL_CULL_FACE) == GL_TRUE; }, [] { glDisable(GL_CULL_FACE); }},
+        {"colour mask off", [] { glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE); },
+         [] {
+             GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+             glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+             return mask[0] == GL_FALSE && mask[3] == GL_FALSE;
+         },
+         [] { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); }},
+        {"blending to nothing", [] { glBlendFunc(GL_ZERO, GL_ZERO); },
+         [] { return integerOf(GL_BLEND_SRC_RGB) == GL_ZERO; },
+         [] { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }},
+        {"minimum blend equation", [] { glBlendEquation(GL_MIN); },
+         [] { return integerOf(GL_BLEND_EQUATION_RGB) == GL_MIN; }, [] { glBlendEquation(GL_FUNC_ADD); }},
+        {"rasterizer discard", [] { glEnable(GL_RASTERIZER_DISCARD); },
+         [] { return glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE; }, [] { glDisable(GL_RASTERIZER_DISCARD); }},
+        {"sampler on unit 0", [sampler] { glBindSampler(0, sampler); },
+         [sampler] { return integerOf(GL_SAMPLER_BINDING) == static_cast<GLint>(sampler); },
+         [] { glBindSampler(0, 0); }},
+    };
+    const Rgba green{0, 255, 0, 255};
+    for (const LeftState &state : states) {
+        SCOPED_TRACE(state.name);
+        // The pass clears its picture first, as a demo's run would with its own state.
+        player().setDrawCallback([&state, green] {
+            state.restore();
+            glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            state.leave();
+        });
+        player().processFrame();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        EXPECT_EQ(GlTestWindow::readPixel(32, 24), green);
+        EXPECT_EQ(GlTestWindow::readPixel(32, 2), (Rgba{0, 0, 0, 255}));
+        EXPECT_TRUE(state.kept());
+
+        // The next frame's clear reaches the output framebuffer even so: a pass that
+        // draws nothing leaves the clear colour, not the last picture.
+        player().setDrawCallback([&state] { EXPECT_TRUE(state.kept()); });
+        player().processFrame();
+        EXPECT_EQ(outputPixel(32, 18), (Rgba{0, 0, 0, 0}));
+        state.restore();
+    }
+    glDeleteSamplers(1, &sampler);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace
