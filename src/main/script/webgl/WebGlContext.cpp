@@ -2,7 +2,8 @@
 // and the one entry through which every method is called. Every method runs as
 // callWebGlMethod with its index as the function's magic number, so one check keeps
 // GL calls out while the renderer has no context (libepoxy aborts the process when it
-// must resolve an entry point without one).
+// must resolve an entry point without one), and one more keeps out GL objects the
+// script did not get from `gl`.
 #include "script/webgl/WebGlContext.h"
 
 #include "graphics/GraphicsOpenGl.h"
