@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "graphics/Graphics.h"
 #include "script/bindings/ScriptArguments.h"
+#include "script/bindings/ScriptCall.h"
 #include "script/bindings/ScriptBindingState.h"
 #include "script/bindings/ScriptFunctionsUtility.h"
 #include "ui/Gui.h"
@@ -15,27 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-duk_ret_t duk_getSceneStartTime(duk_context *ctx) {
-    duk_push_number(ctx, 0.0);
-    return 1;
-}
-
-duk_ret_t duk_getSceneEndTime(duk_context *ctx) {
-    duk_push_number(ctx, DemoSettings::getInstance().length);
-    return 1;
-}
-
-duk_ret_t duk_getSceneTimeFromStart(duk_context *ctx) {
-    duk_push_number(ctx, EnginePlayer::getInstance().getTimer().getTimeInSeconds());
-    return 1;
-}
-
-duk_ret_t duk_getSceneProgressPercent(duk_context *ctx) {
-    double seconds = EnginePlayer::getInstance().getTimer().getTimeInSeconds();
-    duk_push_number(ctx, seconds / DemoSettings::getInstance().length);
-    return 1;
-}
 
 duk_ret_t duk_setResourceCount(duk_context *ctx) {
     ScriptBindingState &state = ScriptBindingState::getInstance();
@@ -116,30 +96,6 @@ duk_ret_t duk_windowSetTitle(duk_context *ctx) {
     return 0;
 }
 
-duk_ret_t duk_setScreenDimensions(duk_context *ctx) {
-    DemoSettings::getInstance().graphics.setCanvasDimensions(static_cast<float>(readNumber(ctx, 0)),
-                                                             static_cast<float>(readNumber(ctx, 1)));
-    return 0;
-}
-
-duk_ret_t duk_setWindowScreenAreaAspectRatio(duk_context *ctx) {
-    float width = static_cast<float>(readNumber(ctx, 0));
-    float height = static_cast<float>(readNumber(ctx, 1));
-    DemoSettings::getInstance().graphics.aspectRatio = width / height;
-    return 0;
-}
-
-duk_ret_t duk_setClearColor(duk_context *ctx) {
-    EnginePlayer::getInstance().getGraphics()->setClearColor(
-        Color(readNumber(ctx, 0), readNumber(ctx, 1), readNumber(ctx, 2), readNumber(ctx, 3)));
-    return 0;
-}
-
-duk_ret_t duk_graphicsHandleErrors(duk_context *ctx) {
-    duk_push_int(ctx, EnginePlayer::getInstance().getGraphics()->handleErrors() ? 1 : 0);
-    return 1;
-}
-
 duk_ret_t duk_getDisplayModes(duk_context *ctx) {
     std::vector<DisplayMode> &modes = EnginePlayer::getInstance().getGui()->getDisplayModes();
     if (modes.empty()) {
@@ -164,19 +120,19 @@ duk_ret_t duk_getAudioDevices(duk_context *ctx) {
 }
 
 const ScriptFunctionRow DEMO_FUNCTIONS[] = {
-    {"getSceneStartTime", duk_getSceneStartTime, 0},
-    {"getSceneEndTime", duk_getSceneEndTime, 0},
-    {"getSceneTimeFromStart", duk_getSceneTimeFromStart, 0},
-    {"getSceneProgressPercent", duk_getSceneProgressPercent, 0},
+    SCRIPT_FUNCTION(getSceneStartTime, [] { return 0.0; }),
+    SCRIPT_FUNCTION(getSceneEndTime, [] { return DemoSettings::getInstance().length; }),
+    SCRIPT_FUNCTION(getSceneTimeFromStart, [] { return EnginePlayer::getInstance().getTimer().getTimeInSeconds(); }),
+    SCRIPT_FUNCTION(getSceneProgressPercent, [] { return EnginePlayer::getInstance().getTimer().getTimeInSeconds() / DemoSettings::getInstance().length; }),
     {"setResourceCount", duk_setResourceCount, 1},
     {"notifyResourceLoaded", duk_notifyResourceLoaded, 0},
     {"setPlaylistMusic", duk_setPlaylistMusic, 1},
     {"setPlaylistLength", duk_setPlaylistLength, 1},
     {"windowSetTitle", duk_windowSetTitle, 1},
-    {"setScreenDimensions", duk_setScreenDimensions, 2},
-    {"setWindowScreenAreaAspectRatio", duk_setWindowScreenAreaAspectRatio, 2},
-    {"setClearColor", duk_setClearColor, 4},
-    {"graphicsHandleErrors", duk_graphicsHandleErrors, 0},
+    SCRIPT_FUNCTION(setScreenDimensions, [](float width, float height) { DemoSettings::getInstance().graphics.setCanvasDimensions(width, height); }),
+    SCRIPT_FUNCTION(setWindowScreenAreaAspectRatio, [](float width, float height) { DemoSettings::getInstance().graphics.aspectRatio = width / height; }),
+    SCRIPT_FUNCTION(setClearColor, [](double r, double g, double b, double a) { EnginePlayer::getInstance().getGraphics()->setClearColor(Color(r, g, b, a)); }),
+    SCRIPT_FUNCTION(graphicsHandleErrors, [] { return EnginePlayer::getInstance().getGraphics()->handleErrors() ? 1 : 0; }),
     {"getDisplayModes", duk_getDisplayModes, 0},
     {"getAudioDevices", duk_getAudioDevices, 0},
 };

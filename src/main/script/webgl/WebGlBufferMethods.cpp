@@ -27,26 +27,6 @@ duk_ret_t duk_webgl_deleteBuffer(duk_context *ctx) {
     return webglDeleteObject(ctx, glDeleteBuffers);
 }
 
-duk_ret_t duk_webgl_isBuffer(duk_context *ctx) {
-    return webglIsObject(ctx, glIsBuffer);
-}
-
-duk_ret_t duk_webgl_bindBuffer(duk_context *ctx) {
-    glBindBuffer(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_webgl_bindBufferBase(duk_context *ctx) {
-    glBindBufferBase(readUnsigned(ctx, 0), readUnsigned(ctx, 1), webglGetObjectId(ctx, 2));
-    return 0;
-}
-
-duk_ret_t duk_webgl_bindBufferRange(duk_context *ctx) {
-    glBindBufferRange(readUnsigned(ctx, 0), readUnsigned(ctx, 1), webglGetObjectId(ctx, 2), readInteger(ctx, 3),
-                      readInteger(ctx, 4));
-    return 0;
-}
-
 // bufferData(target, sizeOrData, usage[, srcOffset[, length]])
 duk_ret_t duk_webgl_bufferData(duk_context *ctx) {
     const duk_idx_t count = duk_get_top(ctx);
@@ -91,12 +71,6 @@ duk_ret_t duk_webgl_bufferSubData(duk_context *ctx) {
     return 0;
 }
 
-duk_ret_t duk_webgl_copyBufferSubData(duk_context *ctx) {
-    glCopyBufferSubData(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
-                        readInteger(ctx, 4));
-    return 0;
-}
-
 // Vertex arrays and attributes
 
 duk_ret_t duk_webgl_createVertexArray(duk_context *ctx) {
@@ -107,22 +81,8 @@ duk_ret_t duk_webgl_deleteVertexArray(duk_context *ctx) {
     return webglDeleteObject(ctx, glDeleteVertexArrays);
 }
 
-duk_ret_t duk_webgl_isVertexArray(duk_context *ctx) {
-    return webglIsObject(ctx, glIsVertexArray);
-}
-
 duk_ret_t duk_webgl_bindVertexArray(duk_context *ctx) {
     glBindVertexArray(webglGetObjectId(ctx, 0));
-    return 0;
-}
-
-duk_ret_t duk_webgl_enableVertexAttribArray(duk_context *ctx) {
-    glEnableVertexAttribArray(readUnsigned(ctx, 0));
-    return 0;
-}
-
-duk_ret_t duk_webgl_disableVertexAttribArray(duk_context *ctx) {
-    glDisableVertexAttribArray(readUnsigned(ctx, 0));
     return 0;
 }
 
@@ -150,32 +110,6 @@ duk_ret_t duk_webgl_vertexAttribIPointer(duk_context *ctx) {
     }
     glVertexAttribIPointer(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
                            readBufferOffset(ctx, 4));
-    return 0;
-}
-
-duk_ret_t duk_webgl_vertexAttribDivisor(duk_context *ctx) {
-    glVertexAttribDivisor(readUnsigned(ctx, 0), readUnsigned(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_webgl_vertexAttrib1f(duk_context *ctx) {
-    glVertexAttrib1f(readUnsigned(ctx, 0), readFloat(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_webgl_vertexAttrib2f(duk_context *ctx) {
-    glVertexAttrib2f(readUnsigned(ctx, 0), readFloat(ctx, 1), readFloat(ctx, 2));
-    return 0;
-}
-
-duk_ret_t duk_webgl_vertexAttrib3f(duk_context *ctx) {
-    glVertexAttrib3f(readUnsigned(ctx, 0), readFloat(ctx, 1), readFloat(ctx, 2), readFloat(ctx, 3));
-    return 0;
-}
-
-duk_ret_t duk_webgl_vertexAttrib4f(duk_context *ctx) {
-    glVertexAttrib4f(readUnsigned(ctx, 0), readFloat(ctx, 1), readFloat(ctx, 2), readFloat(ctx, 3),
-                     readFloat(ctx, 4));
     return 0;
 }
 
@@ -218,18 +152,6 @@ duk_ret_t duk_webgl_vertexAttrib4fv(duk_context *ctx) {
     return 0;
 }
 
-duk_ret_t duk_webgl_vertexAttribI4i(duk_context *ctx) {
-    glVertexAttribI4i(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
-                      readInteger(ctx, 4));
-    return 0;
-}
-
-duk_ret_t duk_webgl_vertexAttribI4ui(duk_context *ctx) {
-    glVertexAttribI4ui(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2), readUnsigned(ctx, 3),
-                       readUnsigned(ctx, 4));
-    return 0;
-}
-
 duk_ret_t duk_webgl_vertexAttribI4iv(duk_context *ctx) {
     if (const void *vector = readAttributeVector(ctx, 4, __func__)) {
         glVertexAttribI4iv(readUnsigned(ctx, 0), static_cast<const GLint *>(vector));
@@ -247,35 +169,35 @@ duk_ret_t duk_webgl_vertexAttribI4uiv(duk_context *ctx) {
 const ScriptFunctionRow BUFFER_ROWS[] = {
     {"createBuffer", duk_webgl_createBuffer, 0},
     {"deleteBuffer", duk_webgl_deleteBuffer, 1},
-    {"isBuffer", duk_webgl_isBuffer, 1},
-    {"bindBuffer", duk_webgl_bindBuffer, 2},
-    {"bindBufferBase", duk_webgl_bindBufferBase, 3},
-    {"bindBufferRange", duk_webgl_bindBufferRange, 5},
+    WEBGL_METHOD_AS(isBuffer, GLboolean(WebGlObject), glIsBuffer),
+    WEBGL_METHOD_AS(bindBuffer, void(GLenum, WebGlObject), glBindBuffer),
+    WEBGL_METHOD_AS(bindBufferBase, void(GLenum, GLuint, WebGlObject), glBindBufferBase),
+    WEBGL_METHOD_AS(bindBufferRange, void(GLenum, GLuint, WebGlObject, GLintptr, GLsizeiptr), glBindBufferRange),
     {"bufferData", duk_webgl_bufferData, DUK_VARARGS},
     {"bufferSubData", duk_webgl_bufferSubData, DUK_VARARGS},
-    {"copyBufferSubData", duk_webgl_copyBufferSubData, 5},
+    WEBGL_METHOD(copyBufferSubData, glCopyBufferSubData),
 };
 
 const ScriptFunctionRow VERTEX_ROWS[] = {
     {"createVertexArray", duk_webgl_createVertexArray, 0},
     {"deleteVertexArray", duk_webgl_deleteVertexArray, 1},
-    {"isVertexArray", duk_webgl_isVertexArray, 1},
+    WEBGL_METHOD_AS(isVertexArray, GLboolean(WebGlObject), glIsVertexArray),
     {"bindVertexArray", duk_webgl_bindVertexArray, 1},
-    {"enableVertexAttribArray", duk_webgl_enableVertexAttribArray, 1},
-    {"disableVertexAttribArray", duk_webgl_disableVertexAttribArray, 1},
+    WEBGL_METHOD(enableVertexAttribArray, glEnableVertexAttribArray),
+    WEBGL_METHOD(disableVertexAttribArray, glDisableVertexAttribArray),
     {"vertexAttribPointer", duk_webgl_vertexAttribPointer, 6},
     {"vertexAttribIPointer", duk_webgl_vertexAttribIPointer, 5},
-    {"vertexAttribDivisor", duk_webgl_vertexAttribDivisor, 2},
-    {"vertexAttrib1f", duk_webgl_vertexAttrib1f, 2},
-    {"vertexAttrib2f", duk_webgl_vertexAttrib2f, 3},
-    {"vertexAttrib3f", duk_webgl_vertexAttrib3f, 4},
-    {"vertexAttrib4f", duk_webgl_vertexAttrib4f, 5},
+    WEBGL_METHOD(vertexAttribDivisor, glVertexAttribDivisor),
+    WEBGL_METHOD(vertexAttrib1f, glVertexAttrib1f),
+    WEBGL_METHOD(vertexAttrib2f, glVertexAttrib2f),
+    WEBGL_METHOD(vertexAttrib3f, glVertexAttrib3f),
+    WEBGL_METHOD(vertexAttrib4f, glVertexAttrib4f),
     {"vertexAttrib1fv", duk_webgl_vertexAttrib1fv, 2},
     {"vertexAttrib2fv", duk_webgl_vertexAttrib2fv, 2},
     {"vertexAttrib3fv", duk_webgl_vertexAttrib3fv, 2},
     {"vertexAttrib4fv", duk_webgl_vertexAttrib4fv, 2},
-    {"vertexAttribI4i", duk_webgl_vertexAttribI4i, 5},
-    {"vertexAttribI4ui", duk_webgl_vertexAttribI4ui, 5},
+    WEBGL_METHOD(vertexAttribI4i, glVertexAttribI4i),
+    WEBGL_METHOD(vertexAttribI4ui, glVertexAttribI4ui),
     {"vertexAttribI4iv", duk_webgl_vertexAttribI4iv, 2},
     {"vertexAttribI4uiv", duk_webgl_vertexAttribI4uiv, 2},
 };

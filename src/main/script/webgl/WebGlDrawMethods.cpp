@@ -22,11 +22,6 @@ bool readIndexOffset(duk_context *ctx, duk_idx_t index, const char *function, co
     return true;
 }
 
-duk_ret_t duk_webgl_drawArrays(duk_context *ctx) {
-    glDrawArrays(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2));
-    return 0;
-}
-
 duk_ret_t duk_webgl_drawElements(duk_context *ctx) {
     const void *offset = nullptr;
     if (readIndexOffset(ctx, 3, __func__, offset)) {
@@ -41,11 +36,6 @@ duk_ret_t duk_webgl_drawRangeElements(duk_context *ctx) {
         glDrawRangeElements(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
                             readUnsigned(ctx, 4), offset);
     }
-    return 0;
-}
-
-duk_ret_t duk_webgl_drawArraysInstanced(duk_context *ctx) {
-    glDrawArraysInstanced(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3));
     return 0;
 }
 
@@ -66,20 +56,6 @@ duk_ret_t duk_webgl_createQuery(duk_context *ctx) {
 
 duk_ret_t duk_webgl_deleteQuery(duk_context *ctx) {
     return webglDeleteObject(ctx, glDeleteQueries);
-}
-
-duk_ret_t duk_webgl_isQuery(duk_context *ctx) {
-    return webglIsObject(ctx, glIsQuery);
-}
-
-duk_ret_t duk_webgl_beginQuery(duk_context *ctx) {
-    glBeginQuery(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_webgl_endQuery(duk_context *ctx) {
-    glEndQuery(readUnsigned(ctx, 0));
-    return 0;
 }
 
 // Sync objects
@@ -177,16 +153,6 @@ duk_ret_t duk_webgl_bindTransformFeedback(duk_context *ctx) {
     return 0;
 }
 
-duk_ret_t duk_webgl_beginTransformFeedback(duk_context *ctx) {
-    glBeginTransformFeedback(readUnsigned(ctx, 0));
-    return 0;
-}
-
-duk_ret_t duk_webgl_endTransformFeedback(duk_context *) {
-    glEndTransformFeedback();
-    return 0;
-}
-
 duk_ret_t duk_webgl_pauseTransformFeedback(duk_context *) {
     if (hasTransformFeedbackObjects(__func__)) {
         glPauseTransformFeedback();
@@ -202,19 +168,19 @@ duk_ret_t duk_webgl_resumeTransformFeedback(duk_context *) {
 }
 
 const ScriptFunctionRow DRAW_ROWS[] = {
-    {"drawArrays", duk_webgl_drawArrays, 3},
+    WEBGL_METHOD(drawArrays, glDrawArrays),
     {"drawElements", duk_webgl_drawElements, 4},
     {"drawRangeElements", duk_webgl_drawRangeElements, 6},
-    {"drawArraysInstanced", duk_webgl_drawArraysInstanced, 4},
+    WEBGL_METHOD(drawArraysInstanced, glDrawArraysInstanced),
     {"drawElementsInstanced", duk_webgl_drawElementsInstanced, 5},
 };
 
 const ScriptFunctionRow QUERY_ROWS[] = {
     {"createQuery", duk_webgl_createQuery, 0},
     {"deleteQuery", duk_webgl_deleteQuery, 1},
-    {"isQuery", duk_webgl_isQuery, 1},
-    {"beginQuery", duk_webgl_beginQuery, 2},
-    {"endQuery", duk_webgl_endQuery, 1},
+    WEBGL_METHOD_AS(isQuery, GLboolean(WebGlObject), glIsQuery),
+    WEBGL_METHOD_AS(beginQuery, void(GLenum, WebGlObject), glBeginQuery),
+    WEBGL_METHOD(endQuery, glEndQuery),
 };
 
 const ScriptFunctionRow SYNC_ROWS[] = {
@@ -230,8 +196,8 @@ const ScriptFunctionRow TRANSFORM_FEEDBACK_ROWS[] = {
     {"deleteTransformFeedback", duk_webgl_deleteTransformFeedback, 1},
     {"isTransformFeedback", duk_webgl_isTransformFeedback, 1},
     {"bindTransformFeedback", duk_webgl_bindTransformFeedback, 2},
-    {"beginTransformFeedback", duk_webgl_beginTransformFeedback, 1},
-    {"endTransformFeedback", duk_webgl_endTransformFeedback, 0},
+    WEBGL_METHOD(beginTransformFeedback, glBeginTransformFeedback),
+    WEBGL_METHOD(endTransformFeedback, glEndTransformFeedback),
     {"pauseTransformFeedback", duk_webgl_pauseTransformFeedback, 0},
     {"resumeTransformFeedback", duk_webgl_resumeTransformFeedback, 0},
 };
