@@ -15,6 +15,7 @@
 #include "script/bindings/ScriptCall.h"
 #include "script/bindings/ScriptBindingState.h"
 #include "script/bindings/ScriptBindings.h"
+#include "script/bindings/ScriptFunctionTable.h"
 
 #include <cmath>
 #include <memory>
@@ -39,6 +40,11 @@ bool hasGlContext(const char *function) {
 
 void setDrawingColor(const Color &color) {
     GraphicsOpenGl::getInstance().setColor(color);
+}
+
+// A colour given in 0..255 components.
+Color byteColor(double r, double g, double b, double a) {
+    return Color(r / 255.0, g / 255.0, b / 255.0, a / 255.0);
 }
 
 Mesh &immediateModeMesh() {
@@ -85,6 +91,10 @@ duk_ret_t duk_glPopAttrib(duk_context *) {
         GraphicsOpenGl::getInstance().popState();
     }
     return 0;
+}
+
+void beginImmediateMode(uint32_t primitive) {
+    immediateModeMesh().begin(getMeshFaceDrawTypeOfPrimitive(primitive));
 }
 
 void addImmediateVertex(double x, double y, double z) {
@@ -208,33 +218,42 @@ duk_ret_t duk_MATRIX4FV(duk_context *ctx) {
     return 0;
 }
 
-const ScriptFunctionRow LEGACY_FUNCTIONS[] = {
-    SCRIPT_FUNCTION(glPushMatrix, [] { matrixStack().push(); }),
-    SCRIPT_FUNCTION(glPopMatrix, [] { matrixStack().pop(); }),
-    SCRIPT_FUNCTION(glTranslatef, [](double x, double y, double z) { matrixStack().translate(x, y, z); }),
-    {"glRotatef", duk_glRotatef, 4},
-    SCRIPT_FUNCTION(perspective2dBegin, [](double width, double height) { matrixStack().perspective2d(width, height); }),
+const ScriptFunctionRow MATRIX_UPLOAD_ROWS[] = {
+    {"MATRIX4FV", duk_MATRIX4FV, 3},
+};
+
+const ScriptFunctionRow DRAW_TEST_ROWS[] = {
+    {"drawTest", duk_drawTest, 1},
+};
+
+const ScriptFunctionRow FIXED_FUNCTION_ROWS[] = {
+    SCRIPT_FUNCTION(perspective2dBegin,
+                    [](double width, double height) { matrixStack().perspective2d(width, height); }),
     SCRIPT_FUNCTION(perspective2dEnd, [] { matrixStack().perspective3d(); }),
-    {"glPushAttrib", duk_glPushAttrib, 1},
-    {"glPopAttrib", duk_glPopAttrib, 0},
-    SCRIPT_FUNCTION(glColor4f, [](double r, double g, double b, double a) { setDrawingColor(Color(r, g, b, a)); }),
-    SCRIPT_FUNCTION(glColor3f, [](double r, double g, double b) { setDrawingColor(Color(r, g, b, 1.0)); }),
-    SCRIPT_FUNCTION(glColor4ub, [](double r, double g, double b, double a) { setDrawingColor(Color(r / 255.0, g / 255.0, b / 255.0, a / 255.0)); }),
-    SCRIPT_FUNCTION(glColor3ub, [](double r, double g, double b, double) { setDrawingColor(Color(r / 255.0, g / 255.0, b / 255.0, 1.0)); }),
-    SCRIPT_FUNCTION(glBegin, [](uint32_t primitive) { immediateModeMesh().begin(getMeshFaceDrawTypeOfPrimitive(primitive)); }),
-    SCRIPT_FUNCTION(glVertex3f, addImmediateVertex),
-    SCRIPT_FUNCTION(glVertex2f, [](double x, double y) { addImmediateVertex(x, y, 0.0); }),
     SCRIPT_FUNCTION(glTexCoord2f, [](float u, float v) { immediateModeMesh().addTexCoord(u, v); }),
     SCRIPT_FUNCTION(glNormal3f, [](float x, float y, float z) { immediateModeMesh().addNormal(x, y, z); }),
-    {"glEnd", duk_glEnd, 0},
-    {"glEnable", duk_glEnable, 1},
-    {"glDisable", duk_glDisable, 1},
-    {"glHint", duk_glHint, 2},
-    {"glBindTexture", duk_glBindTexture, 2},
     {"glPointSize", duk_glPointSize, 1},
     {"glLineWidth", duk_glLineWidth, 1},
-    {"drawTest", duk_drawTest, 1},
-    {"MATRIX4FV", duk_MATRIX4FV, 3},
+    {"glEnable", duk_glEnable, 1},
+    {"glDisable", duk_glDisable, 1},
+    {"glBindTexture", duk_glBindTexture, 2},
+    {"glHint", duk_glHint, 2},
+    SCRIPT_FUNCTION(glPushMatrix, [] { matrixStack().push(); }),
+    SCRIPT_FUNCTION(glPopMatrix, [] { matrixStack().pop(); }),
+    {"glPushAttrib", duk_glPushAttrib, 1},
+    {"glPopAttrib", duk_glPopAttrib, 0},
+    SCRIPT_FUNCTION(glTranslatef, [](double x, double y, double z) { matrixStack().translate(x, y, z); }),
+    {"glRotatef", duk_glRotatef, 4},
+    SCRIPT_FUNCTION(glColor4f, [](double r, double g, double b, double a) { setDrawingColor(Color(r, g, b, a)); }),
+    SCRIPT_FUNCTION(glColor3f, [](double r, double g, double b) { setDrawingColor(Color(r, g, b, 1.0)); }),
+    SCRIPT_FUNCTION(glColor4ub, [](double r, double g, double b, double a) { setDrawingColor(byteColor(r, g, b, a)); }),
+    // Takes four arguments like glColor4ub and ignores the fourth.
+    SCRIPT_FUNCTION(glColor3ub,
+                    [](double r, double g, double b, double) { setDrawingColor(byteColor(r, g, b, 255.0)); }),
+    SCRIPT_FUNCTION(glBegin, beginImmediateMode),
+    {"glEnd", duk_glEnd, 0},
+    SCRIPT_FUNCTION(glVertex2f, [](double x, double y) { addImmediateVertex(x, y, 0.0); }),
+    SCRIPT_FUNCTION(glVertex3f, addImmediateVertex),
 };
 
 const ScriptConstantRow LEGACY_CONSTANTS[] = {
@@ -284,7 +303,10 @@ int32_t getMeshFaceDrawTypeOfPrimitive(uint32_t primitive) {
     }
 }
 
+const ScriptFunctionList LEGACY_MATRIX_UPLOAD_FUNCTIONS = makeScriptFunctionList(MATRIX_UPLOAD_ROWS);
+const ScriptFunctionList LEGACY_DRAW_TEST_FUNCTIONS = makeScriptFunctionList(DRAW_TEST_ROWS);
+const ScriptFunctionList LEGACY_FIXED_FUNCTIONS = makeScriptFunctionList(FIXED_FUNCTION_ROWS);
+
 void addLegacyBindings(ScriptBindingSet &set) {
-    set.addFunctions(LEGACY_FUNCTIONS);
     set.addConstants(LEGACY_CONSTANTS);
 }

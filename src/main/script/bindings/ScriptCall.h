@@ -118,7 +118,8 @@ template <class R, class C, class... A> struct ScriptNativeSignature<R (C::*)(A.
     using type = R(ScriptKind<A>...);
 };
 
-template <class Native> using ScriptInvokerOf = ScriptInvoker<typename ScriptNativeSignature<std::decay_t<Native>>::type>;
+template <class Native>
+using ScriptInvokerOf = ScriptInvoker<typename ScriptNativeSignature<std::decay_t<Native>>::type>;
 
 template <class Native> duk_ret_t callScriptNative(duk_context *ctx, const char *function, const Native &native) {
     return ScriptInvokerOf<Native>::call(ctx, function, native);
@@ -129,15 +130,21 @@ template <class Native> constexpr duk_idx_t scriptNativeArity(const Native &) {
 }
 
 // A row whose script name is `name` and whose native name (in log entries) is `function`.
-#define SCRIPT_NATIVE_ROW(name, function, ...)                                                             \
-    ScriptFunctionRow {                                                                                    \
-        name, [](duk_context *ctx) -> duk_ret_t { return callScriptNative(ctx, function, __VA_ARGS__); }, \
-            scriptNativeArity(__VA_ARGS__)                                                                 \
+#define SCRIPT_NATIVE_ROW(name, function, ...)                                               \
+    ScriptFunctionRow {                                                                      \
+        name,                                                                                \
+            [](duk_context *ctx) -> duk_ret_t {                                              \
+                return callScriptNative(ctx, function, __VA_ARGS__);                         \
+            },                                                                               \
+            scriptNativeArity(__VA_ARGS__)                                                   \
     }
-#define SCRIPT_NATIVE_ROW_AS(name, function, Signature, ...)                                                         \
-    ScriptFunctionRow {                                                                                              \
-        name, [](duk_context *ctx) -> duk_ret_t { return ScriptInvoker<Signature>::call(ctx, function, __VA_ARGS__); }, \
-            ScriptInvoker<Signature>::ARITY                                                                          \
+#define SCRIPT_NATIVE_ROW_AS(name, function, Signature, ...)                                 \
+    ScriptFunctionRow {                                                                      \
+        name,                                                                                \
+            [](duk_context *ctx) -> duk_ret_t {                                              \
+                return ScriptInvoker<Signature>::call(ctx, function, __VA_ARGS__);           \
+            },                                                                               \
+            ScriptInvoker<Signature>::ARITY                                                  \
     }
 
 // A row of a global function, whose native name is duk_ followed by its script name.

@@ -8,7 +8,7 @@
 #include "script/bindings/ScriptArguments.h"
 #include "script/bindings/ScriptCall.h"
 #include "script/bindings/ScriptBindingState.h"
-#include "script/bindings/ScriptFunctionsUtility.h"
+#include "script/bindings/ScriptFunctionTable.h"
 #include "ui/Gui.h"
 #include "ui/Window.h"
 
@@ -16,6 +16,18 @@
 #include <cstdlib>
 
 namespace {
+
+double demoSeconds() {
+    return EnginePlayer::getInstance().getTimer().getTimeInSeconds();
+}
+
+Graphics &graphics() {
+    return *EnginePlayer::getInstance().getGraphics();
+}
+
+GraphicsSettings &canvas() {
+    return DemoSettings::getInstance().graphics;
+}
 
 duk_ret_t duk_setResourceCount(duk_context *ctx) {
     ScriptBindingState &state = ScriptBindingState::getInstance();
@@ -119,26 +131,35 @@ duk_ret_t duk_getAudioDevices(duk_context *ctx) {
     return 1;
 }
 
-const ScriptFunctionRow DEMO_FUNCTIONS[] = {
-    SCRIPT_FUNCTION(getSceneStartTime, [] { return 0.0; }),
-    SCRIPT_FUNCTION(getSceneEndTime, [] { return DemoSettings::getInstance().length; }),
-    SCRIPT_FUNCTION(getSceneTimeFromStart, [] { return EnginePlayer::getInstance().getTimer().getTimeInSeconds(); }),
-    SCRIPT_FUNCTION(getSceneProgressPercent, [] { return EnginePlayer::getInstance().getTimer().getTimeInSeconds() / DemoSettings::getInstance().length; }),
-    {"setResourceCount", duk_setResourceCount, 1},
-    {"notifyResourceLoaded", duk_notifyResourceLoaded, 0},
-    {"setPlaylistMusic", duk_setPlaylistMusic, 1},
-    {"setPlaylistLength", duk_setPlaylistLength, 1},
-    {"windowSetTitle", duk_windowSetTitle, 1},
-    SCRIPT_FUNCTION(setScreenDimensions, [](float width, float height) { DemoSettings::getInstance().graphics.setCanvasDimensions(width, height); }),
-    SCRIPT_FUNCTION(setWindowScreenAreaAspectRatio, [](float width, float height) { DemoSettings::getInstance().graphics.aspectRatio = width / height; }),
-    SCRIPT_FUNCTION(setClearColor, [](double r, double g, double b, double a) { EnginePlayer::getInstance().getGraphics()->setClearColor(Color(r, g, b, a)); }),
-    SCRIPT_FUNCTION(graphicsHandleErrors, [] { return EnginePlayer::getInstance().getGraphics()->handleErrors() ? 1 : 0; }),
+const ScriptFunctionRow ERROR_AND_DEVICE_ROWS[] = {
+    SCRIPT_FUNCTION(graphicsHandleErrors, [] { return graphics().handleErrors() ? 1 : 0; }),
     {"getDisplayModes", duk_getDisplayModes, 0},
     {"getAudioDevices", duk_getAudioDevices, 0},
 };
 
+const ScriptFunctionRow PLAYLIST_AND_WINDOW_ROWS[] = {
+    {"setPlaylistMusic", duk_setPlaylistMusic, 1},
+    {"setPlaylistLength", duk_setPlaylistLength, 1},
+    {"windowSetTitle", duk_windowSetTitle, 1},
+    SCRIPT_FUNCTION(setScreenDimensions,
+                    [](float width, float height) { canvas().setCanvasDimensions(width, height); }),
+    SCRIPT_FUNCTION(setWindowScreenAreaAspectRatio,
+                    [](float width, float height) { canvas().aspectRatio = width / height; }),
+    SCRIPT_FUNCTION(setClearColor,
+                    [](double r, double g, double b, double a) { graphics().setClearColor(Color(r, g, b, a)); }),
+};
+
+const ScriptFunctionRow SCENE_TIME_ROWS[] = {
+    SCRIPT_FUNCTION(getSceneStartTime, [] { return 0.0; }),
+    SCRIPT_FUNCTION(getSceneEndTime, [] { return DemoSettings::getInstance().length; }),
+    SCRIPT_FUNCTION(getSceneTimeFromStart, demoSeconds),
+    SCRIPT_FUNCTION(getSceneProgressPercent, [] { return demoSeconds() / DemoSettings::getInstance().length; }),
+    {"setResourceCount", duk_setResourceCount, 1},
+    {"notifyResourceLoaded", duk_notifyResourceLoaded, 0},
+};
+
 }  // namespace
 
-void addUtilityDemoFunctions(ScriptBindingSet &set) {
-    set.addFunctions(DEMO_FUNCTIONS);
-}
+const ScriptFunctionList UTILITY_ERROR_AND_DEVICE_FUNCTIONS = makeScriptFunctionList(ERROR_AND_DEVICE_ROWS);
+const ScriptFunctionList UTILITY_PLAYLIST_AND_WINDOW_FUNCTIONS = makeScriptFunctionList(PLAYLIST_AND_WINDOW_ROWS);
+const ScriptFunctionList UTILITY_SCENE_TIME_FUNCTIONS = makeScriptFunctionList(SCENE_TIME_ROWS);

@@ -2,7 +2,7 @@
 // arguments: no engine state is read, only the C library's random generator.
 #include "script/bindings/ScriptArguments.h"
 #include "script/bindings/ScriptCall.h"
-#include "script/bindings/ScriptFunctionsUtility.h"
+#include "script/bindings/ScriptFunctionTable.h"
 
 #include <cstdlib>
 
@@ -72,7 +72,7 @@ duk_ret_t duk_random(duk_context *ctx) {
     return 1;
 }
 
-const ScriptFunctionRow MATH_FUNCTIONS[] = {
+const ScriptFunctionRow MATH_ROWS[] = {
     SCRIPT_FUNCTION(interpolateLinear, [](double p, double a, double b) { return a + (b - a) * p; }),
     SCRIPT_FUNCTION(interpolateSmoothStep, smoothStep),
     SCRIPT_FUNCTION(interpolateSmootherStep, smootherStep),
@@ -82,6 +82,4 @@ const ScriptFunctionRow MATH_FUNCTIONS[] = {
 
 }  // namespace
 
-void addUtilityMathFunctions(ScriptBindingSet &set) {
-    set.addFunctions(MATH_FUNCTIONS);
-}
+const ScriptFunctionList UTILITY_MATH_FUNCTIONS = makeScriptFunctionList(MATH_ROWS);
