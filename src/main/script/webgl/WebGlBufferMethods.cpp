@@ -27,6 +27,10 @@ duk_ret_t duk_webgl_deleteBuffer(duk_context *ctx) {
     return webglDeleteObject(ctx, glDeleteBuffers);
 }
 
+duk_ret_t duk_webgl_isBuffer(duk_context *ctx) {
+    return webglIsObject(ctx, glIsBuffer);
+}
+
 // bufferData(target, sizeOrData, usage[, srcOffset[, length]])
 duk_ret_t duk_webgl_bufferData(duk_context *ctx) {
     const duk_idx_t count = duk_get_top(ctx);
@@ -79,6 +83,10 @@ duk_ret_t duk_webgl_createVertexArray(duk_context *ctx) {
 
 duk_ret_t duk_webgl_deleteVertexArray(duk_context *ctx) {
     return webglDeleteObject(ctx, glDeleteVertexArrays);
+}
+
+duk_ret_t duk_webgl_isVertexArray(duk_context *ctx) {
+    return webglIsObject(ctx, glIsVertexArray);
 }
 
 duk_ret_t duk_webgl_bindVertexArray(duk_context *ctx) {
@@ -169,7 +177,7 @@ duk_ret_t duk_webgl_vertexAttribI4uiv(duk_context *ctx) {
 const ScriptFunctionRow BUFFER_ROWS[] = {
     {"createBuffer", duk_webgl_createBuffer, 0},
     {"deleteBuffer", duk_webgl_deleteBuffer, 1},
-    WEBGL_METHOD_AS(isBuffer, GLboolean(WebGlObject), glIsBuffer),
+    {"isBuffer", duk_webgl_isBuffer, 1},
     WEBGL_METHOD_AS(bindBuffer, void(GLenum, WebGlObject), glBindBuffer),
     WEBGL_METHOD_AS(bindBufferBase, void(GLenum, GLuint, WebGlObject), glBindBufferBase),
     WEBGL_METHOD_AS(bindBufferRange, void(GLenum, GLuint, WebGlObject, GLintptr, GLsizeiptr), glBindBufferRange),
@@ -181,7 +189,7 @@ const ScriptFunctionRow BUFFER_ROWS[] = {
 const ScriptFunctionRow VERTEX_ROWS[] = {
     {"createVertexArray", duk_webgl_createVertexArray, 0},
     {"deleteVertexArray", duk_webgl_deleteVertexArray, 1},
-    WEBGL_METHOD_AS(isVertexArray, GLboolean(WebGlObject), glIsVertexArray),
+    {"isVertexArray", duk_webgl_isVertexArray, 1},
     {"bindVertexArray", duk_webgl_bindVertexArray, 1},
     WEBGL_METHOD(enableVertexAttribArray, glEnableVertexAttribArray),
     WEBGL_METHOD(disableVertexAttribArray, glDisableVertexAttribArray),

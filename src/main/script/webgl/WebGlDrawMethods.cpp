@@ -71,6 +71,10 @@ bool readSync(duk_context *ctx, const char *function, GLsync &sync) {
     return true;
 }
 
+duk_ret_t duk_webgl_isQuery(duk_context *ctx) {
+    return webglIsObject(ctx, glIsQuery);
+}
+
 duk_ret_t duk_webgl_fenceSync(duk_context *ctx) {
     GLsync sync = glFenceSync(readUnsigned(ctx, 0), readUnsigned(ctx, 1));
     webglAddSync(sync);
@@ -178,7 +182,7 @@ const ScriptFunctionRow DRAW_ROWS[] = {
 const ScriptFunctionRow QUERY_ROWS[] = {
     {"createQuery", duk_webgl_createQuery, 0},
     {"deleteQuery", duk_webgl_deleteQuery, 1},
-    WEBGL_METHOD_AS(isQuery, GLboolean(WebGlObject), glIsQuery),
+    {"isQuery", duk_webgl_isQuery, 1},
     WEBGL_METHOD_AS(beginQuery, void(GLenum, WebGlObject), glBeginQuery),
     WEBGL_METHOD(endQuery, glEndQuery),
 };

@@ -23,6 +23,10 @@ duk_ret_t duk_webgl_deleteFramebuffer(duk_context *ctx) {
     return webglDeleteObject(ctx, glDeleteFramebuffers);
 }
 
+duk_ret_t duk_webgl_isFramebuffer(duk_context *ctx) {
+    return webglIsObject(ctx, glIsFramebuffer);
+}
+
 duk_ret_t duk_webgl_bindFramebuffer(duk_context *ctx) {
     glBindFramebuffer(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
     return 0;
@@ -111,10 +115,14 @@ duk_ret_t duk_webgl_deleteRenderbuffer(duk_context *ctx) {
     return webglDeleteObject(ctx, glDeleteRenderbuffers);
 }
 
+duk_ret_t duk_webgl_isRenderbuffer(duk_context *ctx) {
+    return webglIsObject(ctx, glIsRenderbuffer);
+}
+
 const ScriptFunctionRow ROWS[] = {
     {"createFramebuffer", duk_webgl_createFramebuffer, 0},
     {"deleteFramebuffer", duk_webgl_deleteFramebuffer, 1},
-    WEBGL_METHOD_AS(isFramebuffer, GLboolean(WebGlObject), glIsFramebuffer),
+    {"isFramebuffer", duk_webgl_isFramebuffer, 1},
     {"bindFramebuffer", duk_webgl_bindFramebuffer, 2},
     WEBGL_METHOD(checkFramebufferStatus, glCheckFramebufferStatus),
     WEBGL_METHOD_AS(framebufferTexture2D, void(GLenum, GLenum, GLenum, WebGlObject, GLint), glFramebufferTexture2D),
@@ -130,7 +138,7 @@ const ScriptFunctionRow ROWS[] = {
     {"readPixels", duk_webgl_readPixels, DUK_VARARGS},
     {"createRenderbuffer", duk_webgl_createRenderbuffer, 0},
     {"deleteRenderbuffer", duk_webgl_deleteRenderbuffer, 1},
-    WEBGL_METHOD_AS(isRenderbuffer, GLboolean(WebGlObject), glIsRenderbuffer),
+    {"isRenderbuffer", duk_webgl_isRenderbuffer, 1},
     WEBGL_METHOD_AS(bindRenderbuffer, void(GLenum, WebGlObject), glBindRenderbuffer),
     WEBGL_METHOD(renderbufferStorage, glRenderbufferStorage),
     WEBGL_METHOD(renderbufferStorageMultisample, glRenderbufferStorageMultisample),

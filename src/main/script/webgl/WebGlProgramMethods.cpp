@@ -22,6 +22,10 @@ void pushQueriedText(duk_context *ctx, const char *buffer, GLsizei length, GLsiz
     duk_push_lstring(ctx, buffer, static_cast<duk_size_t>(length));
 }
 
+duk_ret_t duk_webgl_isShader(duk_context *ctx) {
+    return webglIsObject(ctx, glIsShader);
+}
+
 duk_ret_t duk_webgl_shaderSource(duk_context *ctx) {
     const GLchar *source = readName(ctx, 1);
     glShaderSource(webglGetObjectId(ctx, 0), 1, &source, nullptr);
@@ -67,6 +71,10 @@ duk_ret_t pushInfoLog(duk_context *ctx, void (*query)(GLuint, GLsizei, GLsizei *
 
 duk_ret_t duk_webgl_getShaderInfoLog(duk_context *ctx) {
     return pushInfoLog(ctx, glGetShaderInfoLog);
+}
+
+duk_ret_t duk_webgl_isProgram(duk_context *ctx) {
+    return webglIsObject(ctx, glIsProgram);
 }
 
 duk_ret_t duk_webgl_getProgramParameter(duk_context *ctx) {
@@ -134,7 +142,7 @@ duk_ret_t duk_webgl_getActiveUniformBlockName(duk_context *ctx) {
 const ScriptFunctionRow ROWS[] = {
     WEBGL_METHOD_AS(createShader, WebGlObject(GLenum), glCreateShader),
     WEBGL_METHOD_AS(deleteShader, void(WebGlObject), glDeleteShader),
-    WEBGL_METHOD_AS(isShader, GLboolean(WebGlObject), glIsShader),
+    {"isShader", duk_webgl_isShader, 1},
     {"shaderSource", duk_webgl_shaderSource, 2},
     {"getShaderSource", duk_webgl_getShaderSource, 1},
     WEBGL_METHOD_AS(compileShader, void(WebGlObject), glCompileShader),
@@ -142,7 +150,7 @@ const ScriptFunctionRow ROWS[] = {
     {"getShaderInfoLog", duk_webgl_getShaderInfoLog, 1},
     WEBGL_METHOD_AS(createProgram, WebGlObject(), glCreateProgram),
     WEBGL_METHOD_AS(deleteProgram, void(WebGlObject), glDeleteProgram),
-    WEBGL_METHOD_AS(isProgram, GLboolean(WebGlObject), glIsProgram),
+    {"isProgram", duk_webgl_isProgram, 1},
     WEBGL_METHOD_AS(attachShader, void(WebGlObject, WebGlObject), glAttachShader),
     WEBGL_METHOD_AS(detachShader, void(WebGlObject, WebGlObject), glDetachShader),
     WEBGL_METHOD_AS(linkProgram, void(WebGlObject), glLinkProgram),

@@ -36,6 +36,10 @@ duk_ret_t duk_webgl_deleteTexture(duk_context *ctx) {
     return webglDeleteObject(ctx, glDeleteTextures);
 }
 
+duk_ret_t duk_webgl_isTexture(duk_context *ctx) {
+    return webglIsObject(ctx, glIsTexture);
+}
+
 // texImage2D(target, level, internalformat, format, type, source) or
 // texImage2D(target, level, internalformat, width, height, border, format, type, pixels[, srcOffset])
 duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
@@ -201,10 +205,14 @@ duk_ret_t duk_webgl_deleteSampler(duk_context *ctx) {
     return webglDeleteObject(ctx, glDeleteSamplers);
 }
 
+duk_ret_t duk_webgl_isSampler(duk_context *ctx) {
+    return webglIsObject(ctx, glIsSampler);
+}
+
 const ScriptFunctionRow TEXTURE_ROWS[] = {
     {"createTexture", duk_webgl_createTexture, 0},
     {"deleteTexture", duk_webgl_deleteTexture, 1},
-    WEBGL_METHOD_AS(isTexture, GLboolean(WebGlObject), glIsTexture),
+    {"isTexture", duk_webgl_isTexture, 1},
     WEBGL_METHOD_AS(bindTexture, void(GLenum, WebGlObject), glBindTexture),
     WEBGL_METHOD(activeTexture, glActiveTexture),
     WEBGL_METHOD(texParameterf, glTexParameterf),
@@ -228,7 +236,7 @@ const ScriptFunctionRow TEXTURE_ROWS[] = {
 const ScriptFunctionRow SAMPLER_ROWS[] = {
     {"createSampler", duk_webgl_createSampler, 0},
     {"deleteSampler", duk_webgl_deleteSampler, 1},
-    WEBGL_METHOD_AS(isSampler, GLboolean(WebGlObject), glIsSampler),
+    {"isSampler", duk_webgl_isSampler, 1},
     WEBGL_METHOD_AS(bindSampler, void(GLuint, WebGlObject), glBindSampler),
     WEBGL_METHOD_AS(samplerParameteri, void(WebGlObject, GLenum, GLint), glSamplerParameteri),
     WEBGL_METHOD_AS(samplerParameterf, void(WebGlObject, GLenum, GLfloat), glSamplerParameterf),
