@@ -8,9 +8,10 @@
 //
 // A kind whose reading is not its C type's (a WebGL wrapper, a name that must never be
 // null) is a small type of its own with its own reader; such a row states the script
-// signature and the values convert to the native's parameters on the call:
+// signature and the values convert to the native's parameters on the call (the WebGL
+// rows and kinds are in WebGlArguments.h):
 //
-//     SCRIPT_FUNCTION_AS(someFunction, void(GLenum, WebGlObject), glBindBuffer),
+//     WEBGL_METHOD_AS(bindBuffer, void(GLenum, WebGlObject), glBindBuffer),
 //
 // The native is named inside the binding's body, so a GL entry point (a libepoxy
 // function pointer that is resolved on first use) is read on every call. The argument

@@ -113,6 +113,7 @@ template <> struct ScriptResult<GLboolean> {
     static void push(duk_context *ctx, GLboolean value) { duk_push_boolean(ctx, value == GL_TRUE); }
 };
 // Byte offsets and sizes (GLintptr, GLsizeiptr) read as signed 32-bit integers.
+static_assert(std::is_same_v<GLintptr, GLsizeiptr>, "one reader serves both byte offsets and sizes");
 template <> struct ScriptArgument<GLintptr> {
     static GLintptr read(duk_context *ctx, duk_idx_t index, const char *) { return readInteger(ctx, index); }
 };
