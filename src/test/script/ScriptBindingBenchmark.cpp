@@ -1,5 +1,6 @@
 // The cost of the script layer per call: a script calling a trivial native binding
-// beside a script function call, a pointer argument read bare and checked against the
+// beside a script function call, hand-written bindings beside the same calls made as
+// one-line rows, a pointer argument read bare and checked against the
 // live objects, and one evalString of a small expression beside the interpreter's own
 // protected eval.
 #include "Logger.h"
@@ -8,6 +9,7 @@
 #include "script/ScriptObjectRegistry.h"
 #include "script/bindings/ScriptArguments.h"
 #include "script/bindings/ScriptBindings.h"
+#include "script/bindings/ScriptCall.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,11 @@ constexpr int CALLS_PER_ITERATION = 1000;
 
 duk_ret_t duk_nop(duk_context *) {
     return 0;
+}
+
+duk_ret_t duk_sumThree(duk_context *ctx) {
+    duk_push_number(ctx, readNumber(ctx, 0) + readNumber(ctx, 1) + readNumber(ctx, 2));
+    return 1;
 }
 
 struct Target {
@@ -58,6 +65,9 @@ const ScriptFunctionRow ROWS[] = {
     {"touchUnchecked", duk_touchUnchecked, 1},
     {"pushTarget", duk_pushTarget, 0},
     {"requireFlag", duk_requireFlag, 1},
+    {"sumThree", duk_sumThree, 3},
+    SCRIPT_FUNCTION(nopRow, [] {}),
+    SCRIPT_FUNCTION(sumThreeRow, [](double a, double b, double c) { return a + b + c; }),
 };
 
 // The engine with the benchmark's rows and loops, opened for one benchmark run.
@@ -75,6 +85,9 @@ public:
                            "function loopEmpty(n) { for (var i = 0; i < n; i++) {} }\n"
                            "function loopScript(n) { for (var i = 0; i < n; i++) scriptNop(); }\n"
                            "function loopNative(n) { for (var i = 0; i < n; i++) nop(); }\n"
+                           "function loopNativeRow(n) { for (var i = 0; i < n; i++) nopRow(); }\n"
+                           "function loopSum(n) { for (var i = 0; i < n; i++) sumThree(i, 2, 3); }\n"
+                           "function loopSumRow(n) { for (var i = 0; i < n; i++) sumThreeRow(i, 2, 3); }\n"
                            "function loopUnchecked(n) { var q = p; for (var i = 0; i < n; i++) touchUnchecked(q); }\n"
                            "function loopChecked(n) { var q = p; for (var i = 0; i < n; i++) touchChecked(q); }\n"
                            "function loopThrow(n) { for (var i = 0; i < n; i++) try { throw 1; } catch (e) {} }\n"
@@ -115,6 +128,18 @@ void BM_CallNativeBinding(benchmark::State &state) {
     runLoopBenchmark(state, "loopNative");
 }
 
+void BM_CallNativeBindingAsRow(benchmark::State &state) {
+    runLoopBenchmark(state, "loopNativeRow");
+}
+
+void BM_CallThreeNumberBinding(benchmark::State &state) {
+    runLoopBenchmark(state, "loopSum");
+}
+
+void BM_CallThreeNumberBindingAsRow(benchmark::State &state) {
+    runLoopBenchmark(state, "loopSumRow");
+}
+
 void BM_CallNativeBindingWithBarePointer(benchmark::State &state) {
     runLoopBenchmark(state, "loopUnchecked");
 }
@@ -150,6 +175,9 @@ void BM_EvalStringSmallExpression(benchmark::State &state) {
 BENCHMARK(BM_LoopWithoutCalls);
 BENCHMARK(BM_CallScriptFunction);
 BENCHMARK(BM_CallNativeBinding);
+BENCHMARK(BM_CallNativeBindingAsRow);
+BENCHMARK(BM_CallThreeNumberBinding);
+BENCHMARK(BM_CallThreeNumberBindingAsRow);
 BENCHMARK(BM_CallNativeBindingWithBarePointer);
 BENCHMARK(BM_CallNativeBindingWithCheckedPointer);
 BENCHMARK(BM_ScriptErrorCaughtInScript);

@@ -16,25 +16,27 @@
 namespace {
 
 TEST(ScriptFunctionTable, HoldsEachNameOnceInItsGroup) {
+    const std::vector<ScriptFunctionName> &globals = getGlobalFunctions();
+    const std::vector<ScriptFunctionName> &syncEditor = getSyncEditorFunctions();
     std::set<std::string> names;
     std::map<ScriptFunctionGroup, int> perGroup;
-    for (size_t i = 0; i < GLOBAL_FUNCTION_COUNT; i++) {
-        EXPECT_TRUE(names.insert(GLOBAL_FUNCTIONS[i].name).second) << GLOBAL_FUNCTIONS[i].name;
-        perGroup[GLOBAL_FUNCTIONS[i].group]++;
+    for (const ScriptFunctionName &function : globals) {
+        EXPECT_TRUE(names.insert(function.name).second) << function.name;
+        perGroup[function.group]++;
     }
-    for (size_t i = 0; i < SYNC_EDITOR_FUNCTION_COUNT; i++) {
-        EXPECT_TRUE(names.insert(SYNC_EDITOR_FUNCTIONS[i].name).second) << SYNC_EDITOR_FUNCTIONS[i].name;
-        EXPECT_EQ(SYNC_EDITOR_FUNCTIONS[i].group, ScriptFunctionGroup::SyncEditor);
+    for (const ScriptFunctionName &function : syncEditor) {
+        EXPECT_TRUE(names.insert(function.name).second) << function.name;
+        EXPECT_EQ(function.group, ScriptFunctionGroup::SyncEditor);
     }
-    EXPECT_EQ(GLOBAL_FUNCTION_COUNT, 173u);
-    EXPECT_EQ(SYNC_EDITOR_FUNCTION_COUNT, 4u);
+    EXPECT_EQ(globals.size(), 173u);
+    EXPECT_EQ(syncEditor.size(), 4u);
     const std::map<ScriptFunctionGroup, int> expected = {
         {ScriptFunctionGroup::Screen, 28}, {ScriptFunctionGroup::Scene, 48}, {ScriptFunctionGroup::Media, 30},
         {ScriptFunctionGroup::Utility, 29}, {ScriptFunctionGroup::Legacy, 26}, {ScriptFunctionGroup::Http, 2},
         {ScriptFunctionGroup::SocketMidi, 10}};
     EXPECT_EQ(perGroup, expected);
-    EXPECT_STREQ(GLOBAL_FUNCTIONS[0].name, "MATRIX4FV");
-    EXPECT_STREQ(GLOBAL_FUNCTIONS[GLOBAL_FUNCTION_COUNT - 1].name, "random");
+    EXPECT_STREQ(globals.front().name, "MATRIX4FV");
+    EXPECT_STREQ(globals.back().name, "random");
 }
 
 // Every row the engine registers names a table entry; the names no group has
@@ -43,9 +45,9 @@ TEST(ScriptFunctionTable, EngineRegistersOnlyTableNames) {
     const ScriptBindingSet &bindings = getScriptBindings();
     EXPECT_TRUE(bindings.getUnknownNames().empty());
     std::map<std::string, std::vector<std::string>> missing;
-    for (size_t i = 0; i < GLOBAL_FUNCTION_COUNT; i++) {
-        if (!bindings.findFunction(GLOBAL_FUNCTIONS[i].name)) {
-            missing[getScriptFunctionGroupName(GLOBAL_FUNCTIONS[i].group)].push_back(GLOBAL_FUNCTIONS[i].name);
+    for (const ScriptFunctionName &function : getGlobalFunctions()) {
+        if (!bindings.findFunction(function.name)) {
+            missing[getScriptFunctionGroupName(function.group)].push_back(function.name);
         }
     }
     for (const auto &group : missing) {

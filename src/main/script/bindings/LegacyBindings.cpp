@@ -12,8 +12,10 @@
 #include "graphics/Mesh.h"
 #include "math/TransformationMatrixGlm.h"
 #include "script/bindings/ScriptArguments.h"
+#include "script/bindings/ScriptCall.h"
 #include "script/bindings/ScriptBindingState.h"
 #include "script/bindings/ScriptBindings.h"
+#include "script/bindings/ScriptFunctionTable.h"
 
 #include <cmath>
 #include <memory>
@@ -36,27 +38,21 @@ bool hasGlContext(const char *function) {
     return false;
 }
 
+void setDrawingColor(const Color &color) {
+    GraphicsOpenGl::getInstance().setColor(color);
+}
+
+// A colour given in 0..255 components.
+Color byteColor(double r, double g, double b, double a) {
+    return Color(r / 255.0, g / 255.0, b / 255.0, a / 255.0);
+}
+
 Mesh &immediateModeMesh() {
     std::shared_ptr<Mesh> &mesh = ScriptBindingState::getInstance().immediateModeMesh;
     if (!mesh) {
         mesh = std::make_shared<Mesh>();
     }
     return *mesh;
-}
-
-duk_ret_t duk_glPushMatrix(duk_context *) {
-    matrixStack().push();
-    return 0;
-}
-
-duk_ret_t duk_glPopMatrix(duk_context *) {
-    matrixStack().pop();
-    return 0;
-}
-
-duk_ret_t duk_glTranslatef(duk_context *ctx) {
-    matrixStack().translate(readNumber(ctx, 0), readNumber(ctx, 1), readNumber(ctx, 2));
-    return 0;
 }
 
 // Each axis component turns the matrix about that axis by the negated component times
@@ -75,16 +71,6 @@ duk_ret_t duk_glRotatef(duk_context *ctx) {
     if (z != 0.0) {
         matrixStack().rotateZ(z * angle);
     }
-    return 0;
-}
-
-duk_ret_t duk_perspective2dBegin(duk_context *ctx) {
-    matrixStack().perspective2d(readNumber(ctx, 0), readNumber(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_perspective2dEnd(duk_context *) {
-    matrixStack().perspective3d();
     return 0;
 }
 
@@ -107,32 +93,8 @@ duk_ret_t duk_glPopAttrib(duk_context *) {
     return 0;
 }
 
-duk_ret_t duk_glColor4f(duk_context *ctx) {
-    GraphicsOpenGl::getInstance().setColor(
-        Color(readNumber(ctx, 0), readNumber(ctx, 1), readNumber(ctx, 2), readNumber(ctx, 3)));
-    return 0;
-}
-
-duk_ret_t duk_glColor3f(duk_context *ctx) {
-    GraphicsOpenGl::getInstance().setColor(Color(readNumber(ctx, 0), readNumber(ctx, 1), readNumber(ctx, 2), 1.0));
-    return 0;
-}
-
-duk_ret_t duk_glColor4ub(duk_context *ctx) {
-    GraphicsOpenGl::getInstance().setColor(Color(readNumber(ctx, 0) / 255.0, readNumber(ctx, 1) / 255.0,
-                                                 readNumber(ctx, 2) / 255.0, readNumber(ctx, 3) / 255.0));
-    return 0;
-}
-
-duk_ret_t duk_glColor3ub(duk_context *ctx) {
-    GraphicsOpenGl::getInstance().setColor(
-        Color(readNumber(ctx, 0) / 255.0, readNumber(ctx, 1) / 255.0, readNumber(ctx, 2) / 255.0, 1.0));
-    return 0;
-}
-
-duk_ret_t duk_glBegin(duk_context *ctx) {
-    immediateModeMesh().begin(getMeshFaceDrawTypeOfPrimitive(readUnsigned(ctx, 0)));
-    return 0;
+void beginImmediateMode(uint32_t primitive) {
+    immediateModeMesh().begin(getMeshFaceDrawTypeOfPrimitive(primitive));
 }
 
 void addImmediateVertex(double x, double y, double z) {
@@ -141,27 +103,6 @@ void addImmediateVertex(double x, double y, double z) {
     const Color color = GraphicsOpenGl::getInstance().getColor();
     mesh.addColor(static_cast<float>(color.r), static_cast<float>(color.g), static_cast<float>(color.b),
                   static_cast<float>(color.a));
-}
-
-duk_ret_t duk_glVertex3f(duk_context *ctx) {
-    addImmediateVertex(readNumber(ctx, 0), readNumber(ctx, 1), readNumber(ctx, 2));
-    return 0;
-}
-
-duk_ret_t duk_glVertex2f(duk_context *ctx) {
-    addImmediateVertex(readNumber(ctx, 0), readNumber(ctx, 1), 0.0);
-    return 0;
-}
-
-duk_ret_t duk_glTexCoord2f(duk_context *ctx) {
-    immediateModeMesh().addTexCoord(static_cast<float>(readNumber(ctx, 0)), static_cast<float>(readNumber(ctx, 1)));
-    return 0;
-}
-
-duk_ret_t duk_glNormal3f(duk_context *ctx) {
-    immediateModeMesh().addNormal(static_cast<float>(readNumber(ctx, 0)), static_cast<float>(readNumber(ctx, 1)),
-                                  static_cast<float>(readNumber(ctx, 2)));
-    return 0;
 }
 
 duk_ret_t duk_glEnd(duk_context *) {
@@ -277,33 +218,42 @@ duk_ret_t duk_MATRIX4FV(duk_context *ctx) {
     return 0;
 }
 
-const ScriptFunctionRow LEGACY_FUNCTIONS[] = {
-    {"glPushMatrix", duk_glPushMatrix, 0},
-    {"glPopMatrix", duk_glPopMatrix, 0},
-    {"glTranslatef", duk_glTranslatef, 3},
-    {"glRotatef", duk_glRotatef, 4},
-    {"perspective2dBegin", duk_perspective2dBegin, 2},
-    {"perspective2dEnd", duk_perspective2dEnd, 0},
-    {"glPushAttrib", duk_glPushAttrib, 1},
-    {"glPopAttrib", duk_glPopAttrib, 0},
-    {"glColor4f", duk_glColor4f, 4},
-    {"glColor3f", duk_glColor3f, 3},
-    {"glColor4ub", duk_glColor4ub, 4},
-    {"glColor3ub", duk_glColor3ub, 4},
-    {"glBegin", duk_glBegin, 1},
-    {"glVertex3f", duk_glVertex3f, 3},
-    {"glVertex2f", duk_glVertex2f, 2},
-    {"glTexCoord2f", duk_glTexCoord2f, 2},
-    {"glNormal3f", duk_glNormal3f, 3},
-    {"glEnd", duk_glEnd, 0},
-    {"glEnable", duk_glEnable, 1},
-    {"glDisable", duk_glDisable, 1},
-    {"glHint", duk_glHint, 2},
-    {"glBindTexture", duk_glBindTexture, 2},
+const ScriptFunctionRow MATRIX_UPLOAD_ROWS[] = {
+    {"MATRIX4FV", duk_MATRIX4FV, 3},
+};
+
+const ScriptFunctionRow DRAW_TEST_ROWS[] = {
+    {"drawTest", duk_drawTest, 1},
+};
+
+const ScriptFunctionRow FIXED_FUNCTION_ROWS[] = {
+    SCRIPT_FUNCTION(perspective2dBegin,
+                    [](double width, double height) { matrixStack().perspective2d(width, height); }),
+    SCRIPT_FUNCTION(perspective2dEnd, [] { matrixStack().perspective3d(); }),
+    SCRIPT_FUNCTION(glTexCoord2f, [](float u, float v) { immediateModeMesh().addTexCoord(u, v); }),
+    SCRIPT_FUNCTION(glNormal3f, [](float x, float y, float z) { immediateModeMesh().addNormal(x, y, z); }),
     {"glPointSize", duk_glPointSize, 1},
     {"glLineWidth", duk_glLineWidth, 1},
-    {"drawTest", duk_drawTest, 1},
-    {"MATRIX4FV", duk_MATRIX4FV, 3},
+    {"glEnable", duk_glEnable, 1},
+    {"glDisable", duk_glDisable, 1},
+    {"glBindTexture", duk_glBindTexture, 2},
+    {"glHint", duk_glHint, 2},
+    SCRIPT_FUNCTION(glPushMatrix, [] { matrixStack().push(); }),
+    SCRIPT_FUNCTION(glPopMatrix, [] { matrixStack().pop(); }),
+    {"glPushAttrib", duk_glPushAttrib, 1},
+    {"glPopAttrib", duk_glPopAttrib, 0},
+    SCRIPT_FUNCTION(glTranslatef, [](double x, double y, double z) { matrixStack().translate(x, y, z); }),
+    {"glRotatef", duk_glRotatef, 4},
+    SCRIPT_FUNCTION(glColor4f, [](double r, double g, double b, double a) { setDrawingColor(Color(r, g, b, a)); }),
+    SCRIPT_FUNCTION(glColor3f, [](double r, double g, double b) { setDrawingColor(Color(r, g, b, 1.0)); }),
+    SCRIPT_FUNCTION(glColor4ub, [](double r, double g, double b, double a) { setDrawingColor(byteColor(r, g, b, a)); }),
+    // Takes four arguments like glColor4ub and ignores the fourth.
+    SCRIPT_FUNCTION(glColor3ub,
+                    [](double r, double g, double b, double) { setDrawingColor(byteColor(r, g, b, 255.0)); }),
+    SCRIPT_FUNCTION(glBegin, beginImmediateMode),
+    {"glEnd", duk_glEnd, 0},
+    SCRIPT_FUNCTION(glVertex2f, [](double x, double y) { addImmediateVertex(x, y, 0.0); }),
+    SCRIPT_FUNCTION(glVertex3f, addImmediateVertex),
 };
 
 const ScriptConstantRow LEGACY_CONSTANTS[] = {
@@ -353,7 +303,10 @@ int32_t getMeshFaceDrawTypeOfPrimitive(uint32_t primitive) {
     }
 }
 
+const ScriptFunctionList LEGACY_MATRIX_UPLOAD_FUNCTIONS = makeScriptFunctionList(MATRIX_UPLOAD_ROWS);
+const ScriptFunctionList LEGACY_DRAW_TEST_FUNCTIONS = makeScriptFunctionList(DRAW_TEST_ROWS);
+const ScriptFunctionList LEGACY_FIXED_FUNCTIONS = makeScriptFunctionList(FIXED_FUNCTION_ROWS);
+
 void addLegacyBindings(ScriptBindingSet &set) {
-    set.addFunctions(LEGACY_FUNCTIONS);
     set.addConstants(LEGACY_CONSTANTS);
 }

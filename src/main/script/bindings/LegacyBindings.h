@@ -7,7 +7,8 @@
 
 class ScriptBindingSet;
 
-// Adds the legacy functions and constants to the engine's bindings.
+// Adds the legacy constants to the engine's bindings (the functions are in the
+// function lists, see ScriptFunctionTable.h).
 void addLegacyBindings(ScriptBindingSet &set);
 
 // The mesh face draw type of an OpenGL primitive value as scripts give it: 0 points,

@@ -1,13 +1,13 @@
-// The list of binding groups. Each group lives in its own file with its tables and
-// adds them here with one call, in any order: registration order comes from the
-// function table, not from this list.
+// The list of binding groups. The global functions come from the function lists
+// (ScriptFunctionTable.h), which also give their registration order; the classes,
+// global objects and constants of each group are added here with one call each.
 #include "script/bindings/LegacyBindings.h"
 #include "script/bindings/ScriptBindings.h"
-#include "script/bindings/ScriptFunctionsUtility.h"
+#include "script/bindings/ScriptFunctionTable.h"
 #include "script/webgl/WebGlContext.h"
 
 void addScriptBindingGroups(ScriptBindingSet &set) {
     addWebGlBindings(set);
+    addScriptFunctionLists(set);
     addLegacyBindings(set);
-    addUtilityFunctions(set);
 }

@@ -11,20 +11,20 @@ namespace {
 bool isTableName(const std::string &name) {
     static const std::unordered_set<std::string> names = [] {
         std::unordered_set<std::string> all;
-        for (size_t i = 0; i < GLOBAL_FUNCTION_COUNT; i++) {
-            all.insert(GLOBAL_FUNCTIONS[i].name);
+        for (const ScriptFunctionName &function : getGlobalFunctions()) {
+            all.insert(function.name);
         }
-        for (size_t i = 0; i < SYNC_EDITOR_FUNCTION_COUNT; i++) {
-            all.insert(SYNC_EDITOR_FUNCTIONS[i].name);
+        for (const ScriptFunctionName &function : getSyncEditorFunctions()) {
+            all.insert(function.name);
         }
         return all;
     }();
     return names.count(name) != 0;
 }
 
-void putTableFunctions(duk_context *ctx, const ScriptBindingSet &set, const ScriptFunctionName *table, size_t count) {
-    for (size_t i = 0; i < count; i++) {
-        const ScriptFunctionRow *row = set.findFunction(table[i].name);
+void putTableFunctions(duk_context *ctx, const ScriptBindingSet &set, const std::vector<ScriptFunctionName> &table) {
+    for (const ScriptFunctionName &function : table) {
+        const ScriptFunctionRow *row = set.findFunction(function.name);
         if (row) {
             putFunctionRows(ctx, -1, row, 1);
         }
@@ -82,8 +82,8 @@ void ScriptBindingSet::install(duk_context *ctx) const {
     for (ScriptInstaller installer : globalObjectInstallers) {
         installer(ctx);
     }
-    putTableFunctions(ctx, *this, SYNC_EDITOR_FUNCTIONS, SYNC_EDITOR_FUNCTION_COUNT);
-    putTableFunctions(ctx, *this, GLOBAL_FUNCTIONS, GLOBAL_FUNCTION_COUNT);
+    putTableFunctions(ctx, *this, getSyncEditorFunctions());
+    putTableFunctions(ctx, *this, getGlobalFunctions());
     for (const ScriptConstantRow &constant : constants) {
         duk_push_uint(ctx, constant.value);
         duk_put_prop_string(ctx, -2, constant.name);

@@ -1,7 +1,9 @@
 // Bindings as data: each group of script functions is a table of rows (script name,
 // native function, argument count) and each group of constants a table of (name,
-// value). A ScriptBindingSet collects every group's tables and installs them on a heap
-// in the order scripts see them; ScriptBindingGroups.cpp lists the groups.
+// value). A row whose script arguments map one to one onto a native call is made by
+// ScriptCall.h; the global functions' lists and their order are in
+// ScriptFunctionTable.h. A ScriptBindingSet collects every group's tables and installs
+// them on a heap in the order scripts see them; ScriptBindingGroups.cpp lists the groups.
 //
 // Native functions run inside Duktape, which this engine builds as C++ with C++
 // exceptions: a script error raised in a binding (duk_require_*, duk_error) unwinds
@@ -40,7 +42,8 @@ public:
     void addClassInstaller(ScriptInstaller installer);
     // Runs with the global object on top of the value stack (the ImGui object).
     void addGlobalObjectInstaller(ScriptInstaller installer);
-    // Rows for names of the global function table; a name added twice keeps its first row.
+    // Rows for names of the global function table (the function lists add theirs); a
+    // name added twice keeps its first row.
     void addFunctions(const ScriptFunctionRow *rows, size_t count);
     template <size_t N> void addFunctions(const ScriptFunctionRow (&rows)[N]) { addFunctions(rows, N); }
     // Constants put on the global object after every function, in the order added.

@@ -1,190 +1,75 @@
-// The table of global script function names; see ScriptFunctionTable.h.
+// The registration order of the global script functions, strung together from the
+// groups' lists; see ScriptFunctionTable.h.
 #include "script/bindings/ScriptFunctionTable.h"
 
-const ScriptFunctionName GLOBAL_FUNCTIONS[] = {
-    {"MATRIX4FV", ScriptFunctionGroup::Legacy},
-    {"midiManagerPollEvents", ScriptFunctionGroup::SocketMidi},
-    {"drawTest", ScriptFunctionGroup::Legacy},
-    {"curlAsyncSend", ScriptFunctionGroup::Http},
-    {"processFutures", ScriptFunctionGroup::Http},
-    {"socketNew", ScriptFunctionGroup::SocketMidi},
-    {"socketDelete", ScriptFunctionGroup::SocketMidi},
-    {"socketSetHost", ScriptFunctionGroup::SocketMidi},
-    {"socketSetPort", ScriptFunctionGroup::SocketMidi},
-    {"socketSetType", ScriptFunctionGroup::SocketMidi},
-    {"socketEstablishConnection", ScriptFunctionGroup::SocketMidi},
-    {"socketCloseConnection", ScriptFunctionGroup::SocketMidi},
-    {"socketSendData", ScriptFunctionGroup::SocketMidi},
-    {"socketReceiveData", ScriptFunctionGroup::SocketMidi},
-    {"graphicsHandleErrors", ScriptFunctionGroup::Utility},
-    {"getDisplayModes", ScriptFunctionGroup::Utility},
-    {"getAudioDevices", ScriptFunctionGroup::Utility},
-    {"setScriptError", ScriptFunctionGroup::Utility},
-    {"setLoggerPrintState", ScriptFunctionGroup::Utility},
-    {"loggerTrace", ScriptFunctionGroup::Utility},
-    {"loggerDebug", ScriptFunctionGroup::Utility},
-    {"loggerInfo", ScriptFunctionGroup::Utility},
-    {"loggerWarning", ScriptFunctionGroup::Utility},
-    {"loggerError", ScriptFunctionGroup::Utility},
-    {"loggerFatal", ScriptFunctionGroup::Utility},
-    {"meshNew", ScriptFunctionGroup::Scene},
-    {"meshDelete", ScriptFunctionGroup::Scene},
-    {"meshMaterialSetTexture", ScriptFunctionGroup::Scene},
-    {"meshSetFaceDrawType", ScriptFunctionGroup::Scene},
-    {"meshGenerate", ScriptFunctionGroup::Scene},
-    {"meshDraw", ScriptFunctionGroup::Scene},
-    {"meshClear", ScriptFunctionGroup::Scene},
-    {"meshAddColor", ScriptFunctionGroup::Scene},
-    {"meshAddIndex", ScriptFunctionGroup::Scene},
-    {"meshAddVertex", ScriptFunctionGroup::Scene},
-    {"meshAddTexCoord", ScriptFunctionGroup::Scene},
-    {"meshAddNormal", ScriptFunctionGroup::Scene},
-    {"perspective2dBegin", ScriptFunctionGroup::Legacy},
-    {"perspective2dEnd", ScriptFunctionGroup::Legacy},
-    {"glTexCoord2f", ScriptFunctionGroup::Legacy},
-    {"glNormal3f", ScriptFunctionGroup::Legacy},
-    {"glPointSize", ScriptFunctionGroup::Legacy},
-    {"glLineWidth", ScriptFunctionGroup::Legacy},
-    {"glEnable", ScriptFunctionGroup::Legacy},
-    {"glDisable", ScriptFunctionGroup::Legacy},
-    {"glBindTexture", ScriptFunctionGroup::Legacy},
-    {"glHint", ScriptFunctionGroup::Legacy},
-    {"glPushMatrix", ScriptFunctionGroup::Legacy},
-    {"glPopMatrix", ScriptFunctionGroup::Legacy},
-    {"glPushAttrib", ScriptFunctionGroup::Legacy},
-    {"glPopAttrib", ScriptFunctionGroup::Legacy},
-    {"glTranslatef", ScriptFunctionGroup::Legacy},
-    {"glRotatef", ScriptFunctionGroup::Legacy},
-    {"glColor4f", ScriptFunctionGroup::Legacy},
-    {"glColor3f", ScriptFunctionGroup::Legacy},
-    {"glColor4ub", ScriptFunctionGroup::Legacy},
-    {"glColor3ub", ScriptFunctionGroup::Legacy},
-    {"glBegin", ScriptFunctionGroup::Legacy},
-    {"glEnd", ScriptFunctionGroup::Legacy},
-    {"glVertex2f", ScriptFunctionGroup::Legacy},
-    {"glVertex3f", ScriptFunctionGroup::Legacy},
-    {"getScreenWidth", ScriptFunctionGroup::Screen},
-    {"getScreenHeight", ScriptFunctionGroup::Screen},
-    {"settingsWindowSetWindowDimensions", ScriptFunctionGroup::Screen},
-    {"settingsLoadSettingsFromString", ScriptFunctionGroup::Screen},
-    {"settingsDemoLoadDemoSettingsFromString", ScriptFunctionGroup::Screen},
-    {"settingsDemoSaveDemoSettings", ScriptFunctionGroup::Screen},
-    {"settingsSaveSettings", ScriptFunctionGroup::Screen},
-    {"inputSetUserExit", ScriptFunctionGroup::Screen},
-    {"inputIsUserExit", ScriptFunctionGroup::Screen},
-    {"inputPollEvents", ScriptFunctionGroup::Screen},
-    {"inputGetPressedKeyMap", ScriptFunctionGroup::Screen},
-    {"menuSetQuit", ScriptFunctionGroup::Screen},
-    {"menuGetWidth", ScriptFunctionGroup::Screen},
-    {"menuGetHeight", ScriptFunctionGroup::Screen},
-    {"timerSetBeatsPerMinute", ScriptFunctionGroup::Screen},
-    {"timerGetBeatsPerMinute", ScriptFunctionGroup::Screen},
-    {"timerGetBeatInSeconds", ScriptFunctionGroup::Screen},
-    {"setTextPivot", ScriptFunctionGroup::Screen},
-    {"setTextRotation", ScriptFunctionGroup::Screen},
-    {"setTextColor", ScriptFunctionGroup::Screen},
-    {"setTextSize", ScriptFunctionGroup::Screen},
-    {"setTextDefaults", ScriptFunctionGroup::Screen},
-    {"setTextFont", ScriptFunctionGroup::Screen},
-    {"setTextPosition", ScriptFunctionGroup::Screen},
-    {"setTextCenterAlignment", ScriptFunctionGroup::Screen},
-    {"setDrawTextString", ScriptFunctionGroup::Screen},
-    {"setTextPerspective3d", ScriptFunctionGroup::Screen},
-    {"drawText", ScriptFunctionGroup::Screen},
-    {"shaderProgramLoad", ScriptFunctionGroup::Scene},
-    {"getShaderProgramFromMemory", ScriptFunctionGroup::Scene},
-    {"shaderLoad", ScriptFunctionGroup::Scene},
-    {"shaderProgramAddShaderByName", ScriptFunctionGroup::Scene},
-    {"shaderProgramAttachAndLink", ScriptFunctionGroup::Scene},
-    {"getUniformLocation", ScriptFunctionGroup::Scene},
-    {"glUniformf", ScriptFunctionGroup::Scene},
-    {"glUniformi", ScriptFunctionGroup::Scene},
-    {"disableShaderProgram", ScriptFunctionGroup::Scene},
-    {"activateShaderProgram", ScriptFunctionGroup::Scene},
-    {"shaderProgramUse", ScriptFunctionGroup::Scene},
-    {"evalFile", ScriptFunctionGroup::Utility},
-    {"setPlaylistMusic", ScriptFunctionGroup::Utility},
-    {"setPlaylistLength", ScriptFunctionGroup::Utility},
-    {"windowSetTitle", ScriptFunctionGroup::Utility},
-    {"setScreenDimensions", ScriptFunctionGroup::Utility},
-    {"setWindowScreenAreaAspectRatio", ScriptFunctionGroup::Utility},
-    {"setClearColor", ScriptFunctionGroup::Utility},
-    {"setPerspective3d", ScriptFunctionGroup::Scene},
-    {"loadObject", ScriptFunctionGroup::Scene},
-    {"drawObject", ScriptFunctionGroup::Scene},
-    {"setObjectScale", ScriptFunctionGroup::Scene},
-    {"setObjectPosition", ScriptFunctionGroup::Scene},
-    {"setObjectPivot", ScriptFunctionGroup::Scene},
-    {"setObjectRotation", ScriptFunctionGroup::Scene},
-    {"setObjectColor", ScriptFunctionGroup::Scene},
-    {"setObjectNodeScale", ScriptFunctionGroup::Scene},
-    {"setObjectNodePosition", ScriptFunctionGroup::Scene},
-    {"setObjectNodeRotation", ScriptFunctionGroup::Scene},
-    {"getCameraAspectRatio", ScriptFunctionGroup::Scene},
-    {"setCameraPerspective", ScriptFunctionGroup::Scene},
-    {"setCameraPosition", ScriptFunctionGroup::Scene},
-    {"setCameraLookAt", ScriptFunctionGroup::Scene},
-    {"setCameraUpVector", ScriptFunctionGroup::Scene},
-    {"lightSetAmbientColor", ScriptFunctionGroup::Scene},
-    {"lightSetDiffuseColor", ScriptFunctionGroup::Scene},
-    {"lightSetSpecularColor", ScriptFunctionGroup::Scene},
-    {"lightSetPosition", ScriptFunctionGroup::Scene},
-    {"lightSetDirection", ScriptFunctionGroup::Scene},
-    {"lightSetOn", ScriptFunctionGroup::Scene},
-    {"lightSetOff", ScriptFunctionGroup::Scene},
-    {"lightSetGenerateShadowMap", ScriptFunctionGroup::Scene},
-    {"lightSetType", ScriptFunctionGroup::Scene},
-    {"audioLoad", ScriptFunctionGroup::Media},
-    {"audioPlay", ScriptFunctionGroup::Media},
-    {"audioSetDuration", ScriptFunctionGroup::Media},
-    {"audioStop", ScriptFunctionGroup::Media},
-    {"videoLoad", ScriptFunctionGroup::Media},
-    {"videoSetStartTime", ScriptFunctionGroup::Media},
-    {"videoSetSpeed", ScriptFunctionGroup::Media},
-    {"videoSetFps", ScriptFunctionGroup::Media},
-    {"videoSetLoop", ScriptFunctionGroup::Media},
-    {"videoPlay", ScriptFunctionGroup::Media},
-    {"videoDraw", ScriptFunctionGroup::Media},
-    {"imageLoadImage", ScriptFunctionGroup::Media},
-    {"getSceneStartTime", ScriptFunctionGroup::Utility},
-    {"getSceneEndTime", ScriptFunctionGroup::Utility},
-    {"getSceneTimeFromStart", ScriptFunctionGroup::Utility},
-    {"getSceneProgressPercent", ScriptFunctionGroup::Utility},
-    {"setResourceCount", ScriptFunctionGroup::Utility},
-    {"notifyResourceLoaded", ScriptFunctionGroup::Utility},
-    {"setTextureSizeToScreenSize", ScriptFunctionGroup::Media},
-    {"setTextureCenterAlignment", ScriptFunctionGroup::Media},
-    {"setTexturePerspective3d", ScriptFunctionGroup::Media},
-    {"setTextureRotation", ScriptFunctionGroup::Media},
-    {"setTextureUnitTexture", ScriptFunctionGroup::Media},
-    {"setTextureScale", ScriptFunctionGroup::Media},
-    {"setTexturePosition", ScriptFunctionGroup::Media},
-    {"setTextureColor", ScriptFunctionGroup::Media},
-    {"drawTexture", ScriptFunctionGroup::Media},
-    {"fboInit", ScriptFunctionGroup::Media},
-    {"fboBind", ScriptFunctionGroup::Media},
-    {"fboUnbind", ScriptFunctionGroup::Media},
-    {"fboGenerateFramebuffer", ScriptFunctionGroup::Media},
-    {"fboGetWidth", ScriptFunctionGroup::Media},
-    {"fboGetHeight", ScriptFunctionGroup::Media},
-    {"fboUpdateViewport", ScriptFunctionGroup::Media},
-    {"fboBindTextures", ScriptFunctionGroup::Media},
-    {"fboUnbindTextures", ScriptFunctionGroup::Media},
-    {"interpolateLinear", ScriptFunctionGroup::Utility},
-    {"interpolateSmoothStep", ScriptFunctionGroup::Utility},
-    {"interpolateSmootherStep", ScriptFunctionGroup::Utility},
-    {"interpolate", ScriptFunctionGroup::Utility},
-    {"random", ScriptFunctionGroup::Utility},
-};
-const size_t GLOBAL_FUNCTION_COUNT = sizeof(GLOBAL_FUNCTIONS) / sizeof(GLOBAL_FUNCTIONS[0]);
+namespace {
 
-const ScriptFunctionName SYNC_EDITOR_FUNCTIONS[] = {
-    {"syncEditorSetRowsPerBeat", ScriptFunctionGroup::SyncEditor},
-    {"syncEditorGetRowsPerBeat", ScriptFunctionGroup::SyncEditor},
-    {"syncEditorGetTrack", ScriptFunctionGroup::SyncEditor},
-    {"syncEditorGetTrackCurrentValue", ScriptFunctionGroup::SyncEditor},
+struct Stretch {
+    ScriptFunctionGroup group;
+    const ScriptFunctionList *list;
 };
-const size_t SYNC_EDITOR_FUNCTION_COUNT = sizeof(SYNC_EDITOR_FUNCTIONS) / sizeof(SYNC_EDITOR_FUNCTIONS[0]);
+
+const Stretch GLOBAL_ORDER[] = {
+    {ScriptFunctionGroup::Legacy, &LEGACY_MATRIX_UPLOAD_FUNCTIONS},
+    {ScriptFunctionGroup::SocketMidi, &MIDI_FUNCTIONS},
+    {ScriptFunctionGroup::Legacy, &LEGACY_DRAW_TEST_FUNCTIONS},
+    {ScriptFunctionGroup::Http, &HTTP_FUNCTIONS},
+    {ScriptFunctionGroup::SocketMidi, &SOCKET_FUNCTIONS},
+    {ScriptFunctionGroup::Utility, &UTILITY_ERROR_AND_DEVICE_FUNCTIONS},
+    {ScriptFunctionGroup::Utility, &UTILITY_LOGGING_FUNCTIONS},
+    {ScriptFunctionGroup::Scene, &MESH_FUNCTIONS},
+    {ScriptFunctionGroup::Legacy, &LEGACY_FIXED_FUNCTIONS},
+    {ScriptFunctionGroup::Screen, &SCREEN_FUNCTIONS},
+    {ScriptFunctionGroup::Scene, &SHADER_FUNCTIONS},
+    {ScriptFunctionGroup::Utility, &UTILITY_EVALUATION_FUNCTIONS},
+    {ScriptFunctionGroup::Utility, &UTILITY_PLAYLIST_AND_WINDOW_FUNCTIONS},
+    {ScriptFunctionGroup::Scene, &MODEL_CAMERA_LIGHT_FUNCTIONS},
+    {ScriptFunctionGroup::Media, &AUDIO_VIDEO_IMAGE_FUNCTIONS},
+    {ScriptFunctionGroup::Utility, &UTILITY_SCENE_TIME_FUNCTIONS},
+    {ScriptFunctionGroup::Media, &TEXTURE_FRAMEBUFFER_FUNCTIONS},
+    {ScriptFunctionGroup::Utility, &UTILITY_MATH_FUNCTIONS},
+};
+
+const Stretch SYNC_EDITOR_ORDER[] = {
+    {ScriptFunctionGroup::SyncEditor, &SYNC_EDITOR_FUNCTIONS},
+};
+
+template <size_t N> std::vector<ScriptFunctionName> collectNames(const Stretch (&order)[N]) {
+    std::vector<ScriptFunctionName> names;
+    for (const Stretch &stretch : order) {
+        for (size_t i = 0; i < stretch.list->count; i++) {
+            names.push_back({stretch.list->rows[i].name, stretch.group});
+        }
+    }
+    return names;
+}
+
+template <size_t N> void addBoundRows(ScriptBindingSet &set, const Stretch (&order)[N]) {
+    for (const Stretch &stretch : order) {
+        for (size_t i = 0; i < stretch.list->count; i++) {
+            if (stretch.list->rows[i].function) {
+                set.addFunctions(&stretch.list->rows[i], 1);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+const std::vector<ScriptFunctionName> &getGlobalFunctions() {
+    static const std::vector<ScriptFunctionName> names = collectNames(GLOBAL_ORDER);
+    return names;
+}
+
+const std::vector<ScriptFunctionName> &getSyncEditorFunctions() {
+    static const std::vector<ScriptFunctionName> names = collectNames(SYNC_EDITOR_ORDER);
+    return names;
+}
+
+void addScriptFunctionLists(ScriptBindingSet &set) {
+    addBoundRows(set, SYNC_EDITOR_ORDER);
+    addBoundRows(set, GLOBAL_ORDER);
+}
 
 const char *getScriptFunctionGroupName(ScriptFunctionGroup group) {
     switch (group) {

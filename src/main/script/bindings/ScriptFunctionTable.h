@@ -1,9 +1,14 @@
-// The names of every global script function in registration order, with the group
-// that implements each. Bindings are registered against these names, so the global
-// object is filled in this order whatever order the groups add their rows in.
+// The global script functions in registration order. Each group keeps its rows in its
+// own lists, each list in registration order; ScriptFunctionTable.cpp strings the
+// lists together in the order the global object is filled, so every name is written
+// once, in the row that binds it. A row whose function is null names a function whose
+// group is not built yet: its name holds its place, and nothing is installed for it.
 #pragma once
 
+#include "script/bindings/ScriptBindings.h"
+
 #include <cstddef>
+#include <vector>
 
 enum class ScriptFunctionGroup {
     SyncEditor,  // sync-tracker access, registered before the global functions
@@ -21,12 +26,48 @@ struct ScriptFunctionName {
     ScriptFunctionGroup group;
 };
 
-// The 173 global functions, in registration order.
-extern const ScriptFunctionName GLOBAL_FUNCTIONS[];
-extern const size_t GLOBAL_FUNCTION_COUNT;
+// One stretch of a group's rows.
+struct ScriptFunctionList {
+    const ScriptFunctionRow *rows;
+    size_t count;
+};
 
+template <size_t N> constexpr ScriptFunctionList makeScriptFunctionList(const ScriptFunctionRow (&rows)[N]) {
+    return {rows, N};
+}
+
+// The 173 global functions, in registration order.
+const std::vector<ScriptFunctionName> &getGlobalFunctions();
 // The four sync-editor functions, registered before the global functions.
-extern const ScriptFunctionName SYNC_EDITOR_FUNCTIONS[];
-extern const size_t SYNC_EDITOR_FUNCTION_COUNT;
+const std::vector<ScriptFunctionName> &getSyncEditorFunctions();
 
 const char *getScriptFunctionGroupName(ScriptFunctionGroup group);
+
+// Adds every bound row of the lists to `set`.
+void addScriptFunctionLists(ScriptBindingSet &set);
+
+// The lists, by the file that holds them.
+// LegacyBindings.cpp
+extern const ScriptFunctionList LEGACY_MATRIX_UPLOAD_FUNCTIONS;  // MATRIX4FV
+extern const ScriptFunctionList LEGACY_DRAW_TEST_FUNCTIONS;      // drawTest
+extern const ScriptFunctionList LEGACY_FIXED_FUNCTIONS;          // perspective2dBegin ... glVertex3f
+// ScriptFunctionsDemo.cpp
+extern const ScriptFunctionList UTILITY_ERROR_AND_DEVICE_FUNCTIONS;  // graphicsHandleErrors ... getAudioDevices
+extern const ScriptFunctionList UTILITY_PLAYLIST_AND_WINDOW_FUNCTIONS;  // setPlaylistMusic ... setClearColor
+extern const ScriptFunctionList UTILITY_SCENE_TIME_FUNCTIONS;  // getSceneStartTime ... notifyResourceLoaded
+// ScriptFunctionsDiagnostics.cpp
+extern const ScriptFunctionList UTILITY_LOGGING_FUNCTIONS;     // setScriptError ... loggerFatal
+extern const ScriptFunctionList UTILITY_EVALUATION_FUNCTIONS;  // evalFile
+// ScriptFunctionsMath.cpp
+extern const ScriptFunctionList UTILITY_MATH_FUNCTIONS;  // interpolateLinear ... random
+// ScriptFunctionsNotBuilt.cpp
+extern const ScriptFunctionList SYNC_EDITOR_FUNCTIONS;
+extern const ScriptFunctionList MIDI_FUNCTIONS;
+extern const ScriptFunctionList HTTP_FUNCTIONS;
+extern const ScriptFunctionList SOCKET_FUNCTIONS;
+extern const ScriptFunctionList MESH_FUNCTIONS;
+extern const ScriptFunctionList SCREEN_FUNCTIONS;
+extern const ScriptFunctionList SHADER_FUNCTIONS;
+extern const ScriptFunctionList MODEL_CAMERA_LIGHT_FUNCTIONS;
+extern const ScriptFunctionList AUDIO_VIDEO_IMAGE_FUNCTIONS;
+extern const ScriptFunctionList TEXTURE_FRAMEBUFFER_FUNCTIONS;

@@ -6,8 +6,9 @@
 #include "Settings.h"
 #include "graphics/Graphics.h"
 #include "script/bindings/ScriptArguments.h"
+#include "script/bindings/ScriptCall.h"
 #include "script/bindings/ScriptBindingState.h"
-#include "script/bindings/ScriptFunctionsUtility.h"
+#include "script/bindings/ScriptFunctionTable.h"
 #include "ui/Gui.h"
 #include "ui/Window.h"
 
@@ -16,25 +17,16 @@
 
 namespace {
 
-duk_ret_t duk_getSceneStartTime(duk_context *ctx) {
-    duk_push_number(ctx, 0.0);
-    return 1;
+double demoSeconds() {
+    return EnginePlayer::getInstance().getTimer().getTimeInSeconds();
 }
 
-duk_ret_t duk_getSceneEndTime(duk_context *ctx) {
-    duk_push_number(ctx, DemoSettings::getInstance().length);
-    return 1;
+Graphics &graphics() {
+    return *EnginePlayer::getInstance().getGraphics();
 }
 
-duk_ret_t duk_getSceneTimeFromStart(duk_context *ctx) {
-    duk_push_number(ctx, EnginePlayer::getInstance().getTimer().getTimeInSeconds());
-    return 1;
-}
-
-duk_ret_t duk_getSceneProgressPercent(duk_context *ctx) {
-    double seconds = EnginePlayer::getInstance().getTimer().getTimeInSeconds();
-    duk_push_number(ctx, seconds / DemoSettings::getInstance().length);
-    return 1;
+GraphicsSettings &canvas() {
+    return DemoSettings::getInstance().graphics;
 }
 
 duk_ret_t duk_setResourceCount(duk_context *ctx) {
@@ -116,30 +108,6 @@ duk_ret_t duk_windowSetTitle(duk_context *ctx) {
     return 0;
 }
 
-duk_ret_t duk_setScreenDimensions(duk_context *ctx) {
-    DemoSettings::getInstance().graphics.setCanvasDimensions(static_cast<float>(readNumber(ctx, 0)),
-                                                             static_cast<float>(readNumber(ctx, 1)));
-    return 0;
-}
-
-duk_ret_t duk_setWindowScreenAreaAspectRatio(duk_context *ctx) {
-    float width = static_cast<float>(readNumber(ctx, 0));
-    float height = static_cast<float>(readNumber(ctx, 1));
-    DemoSettings::getInstance().graphics.aspectRatio = width / height;
-    return 0;
-}
-
-duk_ret_t duk_setClearColor(duk_context *ctx) {
-    EnginePlayer::getInstance().getGraphics()->setClearColor(
-        Color(readNumber(ctx, 0), readNumber(ctx, 1), readNumber(ctx, 2), readNumber(ctx, 3)));
-    return 0;
-}
-
-duk_ret_t duk_graphicsHandleErrors(duk_context *ctx) {
-    duk_push_int(ctx, EnginePlayer::getInstance().getGraphics()->handleErrors() ? 1 : 0);
-    return 1;
-}
-
 duk_ret_t duk_getDisplayModes(duk_context *ctx) {
     std::vector<DisplayMode> &modes = EnginePlayer::getInstance().getGui()->getDisplayModes();
     if (modes.empty()) {
@@ -163,26 +131,35 @@ duk_ret_t duk_getAudioDevices(duk_context *ctx) {
     return 1;
 }
 
-const ScriptFunctionRow DEMO_FUNCTIONS[] = {
-    {"getSceneStartTime", duk_getSceneStartTime, 0},
-    {"getSceneEndTime", duk_getSceneEndTime, 0},
-    {"getSceneTimeFromStart", duk_getSceneTimeFromStart, 0},
-    {"getSceneProgressPercent", duk_getSceneProgressPercent, 0},
-    {"setResourceCount", duk_setResourceCount, 1},
-    {"notifyResourceLoaded", duk_notifyResourceLoaded, 0},
-    {"setPlaylistMusic", duk_setPlaylistMusic, 1},
-    {"setPlaylistLength", duk_setPlaylistLength, 1},
-    {"windowSetTitle", duk_windowSetTitle, 1},
-    {"setScreenDimensions", duk_setScreenDimensions, 2},
-    {"setWindowScreenAreaAspectRatio", duk_setWindowScreenAreaAspectRatio, 2},
-    {"setClearColor", duk_setClearColor, 4},
-    {"graphicsHandleErrors", duk_graphicsHandleErrors, 0},
+const ScriptFunctionRow ERROR_AND_DEVICE_ROWS[] = {
+    SCRIPT_FUNCTION(graphicsHandleErrors, [] { return graphics().handleErrors() ? 1 : 0; }),
     {"getDisplayModes", duk_getDisplayModes, 0},
     {"getAudioDevices", duk_getAudioDevices, 0},
 };
 
+const ScriptFunctionRow PLAYLIST_AND_WINDOW_ROWS[] = {
+    {"setPlaylistMusic", duk_setPlaylistMusic, 1},
+    {"setPlaylistLength", duk_setPlaylistLength, 1},
+    {"windowSetTitle", duk_windowSetTitle, 1},
+    SCRIPT_FUNCTION(setScreenDimensions,
+                    [](float width, float height) { canvas().setCanvasDimensions(width, height); }),
+    SCRIPT_FUNCTION(setWindowScreenAreaAspectRatio,
+                    [](float width, float height) { canvas().aspectRatio = width / height; }),
+    SCRIPT_FUNCTION(setClearColor,
+                    [](double r, double g, double b, double a) { graphics().setClearColor(Color(r, g, b, a)); }),
+};
+
+const ScriptFunctionRow SCENE_TIME_ROWS[] = {
+    SCRIPT_FUNCTION(getSceneStartTime, [] { return 0.0; }),
+    SCRIPT_FUNCTION(getSceneEndTime, [] { return DemoSettings::getInstance().length; }),
+    SCRIPT_FUNCTION(getSceneTimeFromStart, demoSeconds),
+    SCRIPT_FUNCTION(getSceneProgressPercent, [] { return demoSeconds() / DemoSettings::getInstance().length; }),
+    {"setResourceCount", duk_setResourceCount, 1},
+    {"notifyResourceLoaded", duk_notifyResourceLoaded, 0},
+};
+
 }  // namespace
 
-void addUtilityDemoFunctions(ScriptBindingSet &set) {
-    set.addFunctions(DEMO_FUNCTIONS);
-}
+const ScriptFunctionList UTILITY_ERROR_AND_DEVICE_FUNCTIONS = makeScriptFunctionList(ERROR_AND_DEVICE_ROWS);
+const ScriptFunctionList UTILITY_PLAYLIST_AND_WINDOW_FUNCTIONS = makeScriptFunctionList(PLAYLIST_AND_WINDOW_ROWS);
+const ScriptFunctionList UTILITY_SCENE_TIME_FUNCTIONS = makeScriptFunctionList(SCENE_TIME_ROWS);

@@ -4,7 +4,7 @@
 #include "Logger.h"
 #include "script/ScriptDuktape.h"
 #include "script/bindings/ScriptArguments.h"
-#include "script/bindings/ScriptFunctionsUtility.h"
+#include "script/bindings/ScriptFunctionTable.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ duk_ret_t duk_evalFile(duk_context *ctx) {
     return 0;
 }
 
-const ScriptFunctionRow DIAGNOSTIC_FUNCTIONS[] = {
+const ScriptFunctionRow LOGGING_ROWS[] = {
     {"setScriptError", duk_setScriptError, 1},
     {"setLoggerPrintState", duk_setLoggerPrintState, 1},
     {"loggerTrace", duk_loggerTrace, 1},
@@ -87,11 +87,13 @@ const ScriptFunctionRow DIAGNOSTIC_FUNCTIONS[] = {
     {"loggerWarning", duk_loggerWarning, 1},
     {"loggerError", duk_loggerError, 1},
     {"loggerFatal", duk_loggerFatal, 1},
+};
+
+const ScriptFunctionRow EVALUATION_ROWS[] = {
     {"evalFile", duk_evalFile, 1},
 };
 
 }  // namespace
 
-void addUtilityDiagnosticFunctions(ScriptBindingSet &set) {
-    set.addFunctions(DIAGNOSTIC_FUNCTIONS);
-}
+const ScriptFunctionList UTILITY_LOGGING_FUNCTIONS = makeScriptFunctionList(LOGGING_ROWS);
+const ScriptFunctionList UTILITY_EVALUATION_FUNCTIONS = makeScriptFunctionList(EVALUATION_ROWS);

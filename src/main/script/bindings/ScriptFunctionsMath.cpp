@@ -1,7 +1,8 @@
 // Interpolation curves and random numbers for scripts. Plain arithmetic on the
 // arguments: no engine state is read, only the C library's random generator.
 #include "script/bindings/ScriptArguments.h"
-#include "script/bindings/ScriptFunctionsUtility.h"
+#include "script/bindings/ScriptCall.h"
+#include "script/bindings/ScriptFunctionTable.h"
 
 #include <cstdlib>
 
@@ -34,24 +35,6 @@ double smootherStep(double p, double a, double b) {
         return t * t * t * (t * (6.0 * t - 15.0) + 10.0);
     }
     return 0.0;
-}
-
-duk_ret_t duk_interpolateLinear(duk_context *ctx) {
-    double p = readNumber(ctx, 0);
-    double a = readNumber(ctx, 1);
-    double b = readNumber(ctx, 2);
-    duk_push_number(ctx, a + (b - a) * p);
-    return 1;
-}
-
-duk_ret_t duk_interpolateSmoothStep(duk_context *ctx) {
-    duk_push_number(ctx, smoothStep(readNumber(ctx, 0), readNumber(ctx, 1), readNumber(ctx, 2)));
-    return 1;
-}
-
-duk_ret_t duk_interpolateSmootherStep(duk_context *ctx) {
-    duk_push_number(ctx, smootherStep(readNumber(ctx, 0), readNumber(ctx, 1), readNumber(ctx, 2)));
-    return 1;
 }
 
 duk_ret_t duk_interpolate(duk_context *ctx) {
@@ -89,16 +72,14 @@ duk_ret_t duk_random(duk_context *ctx) {
     return 1;
 }
 
-const ScriptFunctionRow MATH_FUNCTIONS[] = {
-    {"interpolateLinear", duk_interpolateLinear, 3},
-    {"interpolateSmoothStep", duk_interpolateSmoothStep, 3},
-    {"interpolateSmootherStep", duk_interpolateSmootherStep, 3},
+const ScriptFunctionRow MATH_ROWS[] = {
+    SCRIPT_FUNCTION(interpolateLinear, [](double p, double a, double b) { return a + (b - a) * p; }),
+    SCRIPT_FUNCTION(interpolateSmoothStep, smoothStep),
+    SCRIPT_FUNCTION(interpolateSmootherStep, smootherStep),
     {"interpolate", duk_interpolate, DUK_VARARGS},
     {"random", duk_random, DUK_VARARGS},
 };
 
 }  // namespace
 
-void addUtilityMathFunctions(ScriptBindingSet &set) {
-    set.addFunctions(MATH_FUNCTIONS);
-}
+const ScriptFunctionList UTILITY_MATH_FUNCTIONS = makeScriptFunctionList(MATH_ROWS);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "script/bindings/ScriptArguments.h"
+#include "script/bindings/ScriptCall.h"
 
 #include <duktape.h>
 #include <epoxy/gl.h>
@@ -107,3 +108,61 @@ duk_ret_t webglIsObject(duk_context *ctx, GlIsFunction test);
 inline const void *readBufferOffset(duk_context *ctx, duk_idx_t index) {
     return reinterpret_cast<const void *>(static_cast<intptr_t>(readInteger(ctx, index)));
 }
+
+// Argument and result kinds of the one-line method rows (see ScriptCall.h). The plain
+// C types of GL read as the shared readers do: GLenum, GLuint and GLbitfield unsigned,
+// GLint and GLsizei signed, GLfloat and GLdouble numbers; GLboolean and the kinds below
+// are WebGL's own.
+
+// A GL object named by a wrapper's "_id"; a created object is handed back as a wrapper.
+struct WebGlObject {
+    GLuint name;
+    operator GLuint() const { return name; }
+};
+// A uniform location named by a wrapper's "_id"; -1 for none.
+struct WebGlLocation {
+    GLint id;
+    operator GLint() const { return id; }
+};
+// A name or source text, "" for anything but a string.
+struct WebGlName {
+    const GLchar *text;
+    operator const GLchar *() const { return text; }
+};
+
+// Booleans count only when they are the boolean true.
+template <> struct ScriptArgument<GLboolean> {
+    static GLboolean read(duk_context *ctx, duk_idx_t index, const char *) {
+        return readBoolean(ctx, index) ? GL_TRUE : GL_FALSE;
+    }
+};
+template <> struct ScriptResult<GLboolean> {
+    static void push(duk_context *ctx, GLboolean value) { duk_push_boolean(ctx, value == GL_TRUE); }
+};
+// Byte offsets and sizes (GLintptr, GLsizeiptr) read as signed 32-bit integers.
+static_assert(std::is_same_v<GLintptr, GLsizeiptr>, "one reader serves both byte offsets and sizes");
+template <> struct ScriptArgument<GLintptr> {
+    static GLintptr read(duk_context *ctx, duk_idx_t index, const char *) { return readInteger(ctx, index); }
+};
+template <> struct ScriptArgument<WebGlObject> {
+    static WebGlObject read(duk_context *ctx, duk_idx_t index, const char *) {
+        return {webglGetObjectId(ctx, index)};
+    }
+};
+// No result pusher for objects: a method that creates one must record its kind
+// (webglAdoptObject), so creating methods keep bodies of their own.
+template <> struct ScriptArgument<WebGlLocation> {
+    static WebGlLocation read(duk_context *ctx, duk_idx_t index, const char *) {
+        return {webglGetLocationId(ctx, index)};
+    }
+};
+template <> struct ScriptResult<WebGlLocation> {
+    static void push(duk_context *ctx, WebGlLocation location) { webglPushLocation(ctx, location.id); }
+};
+template <> struct ScriptArgument<WebGlName> {
+    static WebGlName read(duk_context *ctx, duk_idx_t index, const char *) { return {readName(ctx, index)}; }
+};
+
+// A method row: the native name in log entries is duk_webgl_ followed by the method name.
+#define WEBGL_METHOD(name, ...) SCRIPT_NATIVE_ROW(#name, "duk_webgl_" #name, __VA_ARGS__)
+#define WEBGL_METHOD_AS(name, Signature, ...) SCRIPT_NATIVE_ROW_AS(#name, "duk_webgl_" #name, Signature, __VA_ARGS__)

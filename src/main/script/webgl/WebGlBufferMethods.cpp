@@ -43,18 +43,6 @@ duk_ret_t duk_webgl_bindBuffer(duk_context *ctx) {
     glBindBuffer(target, webglGetObjectId(ctx, 1));
     return 0;
 }
-
-duk_ret_t duk_webgl_bindBufferBase(duk_context *ctx) {
-    glBindBufferBase(readUnsigned(ctx, 0), readUnsigned(ctx, 1), webglGetObjectId(ctx, 2));
-    return 0;
-}
-
-duk_ret_t duk_webgl_bindBufferRange(duk_context *ctx) {
-    glBindBufferRange(readUnsigned(ctx, 0), readUnsigned(ctx, 1), webglGetObjectId(ctx, 2), readInteger(ctx, 3),
-                      readInteger(ctx, 4));
-    return 0;
-}
-
 // bufferData(target, sizeOrData, usage[, srcOffset[, length]])
 duk_ret_t duk_webgl_bufferData(duk_context *ctx) {
     const duk_idx_t count = duk_get_top(ctx);
@@ -96,12 +84,6 @@ duk_ret_t duk_webgl_bufferSubData(duk_context *ctx) {
     }
     const int64_t size = applyLength(ctx, count, 4, static_cast<int64_t>(bytes.size));
     glBufferSubData(target, destination, static_cast<GLsizeiptr>(size), bytes.data);
-    return 0;
-}
-
-duk_ret_t duk_webgl_copyBufferSubData(duk_context *ctx) {
-    glCopyBufferSubData(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
-                        readInteger(ctx, 4));
     return 0;
 }
 
@@ -176,27 +158,6 @@ duk_ret_t duk_webgl_vertexAttribDivisor(duk_context *ctx) {
     return 0;
 }
 
-duk_ret_t duk_webgl_vertexAttrib1f(duk_context *ctx) {
-    glVertexAttrib1f(readUnsigned(ctx, 0), readFloat(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_webgl_vertexAttrib2f(duk_context *ctx) {
-    glVertexAttrib2f(readUnsigned(ctx, 0), readFloat(ctx, 1), readFloat(ctx, 2));
-    return 0;
-}
-
-duk_ret_t duk_webgl_vertexAttrib3f(duk_context *ctx) {
-    glVertexAttrib3f(readUnsigned(ctx, 0), readFloat(ctx, 1), readFloat(ctx, 2), readFloat(ctx, 3));
-    return 0;
-}
-
-duk_ret_t duk_webgl_vertexAttrib4f(duk_context *ctx) {
-    glVertexAttrib4f(readUnsigned(ctx, 0), readFloat(ctx, 1), readFloat(ctx, 2), readFloat(ctx, 3),
-                     readFloat(ctx, 4));
-    return 0;
-}
-
 // The vector of a vertexAttrib*v call: a typed or plain array holding at least
 // `components` values; false (and a warning) otherwise.
 bool readAttributeVector(duk_context *ctx, uint32_t components, WebGlValueType type, const char *function,
@@ -243,18 +204,6 @@ duk_ret_t duk_webgl_vertexAttrib4fv(duk_context *ctx) {
     return 0;
 }
 
-duk_ret_t duk_webgl_vertexAttribI4i(duk_context *ctx) {
-    glVertexAttribI4i(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
-                      readInteger(ctx, 4));
-    return 0;
-}
-
-duk_ret_t duk_webgl_vertexAttribI4ui(duk_context *ctx) {
-    glVertexAttribI4ui(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2), readUnsigned(ctx, 3),
-                       readUnsigned(ctx, 4));
-    return 0;
-}
-
 duk_ret_t duk_webgl_vertexAttribI4iv(duk_context *ctx) {
     WebGlValues vector;
     if (readAttributeVector(ctx, 4, WebGlValueType::Int, __func__, vector)) {
@@ -276,11 +225,11 @@ const ScriptFunctionRow BUFFER_ROWS[] = {
     {"deleteBuffer", duk_webgl_deleteBuffer, 1},
     {"isBuffer", duk_webgl_isBuffer, 1},
     {"bindBuffer", duk_webgl_bindBuffer, 2},
-    {"bindBufferBase", duk_webgl_bindBufferBase, 3},
-    {"bindBufferRange", duk_webgl_bindBufferRange, 5},
+    WEBGL_METHOD_AS(bindBufferBase, void(GLenum, GLuint, WebGlObject), glBindBufferBase),
+    WEBGL_METHOD_AS(bindBufferRange, void(GLenum, GLuint, WebGlObject, GLintptr, GLsizeiptr), glBindBufferRange),
     {"bufferData", duk_webgl_bufferData, DUK_VARARGS},
     {"bufferSubData", duk_webgl_bufferSubData, DUK_VARARGS},
-    {"copyBufferSubData", duk_webgl_copyBufferSubData, 5},
+    WEBGL_METHOD(copyBufferSubData, glCopyBufferSubData),
 };
 
 const ScriptFunctionRow VERTEX_ROWS[] = {
@@ -293,16 +242,16 @@ const ScriptFunctionRow VERTEX_ROWS[] = {
     {"vertexAttribPointer", duk_webgl_vertexAttribPointer, 6},
     {"vertexAttribIPointer", duk_webgl_vertexAttribIPointer, 5},
     {"vertexAttribDivisor", duk_webgl_vertexAttribDivisor, 2},
-    {"vertexAttrib1f", duk_webgl_vertexAttrib1f, 2},
-    {"vertexAttrib2f", duk_webgl_vertexAttrib2f, 3},
-    {"vertexAttrib3f", duk_webgl_vertexAttrib3f, 4},
-    {"vertexAttrib4f", duk_webgl_vertexAttrib4f, 5},
+    WEBGL_METHOD(vertexAttrib1f, glVertexAttrib1f),
+    WEBGL_METHOD(vertexAttrib2f, glVertexAttrib2f),
+    WEBGL_METHOD(vertexAttrib3f, glVertexAttrib3f),
+    WEBGL_METHOD(vertexAttrib4f, glVertexAttrib4f),
     {"vertexAttrib1fv", duk_webgl_vertexAttrib1fv, 2},
     {"vertexAttrib2fv", duk_webgl_vertexAttrib2fv, 2},
     {"vertexAttrib3fv", duk_webgl_vertexAttrib3fv, 2},
     {"vertexAttrib4fv", duk_webgl_vertexAttrib4fv, 2},
-    {"vertexAttribI4i", duk_webgl_vertexAttribI4i, 5},
-    {"vertexAttribI4ui", duk_webgl_vertexAttribI4ui, 5},
+    WEBGL_METHOD(vertexAttribI4i, glVertexAttribI4i),
+    WEBGL_METHOD(vertexAttribI4ui, glVertexAttribI4ui),
     {"vertexAttribI4iv", duk_webgl_vertexAttribI4iv, 2},
     {"vertexAttribI4uiv", duk_webgl_vertexAttribI4uiv, 2},
 };

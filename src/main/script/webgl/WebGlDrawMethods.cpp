@@ -72,20 +72,6 @@ duk_ret_t duk_webgl_deleteQuery(duk_context *ctx) {
     return webglDeleteObject(ctx, glDeleteQueries);
 }
 
-duk_ret_t duk_webgl_isQuery(duk_context *ctx) {
-    return webglIsObject(ctx, glIsQuery);
-}
-
-duk_ret_t duk_webgl_beginQuery(duk_context *ctx) {
-    glBeginQuery(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_webgl_endQuery(duk_context *ctx) {
-    glEndQuery(readUnsigned(ctx, 0));
-    return 0;
-}
-
 // Sync objects
 
 // A handle fenceSync did not make (or one already deleted) is refused; no handle at
@@ -97,6 +83,10 @@ bool readSync(duk_context *ctx, const char *function, GLsync &sync) {
         return false;
     }
     return true;
+}
+
+duk_ret_t duk_webgl_isQuery(duk_context *ctx) {
+    return webglIsObject(ctx, glIsQuery);
 }
 
 duk_ret_t duk_webgl_fenceSync(duk_context *ctx) {
@@ -181,16 +171,6 @@ duk_ret_t duk_webgl_bindTransformFeedback(duk_context *ctx) {
     return 0;
 }
 
-duk_ret_t duk_webgl_beginTransformFeedback(duk_context *ctx) {
-    glBeginTransformFeedback(readUnsigned(ctx, 0));
-    return 0;
-}
-
-duk_ret_t duk_webgl_endTransformFeedback(duk_context *) {
-    glEndTransformFeedback();
-    return 0;
-}
-
 duk_ret_t duk_webgl_pauseTransformFeedback(duk_context *) {
     if (hasTransformFeedbackObjects(__func__)) {
         glPauseTransformFeedback();
@@ -217,8 +197,8 @@ const ScriptFunctionRow QUERY_ROWS[] = {
     {"createQuery", duk_webgl_createQuery, 0},
     {"deleteQuery", duk_webgl_deleteQuery, 1},
     {"isQuery", duk_webgl_isQuery, 1},
-    {"beginQuery", duk_webgl_beginQuery, 2},
-    {"endQuery", duk_webgl_endQuery, 1},
+    WEBGL_METHOD_AS(beginQuery, void(GLenum, WebGlObject), glBeginQuery),
+    WEBGL_METHOD(endQuery, glEndQuery),
 };
 
 const ScriptFunctionRow SYNC_ROWS[] = {
@@ -234,8 +214,8 @@ const ScriptFunctionRow TRANSFORM_FEEDBACK_ROWS[] = {
     {"deleteTransformFeedback", duk_webgl_deleteTransformFeedback, 1},
     {"isTransformFeedback", duk_webgl_isTransformFeedback, 1},
     {"bindTransformFeedback", duk_webgl_bindTransformFeedback, 2},
-    {"beginTransformFeedback", duk_webgl_beginTransformFeedback, 1},
-    {"endTransformFeedback", duk_webgl_endTransformFeedback, 0},
+    WEBGL_METHOD(beginTransformFeedback, glBeginTransformFeedback),
+    WEBGL_METHOD(endTransformFeedback, glEndTransformFeedback),
     {"pauseTransformFeedback", duk_webgl_pauseTransformFeedback, 0},
     {"resumeTransformFeedback", duk_webgl_resumeTransformFeedback, 0},
 };

@@ -50,36 +50,6 @@ duk_ret_t duk_webgl_bindFramebuffer(duk_context *ctx) {
     return 0;
 }
 
-duk_ret_t duk_webgl_checkFramebufferStatus(duk_context *ctx) {
-    duk_push_uint(ctx, glCheckFramebufferStatus(readUnsigned(ctx, 0)));
-    return 1;
-}
-
-duk_ret_t duk_webgl_framebufferTexture2D(duk_context *ctx) {
-    glFramebufferTexture2D(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2), webglGetObjectId(ctx, 3),
-                           readInteger(ctx, 4));
-    return 0;
-}
-
-duk_ret_t duk_webgl_framebufferTextureLayer(duk_context *ctx) {
-    glFramebufferTextureLayer(readUnsigned(ctx, 0), readUnsigned(ctx, 1), webglGetObjectId(ctx, 2),
-                              readInteger(ctx, 3), readInteger(ctx, 4));
-    return 0;
-}
-
-duk_ret_t duk_webgl_framebufferRenderbuffer(duk_context *ctx) {
-    glFramebufferRenderbuffer(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2),
-                              webglGetObjectId(ctx, 3));
-    return 0;
-}
-
-duk_ret_t duk_webgl_blitFramebuffer(duk_context *ctx) {
-    glBlitFramebuffer(readInteger(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
-                      readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7),
-                      readUnsigned(ctx, 8), readUnsigned(ctx, 9));
-    return 0;
-}
-
 duk_ret_t duk_webgl_drawBuffers(duk_context *ctx) {
     if (!duk_is_array(ctx, 0)) {
         return duk_type_error(ctx, "drawBuffers needs an array");
@@ -147,11 +117,6 @@ duk_ret_t duk_webgl_clearBufferuiv(duk_context *ctx) {
     return 0;
 }
 
-duk_ret_t duk_webgl_clearBufferfi(duk_context *ctx) {
-    glClearBufferfi(readUnsigned(ctx, 0), readInteger(ctx, 1), readFloat(ctx, 2), readInteger(ctx, 3));
-    return 0;
-}
-
 // readPixels(x, y, width, height, format, type, dstData[, dstOffset])
 duk_ret_t duk_webgl_readPixels(duk_context *ctx) {
     const int64_t offset = duk_get_top(ctx) > 7 ? readInteger(ctx, 7) : 0;
@@ -177,44 +142,29 @@ duk_ret_t duk_webgl_isRenderbuffer(duk_context *ctx) {
     return webglIsObject(ctx, glIsRenderbuffer);
 }
 
-duk_ret_t duk_webgl_bindRenderbuffer(duk_context *ctx) {
-    glBindRenderbuffer(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_webgl_renderbufferStorage(duk_context *ctx) {
-    glRenderbufferStorage(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3));
-    return 0;
-}
-
-duk_ret_t duk_webgl_renderbufferStorageMultisample(duk_context *ctx) {
-    glRenderbufferStorageMultisample(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2),
-                                     readInteger(ctx, 3), readInteger(ctx, 4));
-    return 0;
-}
-
 const ScriptFunctionRow ROWS[] = {
     {"createFramebuffer", duk_webgl_createFramebuffer, 0},
     {"deleteFramebuffer", duk_webgl_deleteFramebuffer, 1},
     {"isFramebuffer", duk_webgl_isFramebuffer, 1},
     {"bindFramebuffer", duk_webgl_bindFramebuffer, 2},
-    {"checkFramebufferStatus", duk_webgl_checkFramebufferStatus, 1},
-    {"framebufferTexture2D", duk_webgl_framebufferTexture2D, 5},
-    {"framebufferTextureLayer", duk_webgl_framebufferTextureLayer, 5},
-    {"framebufferRenderbuffer", duk_webgl_framebufferRenderbuffer, 4},
-    {"blitFramebuffer", duk_webgl_blitFramebuffer, 10},
+    WEBGL_METHOD(checkFramebufferStatus, glCheckFramebufferStatus),
+    WEBGL_METHOD_AS(framebufferTexture2D, void(GLenum, GLenum, GLenum, WebGlObject, GLint), glFramebufferTexture2D),
+    WEBGL_METHOD_AS(framebufferTextureLayer, void(GLenum, GLenum, WebGlObject, GLint, GLint),
+                    glFramebufferTextureLayer),
+    WEBGL_METHOD_AS(framebufferRenderbuffer, void(GLenum, GLenum, GLenum, WebGlObject), glFramebufferRenderbuffer),
+    WEBGL_METHOD(blitFramebuffer, glBlitFramebuffer),
     {"drawBuffers", duk_webgl_drawBuffers, 1},
     {"clearBufferfv", duk_webgl_clearBufferfv, DUK_VARARGS},
     {"clearBufferiv", duk_webgl_clearBufferiv, DUK_VARARGS},
     {"clearBufferuiv", duk_webgl_clearBufferuiv, DUK_VARARGS},
-    {"clearBufferfi", duk_webgl_clearBufferfi, 4},
+    WEBGL_METHOD(clearBufferfi, glClearBufferfi),
     {"readPixels", duk_webgl_readPixels, DUK_VARARGS},
     {"createRenderbuffer", duk_webgl_createRenderbuffer, 0},
     {"deleteRenderbuffer", duk_webgl_deleteRenderbuffer, 1},
     {"isRenderbuffer", duk_webgl_isRenderbuffer, 1},
-    {"bindRenderbuffer", duk_webgl_bindRenderbuffer, 2},
-    {"renderbufferStorage", duk_webgl_renderbufferStorage, 4},
-    {"renderbufferStorageMultisample", duk_webgl_renderbufferStorageMultisample, 5},
+    WEBGL_METHOD_AS(bindRenderbuffer, void(GLenum, WebGlObject), glBindRenderbuffer),
+    WEBGL_METHOD(renderbufferStorage, glRenderbufferStorage),
+    WEBGL_METHOD(renderbufferStorageMultisample, glRenderbufferStorageMultisample),
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The method tables of WebGL2RenderingContext, one per group and file. Each row is a
-// method name, its native function (duk_webgl_ + name) and its argument count;
+// method name, its native function (duk_webgl_ + name) and its argument count; methods
+// that pass their arguments straight to GL are WEBGL_METHOD rows (WebGlArguments.h).
 // WebGlContext.cpp puts the groups on the prototype in the order listed there.
 #pragma once
 

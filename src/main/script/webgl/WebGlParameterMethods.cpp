@@ -101,11 +101,6 @@ const Parameter PARAMETERS[] = {
     {GL_RENDERBUFFER_BINDING, ParameterShape::Undefined},
 };
 
-duk_ret_t duk_webgl_getError(duk_context *ctx) {
-    duk_push_uint(ctx, glGetError());
-    return 1;
-}
-
 duk_ret_t duk_webgl_getParameter(duk_context *ctx) {
     const GLenum pname = readUnsigned(ctx, 0);
     for (const Parameter &parameter : PARAMETERS) {
@@ -143,21 +138,11 @@ duk_ret_t duk_webgl_getParameter(duk_context *ctx) {
     return 0;
 }
 
-duk_ret_t duk_webgl_finish(duk_context *) {
-    glFinish();
-    return 0;
-}
-
-duk_ret_t duk_webgl_flush(duk_context *) {
-    glFlush();
-    return 0;
-}
-
 const ScriptFunctionRow ROWS[] = {
-    {"getError", duk_webgl_getError, 0},
+    WEBGL_METHOD(getError, glGetError),
     {"getParameter", duk_webgl_getParameter, 1},
-    {"finish", duk_webgl_finish, 0},
-    {"flush", duk_webgl_flush, 0},
+    WEBGL_METHOD(finish, glFinish),
+    WEBGL_METHOD(flush, glFlush),
 };
 
 }  // namespace

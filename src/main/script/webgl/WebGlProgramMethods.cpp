@@ -61,11 +61,6 @@ duk_ret_t duk_webgl_getShaderSource(duk_context *ctx) {
     return 1;
 }
 
-duk_ret_t duk_webgl_compileShader(duk_context *ctx) {
-    glCompileShader(webglGetObjectId(ctx, 0));
-    return 0;
-}
-
 duk_ret_t duk_webgl_getShaderParameter(duk_context *ctx) {
     const GLuint shader = webglGetObjectId(ctx, 0);
     const GLenum pname = readUnsigned(ctx, 1);
@@ -113,31 +108,6 @@ duk_ret_t duk_webgl_isProgram(duk_context *ctx) {
     return webglIsObject(ctx, glIsProgram);
 }
 
-duk_ret_t duk_webgl_attachShader(duk_context *ctx) {
-    glAttachShader(webglGetObjectId(ctx, 0), webglGetObjectId(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_webgl_detachShader(duk_context *ctx) {
-    glDetachShader(webglGetObjectId(ctx, 0), webglGetObjectId(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_webgl_linkProgram(duk_context *ctx) {
-    glLinkProgram(webglGetObjectId(ctx, 0));
-    return 0;
-}
-
-duk_ret_t duk_webgl_validateProgram(duk_context *ctx) {
-    glValidateProgram(webglGetObjectId(ctx, 0));
-    return 0;
-}
-
-duk_ret_t duk_webgl_useProgram(duk_context *ctx) {
-    glUseProgram(webglGetObjectId(ctx, 0));
-    return 0;
-}
-
 duk_ret_t duk_webgl_getProgramParameter(duk_context *ctx) {
     const GLuint program = webglGetObjectId(ctx, 0);
     const GLenum pname = readUnsigned(ctx, 1);
@@ -170,26 +140,6 @@ duk_ret_t duk_webgl_getProgramInfoLog(duk_context *ctx) {
     return pushInfoLog(ctx, glGetProgramInfoLog);
 }
 
-duk_ret_t duk_webgl_bindAttribLocation(duk_context *ctx) {
-    glBindAttribLocation(webglGetObjectId(ctx, 0), readUnsigned(ctx, 1), readName(ctx, 2));
-    return 0;
-}
-
-duk_ret_t duk_webgl_getAttribLocation(duk_context *ctx) {
-    duk_push_int(ctx, glGetAttribLocation(webglGetObjectId(ctx, 0), readName(ctx, 1)));
-    return 1;
-}
-
-duk_ret_t duk_webgl_getFragDataLocation(duk_context *ctx) {
-    duk_push_int(ctx, glGetFragDataLocation(webglGetObjectId(ctx, 0), readName(ctx, 1)));
-    return 1;
-}
-
-duk_ret_t duk_webgl_getUniformLocation(duk_context *ctx) {
-    webglPushLocation(ctx, glGetUniformLocation(webglGetObjectId(ctx, 0), readName(ctx, 1)));
-    return 1;
-}
-
 using GlGetActiveFunction = void(GLAPIENTRYP)(GLuint, GLuint, GLsizei, GLsizei *, GLint *, GLenum *, GLchar *);
 
 duk_ret_t pushActiveInfo(duk_context *ctx, GlGetActiveFunction query) {
@@ -212,11 +162,6 @@ duk_ret_t duk_webgl_getActiveUniform(duk_context *ctx) {
     return pushActiveInfo(ctx, glGetActiveUniform);
 }
 
-duk_ret_t duk_webgl_getUniformBlockIndex(duk_context *ctx) {
-    duk_push_uint(ctx, glGetUniformBlockIndex(webglGetObjectId(ctx, 0), readName(ctx, 1)));
-    return 1;
-}
-
 duk_ret_t duk_webgl_getActiveUniformBlockName(duk_context *ctx) {
     GLchar name[NAME_BUFFER];
     GLsizei length = 0;
@@ -225,39 +170,34 @@ duk_ret_t duk_webgl_getActiveUniformBlockName(duk_context *ctx) {
     return 1;
 }
 
-duk_ret_t duk_webgl_uniformBlockBinding(duk_context *ctx) {
-    glUniformBlockBinding(webglGetObjectId(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2));
-    return 0;
-}
-
 const ScriptFunctionRow ROWS[] = {
     {"createShader", duk_webgl_createShader, 1},
     {"deleteShader", duk_webgl_deleteShader, 1},
     {"isShader", duk_webgl_isShader, 1},
     {"shaderSource", duk_webgl_shaderSource, 2},
     {"getShaderSource", duk_webgl_getShaderSource, 1},
-    {"compileShader", duk_webgl_compileShader, 1},
+    WEBGL_METHOD_AS(compileShader, void(WebGlObject), glCompileShader),
     {"getShaderParameter", duk_webgl_getShaderParameter, 2},
     {"getShaderInfoLog", duk_webgl_getShaderInfoLog, 1},
     {"createProgram", duk_webgl_createProgram, 0},
     {"deleteProgram", duk_webgl_deleteProgram, 1},
     {"isProgram", duk_webgl_isProgram, 1},
-    {"attachShader", duk_webgl_attachShader, 2},
-    {"detachShader", duk_webgl_detachShader, 2},
-    {"linkProgram", duk_webgl_linkProgram, 1},
-    {"validateProgram", duk_webgl_validateProgram, 1},
-    {"useProgram", duk_webgl_useProgram, 1},
+    WEBGL_METHOD_AS(attachShader, void(WebGlObject, WebGlObject), glAttachShader),
+    WEBGL_METHOD_AS(detachShader, void(WebGlObject, WebGlObject), glDetachShader),
+    WEBGL_METHOD_AS(linkProgram, void(WebGlObject), glLinkProgram),
+    WEBGL_METHOD_AS(validateProgram, void(WebGlObject), glValidateProgram),
+    WEBGL_METHOD_AS(useProgram, void(WebGlObject), glUseProgram),
     {"getProgramParameter", duk_webgl_getProgramParameter, 2},
     {"getProgramInfoLog", duk_webgl_getProgramInfoLog, 1},
-    {"bindAttribLocation", duk_webgl_bindAttribLocation, 3},
-    {"getAttribLocation", duk_webgl_getAttribLocation, 2},
-    {"getFragDataLocation", duk_webgl_getFragDataLocation, 2},
-    {"getUniformLocation", duk_webgl_getUniformLocation, 2},
+    WEBGL_METHOD_AS(bindAttribLocation, void(WebGlObject, GLuint, WebGlName), glBindAttribLocation),
+    WEBGL_METHOD_AS(getAttribLocation, GLint(WebGlObject, WebGlName), glGetAttribLocation),
+    WEBGL_METHOD_AS(getFragDataLocation, GLint(WebGlObject, WebGlName), glGetFragDataLocation),
+    WEBGL_METHOD_AS(getUniformLocation, WebGlLocation(WebGlObject, WebGlName), glGetUniformLocation),
     {"getActiveAttrib", duk_webgl_getActiveAttrib, 2},
     {"getActiveUniform", duk_webgl_getActiveUniform, 2},
-    {"getUniformBlockIndex", duk_webgl_getUniformBlockIndex, 2},
+    WEBGL_METHOD_AS(getUniformBlockIndex, GLuint(WebGlObject, WebGlName), glGetUniformBlockIndex),
     {"getActiveUniformBlockName", duk_webgl_getActiveUniformBlockName, 2},
-    {"uniformBlockBinding", duk_webgl_uniformBlockBinding, 3},
+    WEBGL_METHOD_AS(uniformBlockBinding, void(WebGlObject, GLuint, GLuint), glUniformBlockBinding),
 };
 
 }  // namespace

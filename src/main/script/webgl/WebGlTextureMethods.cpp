@@ -42,26 +42,6 @@ duk_ret_t duk_webgl_isTexture(duk_context *ctx) {
     return webglIsObject(ctx, glIsTexture);
 }
 
-duk_ret_t duk_webgl_bindTexture(duk_context *ctx) {
-    glBindTexture(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_webgl_activeTexture(duk_context *ctx) {
-    glActiveTexture(readUnsigned(ctx, 0));
-    return 0;
-}
-
-duk_ret_t duk_webgl_texParameterf(duk_context *ctx) {
-    glTexParameterf(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readFloat(ctx, 2));
-    return 0;
-}
-
-duk_ret_t duk_webgl_texParameteri(duk_context *ctx) {
-    glTexParameteri(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readInteger(ctx, 2));
-    return 0;
-}
-
 // texImage2D(target, level, internalformat, format, type, source) or
 // texImage2D(target, level, internalformat, width, height, border, format, type, pixels[, srcOffset])
 duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
@@ -166,12 +146,6 @@ duk_ret_t duk_webgl_texStorage3D(duk_context *ctx) {
     return 0;
 }
 
-duk_ret_t duk_webgl_copyTexImage2D(duk_context *ctx) {
-    glCopyTexImage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
-                     readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7));
-    return 0;
-}
-
 // copyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height)
 duk_ret_t duk_webgl_copyTexSubImage2D(duk_context *ctx) {
     const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), 0, readInteger(ctx, 6), readInteger(ctx, 7), 1};
@@ -254,11 +228,6 @@ duk_ret_t duk_webgl_compressedTexSubImage3D(duk_context *ctx) {
     return 0;
 }
 
-duk_ret_t duk_webgl_generateMipmap(duk_context *ctx) {
-    glGenerateMipmap(readUnsigned(ctx, 0));
-    return 0;
-}
-
 // Samplers
 
 duk_ret_t duk_webgl_createSampler(duk_context *ctx) {
@@ -273,52 +242,37 @@ duk_ret_t duk_webgl_isSampler(duk_context *ctx) {
     return webglIsObject(ctx, glIsSampler);
 }
 
-duk_ret_t duk_webgl_bindSampler(duk_context *ctx) {
-    glBindSampler(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_webgl_samplerParameteri(duk_context *ctx) {
-    glSamplerParameteri(webglGetObjectId(ctx, 0), readUnsigned(ctx, 1), readInteger(ctx, 2));
-    return 0;
-}
-
-duk_ret_t duk_webgl_samplerParameterf(duk_context *ctx) {
-    glSamplerParameterf(webglGetObjectId(ctx, 0), readUnsigned(ctx, 1), readFloat(ctx, 2));
-    return 0;
-}
-
 const ScriptFunctionRow TEXTURE_ROWS[] = {
     {"createTexture", duk_webgl_createTexture, 0},
     {"deleteTexture", duk_webgl_deleteTexture, 1},
     {"isTexture", duk_webgl_isTexture, 1},
-    {"bindTexture", duk_webgl_bindTexture, 2},
-    {"activeTexture", duk_webgl_activeTexture, 1},
-    {"texParameterf", duk_webgl_texParameterf, 3},
-    {"texParameteri", duk_webgl_texParameteri, 3},
+    WEBGL_METHOD_AS(bindTexture, void(GLenum, WebGlObject), glBindTexture),
+    WEBGL_METHOD(activeTexture, glActiveTexture),
+    WEBGL_METHOD(texParameterf, glTexParameterf),
+    WEBGL_METHOD(texParameteri, glTexParameteri),
     {"texImage2D", duk_webgl_texImage2D, DUK_VARARGS},
     {"texSubImage2D", duk_webgl_texSubImage2D, 9},
     {"texImage3D", duk_webgl_texImage3D, DUK_VARARGS},
     {"texSubImage3D", duk_webgl_texSubImage3D, 11},
     {"texStorage2D", duk_webgl_texStorage2D, 5},
     {"texStorage3D", duk_webgl_texStorage3D, 6},
-    {"copyTexImage2D", duk_webgl_copyTexImage2D, 8},
+    WEBGL_METHOD(copyTexImage2D, glCopyTexImage2D),
     {"copyTexSubImage2D", duk_webgl_copyTexSubImage2D, 8},
     {"copyTexSubImage3D", duk_webgl_copyTexSubImage3D, 9},
     {"compressedTexImage2D", duk_webgl_compressedTexImage2D, 8},
     {"compressedTexSubImage2D", duk_webgl_compressedTexSubImage2D, 9},
     {"compressedTexImage3D", duk_webgl_compressedTexImage3D, 9},
     {"compressedTexSubImage3D", duk_webgl_compressedTexSubImage3D, 11},
-    {"generateMipmap", duk_webgl_generateMipmap, 1},
+    WEBGL_METHOD(generateMipmap, glGenerateMipmap),
 };
 
 const ScriptFunctionRow SAMPLER_ROWS[] = {
     {"createSampler", duk_webgl_createSampler, 0},
     {"deleteSampler", duk_webgl_deleteSampler, 1},
     {"isSampler", duk_webgl_isSampler, 1},
-    {"bindSampler", duk_webgl_bindSampler, 2},
-    {"samplerParameteri", duk_webgl_samplerParameteri, 3},
-    {"samplerParameterf", duk_webgl_samplerParameterf, 3},
+    WEBGL_METHOD_AS(bindSampler, void(GLuint, WebGlObject), glBindSampler),
+    WEBGL_METHOD_AS(samplerParameteri, void(WebGlObject, GLenum, GLint), glSamplerParameteri),
+    WEBGL_METHOD_AS(samplerParameterf, void(WebGlObject, GLenum, GLfloat), glSamplerParameterf),
 };
 
 }  // namespace

@@ -10,66 +10,6 @@
 
 namespace {
 
-duk_ret_t duk_webgl_uniform1f(duk_context *ctx) {
-    glUniform1f(webglGetLocationId(ctx, 0), readFloat(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_webgl_uniform2f(duk_context *ctx) {
-    glUniform2f(webglGetLocationId(ctx, 0), readFloat(ctx, 1), readFloat(ctx, 2));
-    return 0;
-}
-
-duk_ret_t duk_webgl_uniform3f(duk_context *ctx) {
-    glUniform3f(webglGetLocationId(ctx, 0), readFloat(ctx, 1), readFloat(ctx, 2), readFloat(ctx, 3));
-    return 0;
-}
-
-duk_ret_t duk_webgl_uniform4f(duk_context *ctx) {
-    glUniform4f(webglGetLocationId(ctx, 0), readFloat(ctx, 1), readFloat(ctx, 2), readFloat(ctx, 3), readFloat(ctx, 4));
-    return 0;
-}
-
-duk_ret_t duk_webgl_uniform1i(duk_context *ctx) {
-    glUniform1i(webglGetLocationId(ctx, 0), readInteger(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_webgl_uniform2i(duk_context *ctx) {
-    glUniform2i(webglGetLocationId(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2));
-    return 0;
-}
-
-duk_ret_t duk_webgl_uniform3i(duk_context *ctx) {
-    glUniform3i(webglGetLocationId(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3));
-    return 0;
-}
-
-duk_ret_t duk_webgl_uniform4i(duk_context *ctx) {
-    glUniform4i(webglGetLocationId(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3), readInteger(ctx, 4));
-    return 0;
-}
-
-duk_ret_t duk_webgl_uniform1ui(duk_context *ctx) {
-    glUniform1ui(webglGetLocationId(ctx, 0), readUnsigned(ctx, 1));
-    return 0;
-}
-
-duk_ret_t duk_webgl_uniform2ui(duk_context *ctx) {
-    glUniform2ui(webglGetLocationId(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2));
-    return 0;
-}
-
-duk_ret_t duk_webgl_uniform3ui(duk_context *ctx) {
-    glUniform3ui(webglGetLocationId(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2), readUnsigned(ctx, 3));
-    return 0;
-}
-
-duk_ret_t duk_webgl_uniform4ui(duk_context *ctx) {
-    glUniform4ui(webglGetLocationId(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2), readUnsigned(ctx, 3), readUnsigned(ctx, 4));
-    return 0;
-}
-
 // uniformNxv(location, data[, srcOffset[, srcLength]]): the vectors that the values
 // hold in whole; data that is neither a typed nor a plain array holds none.
 template <typename T>
@@ -214,18 +154,18 @@ duk_ret_t duk_webgl_uniformMatrix4x3fv(duk_context *ctx) {
 }
 
 const ScriptFunctionRow ROWS[] = {
-    {"uniform1f", duk_webgl_uniform1f, 2},
-    {"uniform2f", duk_webgl_uniform2f, 3},
-    {"uniform3f", duk_webgl_uniform3f, 4},
-    {"uniform4f", duk_webgl_uniform4f, 5},
-    {"uniform1i", duk_webgl_uniform1i, 2},
-    {"uniform2i", duk_webgl_uniform2i, 3},
-    {"uniform3i", duk_webgl_uniform3i, 4},
-    {"uniform4i", duk_webgl_uniform4i, 5},
-    {"uniform1ui", duk_webgl_uniform1ui, 2},
-    {"uniform2ui", duk_webgl_uniform2ui, 3},
-    {"uniform3ui", duk_webgl_uniform3ui, 4},
-    {"uniform4ui", duk_webgl_uniform4ui, 5},
+    WEBGL_METHOD_AS(uniform1f, void(WebGlLocation, GLfloat), glUniform1f),
+    WEBGL_METHOD_AS(uniform2f, void(WebGlLocation, GLfloat, GLfloat), glUniform2f),
+    WEBGL_METHOD_AS(uniform3f, void(WebGlLocation, GLfloat, GLfloat, GLfloat), glUniform3f),
+    WEBGL_METHOD_AS(uniform4f, void(WebGlLocation, GLfloat, GLfloat, GLfloat, GLfloat), glUniform4f),
+    WEBGL_METHOD_AS(uniform1i, void(WebGlLocation, GLint), glUniform1i),
+    WEBGL_METHOD_AS(uniform2i, void(WebGlLocation, GLint, GLint), glUniform2i),
+    WEBGL_METHOD_AS(uniform3i, void(WebGlLocation, GLint, GLint, GLint), glUniform3i),
+    WEBGL_METHOD_AS(uniform4i, void(WebGlLocation, GLint, GLint, GLint, GLint), glUniform4i),
+    WEBGL_METHOD_AS(uniform1ui, void(WebGlLocation, GLuint), glUniform1ui),
+    WEBGL_METHOD_AS(uniform2ui, void(WebGlLocation, GLuint, GLuint), glUniform2ui),
+    WEBGL_METHOD_AS(uniform3ui, void(WebGlLocation, GLuint, GLuint, GLuint), glUniform3ui),
+    WEBGL_METHOD_AS(uniform4ui, void(WebGlLocation, GLuint, GLuint, GLuint, GLuint), glUniform4ui),
     {"uniform1fv", duk_webgl_uniform1fv, DUK_VARARGS},
     {"uniform2fv", duk_webgl_uniform2fv, DUK_VARARGS},
     {"uniform3fv", duk_webgl_uniform3fv, DUK_VARARGS},
