@@ -6,6 +6,7 @@
 #include "script/bindings/ScriptArguments.h"
 #include "script/bindings/ScriptBindingState.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace {
@@ -123,7 +124,7 @@ TEST_F(ScriptHeapTest, SettingsPublishedTwiceWithAwkwardCharacters) {
     const std::string title = "q\"uote back\\slash line\xE2\x80\xA8sep para\xE2\x80\xA9sep \xC3\xA9 \xE5\xAD\x97 "
                               "\xF0\x9F\x98\x80 </script> ' \t tab";
     DemoSettings::getInstance().title = title;
-    DemoSettings::getInstance().custom = {{"note", title}};
+    DemoSettings::getInstance().custom.set({{"note", title}});
     AudioSettings::getInstance().device = "first";
     ASSERT_TRUE(engine->evalString("var Settings = {fromLibrary: true};"));
 
