@@ -27,8 +27,9 @@ constexpr Limit PIXELS{1.0, 16384.0};
 constexpr Limit ASPECT_RATIO{0.001, 1000.0};
 // A frame sleeps 1000 / targetFps ms: at most a second.
 constexpr Limit FRAME_RATE{1.0, std::numeric_limits<double>::infinity()};
-// Demo time is counted in 32-bit seconds by the frame loop.
-constexpr Limit START_POSITION{-2147483648.0, 2147483647.0};
+// The clock counts milliseconds in 64 bits and the frame loop whole seconds in 32:
+// a billion seconds (31 years) leaves both decades of room.
+constexpr Limit START_POSITION{-1e9, 1e9};
 
 // A command-line option that sets one field. `line` is the option's place in the
 // usage text, which keeps the order users know rather than the order of the fields.

@@ -154,6 +154,7 @@ TEST_F(CommandLineDeathTest, HelpVersionAndErrorsEndTheProgram) {
         {{"--gnu-rocket-port=-1"}, 1, "^Could not parse argument --gnu-rocket-port=-1\n$"},
         {{"--start-position=nan"}, 1, "^Could not parse argument --start-position=nan\n$"},
         {{"--start-position=1e30"}, 1, "^Could not parse argument --start-position=1e30\n$"},
+        {{"--start-position=3e9"}, 1, "^Could not parse argument --start-position=3e9\n$"},
         {{"--log-level=6"}, 1, "^Could not parse argument --log-level=6\n$"},
         {{"--log-level=-1"}, 1, "^Could not parse argument --log-level=-1\n$"},
         {{"--resolution=0x0"}, 1, "^Could not parse argument --resolution=0x0\n$"},

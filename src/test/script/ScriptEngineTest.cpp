@@ -3,6 +3,7 @@
 #include "script/ScriptTestSupport.h"
 
 #include "Settings.h"
+#include "SettingsFile.h"
 #include "script/bindings/ScriptArguments.h"
 #include "script/bindings/ScriptBindingState.h"
 
@@ -117,6 +118,16 @@ TEST_F(ScriptHeapTest, StdExceptionFromBindingBecomesScriptError) {
     EXPECT_EQ(destroyedGuards, 1);
     EXPECT_NE(log.find("engine code failed"), std::string::npos) << log;
     EXPECT_TRUE(engine->evalString("var alive = true;"));
+}
+
+// The deepest "custom" a settings file may hold reaches scripts whole.
+TEST_F(ScriptHeapTest, DeepestCustomValueReachesScripts) {
+    ASSERT_TRUE(loadDemoSettingsFromString(R"({"custom": )" + std::string(255, '[') + std::string(255, ']') + "}"));
+    ASSERT_TRUE(engine->evalString("var Settings = {};"));
+    std::string log = captureStandardOutput([&] { engine->synchronizeSettings(); });
+    EXPECT_EQ(log.find(" ERROR:\n"), std::string::npos) << log.substr(0, 500);
+    ASSERT_TRUE(engine->evalString("var depth = 0; for (var v = Settings.demo.custom; Array.isArray(v); v = v[0]) depth++;"));
+    EXPECT_EQ(valueOf("depth"), "255");
 }
 
 TEST_F(ScriptHeapTest, SettingsPublishedTwiceWithAwkwardCharacters) {
