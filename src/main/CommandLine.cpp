@@ -5,9 +5,11 @@
 #include "BuildInfo.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+#include "SettingsTable.h"
 #include "io/File.h"
 #include "util/OptionParser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -15,63 +17,72 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <type_traits>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-enum OptionId {
-    UNKNOWN,
-    HELP,
-    VERSION,
-    LOG_FILE,
-    LOG_LEVEL,
-    SETTINGS_FILE,
-    PROJECT_PATH,
-    SHOW_MENU,
-    AUDIO,
-    AUDIO_TIMER_SOURCE,
-    RESOLUTION,
-    FULLSCREEN,
-    VERTICAL_SYNC,
-    TOOL,
-    EDITOR,
-    START_POSITION,
-    PROFILER,
-    PROFILER_LISTENER,
-    GNU_ROCKET_HOST,
-    GNU_ROCKET_PORT,
-    GLSL_VALIDATOR,
-    GLSL_VALIDATOR_COMMAND,
+using settings::Option;
+using settings::Row;
+
+// Options that set no single field: they act, or set several fields at once.
+const Option HELP{"help", nullptr, "Show help.", 2};
+const Option VERSION{"version", nullptr, "Show version.", 3};
+const Option SETTINGS_FILE{"settings-file", "<file>", "Load settings from specified location.", 6};
+const Option RESOLUTION{"resolution", "<widthxheight>", "Set window resolution.", 11};
+const char *const USAGE_HEADER = "USAGE: engine [options]\n\nOptions:";
+// Where the help texts start in the usage text.
+const size_t HELP_COLUMN = 38;
+
+// Collects the options of the settings rows.
+class OptionCollector {
+public:
+    template <typename T>
+    void operator()(const Row<T> &r) {
+        if (r.option.name) {
+            options.push_back(r.option);
+        }
+    }
+    template <typename R>
+    void record(const char *, R &field) {
+        settings::visitFields(field, *this);
+    }
+    template <typename L>
+    void list(const char *, L &) {}
+    void custom(const char *, CustomJson &) {}
+    void aspectRatio(const Row<float> &, GraphicsSettings &) {}
+
+    std::vector<Option> options;
 };
 
+std::string usageLine(const Option &option) {
+    std::string line = std::string("  --") + option.name;
+    if (option.value) {
+        line += std::string("=") + option.value;
+    }
+    line.resize(std::max(HELP_COLUMN, line.size() + 1), ' ');
+    return line + option.help;
+}
+
+// The parser's table, built from the settings rows and the options above and sorted
+// into the order of the usage text; each option's id is its line there.
 const std::vector<OptionDescriptor> &optionTable() {
-    static const std::vector<OptionDescriptor> table = {
-        {UNKNOWN, nullptr, false, "USAGE: engine [options]\n\nOptions:"},
-        {HELP, "help", false, "  --help                              Show help."},
-        {VERSION, "version", false, "  --version                           Show version."},
-        {LOG_FILE, "log-file", true, "  --log-file=<file>                   Set log output file."},
-        {LOG_LEVEL, "log-level", true, "  --log-level=<level>                 Set minimum log level."},
-        {SETTINGS_FILE, "settings-file", true,
-         "  --settings-file=<file>              Load settings from specified location."},
-        {PROJECT_PATH, "project-path", true, "  --project-path=<path>               Set project base path."},
-        {SHOW_MENU, "show-menu", true, "  --show-menu=<true|false>            Show menu."},
-        {AUDIO, "audio", true, "  --audio=<true|false>                Set audio on/off."},
-        {AUDIO_TIMER_SOURCE, "audio-timer-source", true, "  --audio-timer-source=<true|false>   Set audio on/off."},
-        {RESOLUTION, "resolution", true, "  --resolution=<widthxheight>         Set window resolution."},
-        {FULLSCREEN, "fullscreen", true, "  --fullscreen=<true|false>           Set window fullscreen."},
-        {VERTICAL_SYNC, "vertical-sync", true, "  --vertical-sync=<true|false>        Set vertical sync."},
-        {TOOL, "tool", true, "  --tool=<true|false>                 Set demo tool usage."},
-        {EDITOR, "editor", true, "  --editor=<true|false>               Set editor."},
-        {START_POSITION, "start-position", true, "  --start-position=<seconds>          Set demo timer start position."},
-        {PROFILER, "profiler", true, "  --profiler=<true|false>             Enable profiler."},
-        {PROFILER_LISTENER, "profiler-listener", true,
-         "  --profiler-listener=<true|false>    Enable listener vs. dump to file."},
-        {GNU_ROCKET_HOST, "gnu-rocket-host", true, "  --gnu-rocket-host=<host>            Set GNU Rocket host."},
-        {GNU_ROCKET_PORT, "gnu-rocket-port", true, "  --gnu-rocket-port=<port>            Set GNU Rocket port."},
-        {GLSL_VALIDATOR, "glsl-validator", true, "  --glsl-validator=<true|false>       Set GLSL validator on/off."},
-        {GLSL_VALIDATOR_COMMAND, "glsl-validator-command", true,
-         "  --glsl-validator-command=<cmd>      Set GLSL validator command."},
-    };
+    static std::vector<std::string> helpTexts;
+    static const std::vector<OptionDescriptor> table = [] {
+        OptionCollector collector;
+        settings::visitSettingsFile(collector);
+        std::vector<Option> options = collector.options;
+        options.insert(options.end(), {HELP, VERSION, SETTINGS_FILE, RESOLUTION});
+        std::sort(options.begin(), options.end(), [](const Option &a, const Option &b) { return a.line < b.line; });
+        helpTexts.reserve(options.size());
+        std::vector<OptionDescriptor> descriptors = {{0, nullptr, false, USAGE_HEADER}};
+        for (const Option &option : options) {
+            helpTexts.push_back(usageLine(option));
+            descriptors.push_back({option.line, option.name, option.value != nullptr, helpTexts.back().c_str()});
+        }
+        return descriptors;
+    }();
     return table;
 }
 
@@ -153,6 +164,87 @@ bool booleanOption(const ParsedOption &option) {
     return parseBooleanArgument(option.value.c_str());
 }
 
+// Sets every field whose option was given, with the field's own limits.
+class OptionApplier {
+public:
+    explicit OptionApplier(const OptionParser &parser) : parser(parser) {}
+
+    void operator()(const Row<bool> &r) const {
+        if (const ParsedOption *option = given(r)) {
+            r.field = booleanOption(*option) != r.option.inverted;
+        }
+    }
+
+    void operator()(const Row<std::string> &r) const {
+        if (const ParsedOption *option = given(r)) {
+            r.field = option->value;
+        }
+    }
+
+    template <typename T, typename = std::enable_if_t<std::is_integral<T>::value>>
+    void operator()(const Row<T> &r, int = 0) const {
+        if (const ParsedOption *option = given(r)) {
+            long long value = 0;
+            if (!readInteger(option->value, lowest<T>(r), highest<T>(r), value)) {
+                failArgument(*option);
+            }
+            r.field = static_cast<T>(value);
+        }
+    }
+
+    // Read in single precision, as the option always was.
+    void operator()(const Row<double> &r) const {
+        if (const ParsedOption *option = given(r)) {
+            const char *text = option->value.c_str();
+            char *end = nullptr;
+            float value = strtof(text, &end);
+            if (end == text || !std::isfinite(value) || value < r.limit.min || value > r.limit.max) {
+                failArgument(*option);
+            }
+            r.field = value;
+        }
+    }
+
+    template <typename R>
+    void record(const char *, R &field) const {
+        settings::visitFields(field, *this);
+    }
+    template <typename L>
+    void list(const char *, L &) const {}
+    void custom(const char *, CustomJson &) const {}
+    void aspectRatio(const Row<float> &, GraphicsSettings &) const {}
+
+private:
+    template <typename T>
+    const ParsedOption *given(const Row<T> &r) const {
+        return r.option.name ? parser.get(r.option.line) : nullptr;
+    }
+    // Bounds in long long, which holds every option's range: a 64-bit field without an
+    // option never gets here.
+    template <typename T>
+    static long long lowest(const Row<T> &r) {
+        double bound = std::max<double>(static_cast<double>(std::numeric_limits<T>::lowest()), r.limit.min);
+        return bound <= -9.2e18 ? std::numeric_limits<long long>::min() : static_cast<long long>(bound);
+    }
+    template <typename T>
+    static long long highest(const Row<T> &r) {
+        double bound = std::min<double>(static_cast<double>(std::numeric_limits<T>::max()), r.limit.max);
+        return bound >= 9.2e18 ? std::numeric_limits<long long>::max() : static_cast<long long>(bound);
+    }
+
+    const OptionParser &parser;
+};
+
+// The line of the option with this name in the usage text, its parser id.
+int optionId(const char *name) {
+    for (const OptionDescriptor &descriptor : optionTable()) {
+        if (descriptor.name && strcmp(descriptor.name, name) == 0) {
+            return descriptor.id;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool parseBooleanArgument(const char *value) {
@@ -182,112 +274,51 @@ void parseCommandLine(int argc, char *argv[]) {
     LoggerSettings &loggerSettings = LoggerSettings::getInstance();
 
     // "--log-file" already directs this run's output, not only the next one's.
-    const ParsedOption *option = parser.get(LOG_FILE);
+    const ParsedOption *option = parser.get(optionId("log-file"));
     redirectStandardOutput(option ? option->value : gui.logFile, gui.logFileAppend);
 
     if (!parsed) {
         printf("Could not parse command line arguments!\n");
         endProgram(1);
     }
-
-    if ((option = parser.get(LOG_FILE))) {
-        gui.logFile = option->value;
-    }
-    if (parser.get(HELP)) {
+    if (parser.get(HELP.line)) {
         fputs(parser.getUsage(80).c_str(), stdout);
         endProgram(0);
     }
-    if (parser.get(VERSION)) {
+    if (parser.get(VERSION.line)) {
         printf("%d.%d.%d (%s %s%s)\n", ENGINE_VERSION_MAJOR, ENGINE_VERSION_MINOR, ENGINE_VERSION_PATCH, ENGINE_COMMIT,
                __DATE__, __TIME__);
         endProgram(0);
     }
-    if ((option = parser.get(TOOL))) {
-        gui.tool = booleanOption(*option);
-        if (gui.tool) {
-            window.verticalSync = false;
-            loggerSettings.logLevel = 2;
-        }
-    }
-    if ((option = parser.get(LOG_LEVEL))) {
-        long long level = 0;
-        if (!readInteger(option->value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
-                         level)) {
-            failArgument(*option);
-        }
-        loggerSettings.logLevel = static_cast<int32_t>(level);
-    }
-    if ((option = parser.get(AUDIO))) {
-        AudioSettings::getInstance().mute = !booleanOption(*option);
-    }
-    if ((option = parser.get(RESOLUTION))) {
-        uint32_t width = 0;
-        uint32_t height = 0;
-        if (!readResolution(option->value, width, height)) {
-            failArgument(*option);
-        }
-        window.setDimensions(width, height);
-    }
-    if ((option = parser.get(SETTINGS_FILE))) {
+    // The settings file comes first wherever it stands: every option on the command
+    // line wins over every file.
+    if ((option = parser.get(SETTINGS_FILE.line))) {
         if (!loadSettings(option->value)) {
             printf("Could not load settings %s\n", option->value.c_str());
             endProgram(1);
         }
     }
-    if ((option = parser.get(PROJECT_PATH))) {
-        gui.projectPath = option->value;
+    // Tool mode brings defaults of its own, which the options of those fields override.
+    if ((option = parser.get(optionId("tool"))) && booleanOption(*option)) {
+        window.verticalSync = false;
+        loggerSettings.logLevel = 2;
+    }
+    OptionApplier applier(parser);
+    settings::visitSettingsFile(applier);
+    if ((option = parser.get(RESOLUTION.line))) {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        if (!readResolution(option->value, width, height) || width < settings::PIXELS.min ||
+            height < settings::PIXELS.min) {
+            failArgument(*option);
+        }
+        window.setDimensions(width, height);
+    }
+    // The editor needs tool mode; the tool's other defaults are not applied.
+    if (gui.editor && parser.get(optionId("editor"))) {
+        gui.tool = true;
     }
     setProjectPath(gui.projectPath.empty() ? defaultProjectPath(argc > 0 ? argv[0] : nullptr) : gui.projectPath);
-
-    if ((option = parser.get(SHOW_MENU))) {
-        showMenu() = booleanOption(*option);
-    }
-    if ((option = parser.get(FULLSCREEN))) {
-        window.fullscreen = booleanOption(*option);
-    }
-    if ((option = parser.get(PROFILER))) {
-        gui.profiler = booleanOption(*option);
-    }
-    if ((option = parser.get(PROFILER_LISTENER))) {
-        gui.profilerListener = booleanOption(*option);
-    }
-    if ((option = parser.get(GNU_ROCKET_HOST))) {
-        gui.gnuRocketHost = option->value;
-    }
-    if ((option = parser.get(GNU_ROCKET_PORT))) {
-        long long port = 0;
-        if (!readInteger(option->value, 0, std::numeric_limits<uint16_t>::max(), port)) {
-            failArgument(*option);
-        }
-        gui.gnuRocketPort = static_cast<uint16_t>(port);
-    }
-    if ((option = parser.get(GLSL_VALIDATOR))) {
-        gui.glslValidator = booleanOption(*option);
-    }
-    if ((option = parser.get(GLSL_VALIDATOR_COMMAND))) {
-        gui.glslValidatorCommand = option->value;
-    }
-    if ((option = parser.get(VERTICAL_SYNC))) {
-        window.verticalSync = booleanOption(*option);
-    }
-    if ((option = parser.get(EDITOR))) {
-        gui.editor = booleanOption(*option);
-        if (gui.editor) {
-            gui.tool = true;
-        }
-    }
-    if ((option = parser.get(START_POSITION))) {
-        const char *text = option->value.c_str();
-        char *end = nullptr;
-        float seconds = strtof(text, &end);
-        if (end == text || !std::isfinite(seconds)) {
-            failArgument(*option);
-        }
-        gui.startPosition = seconds;
-    }
-    if ((option = parser.get(AUDIO_TIMER_SOURCE))) {
-        AudioSettings::getInstance().timeSource = booleanOption(*option);
-    }
 
     if (!parser.getUnknownOptions().empty()) {
         printf("Unknown option: %s\n\n%s", parser.getUnknownOptions().front().written.c_str(),

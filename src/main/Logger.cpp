@@ -7,6 +7,7 @@
 #include "time/Timer.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,9 @@ namespace {
 const char *const LEVEL_NAMES[] = {"TRACE", "DEBUG", "INFO", "WARNING", "ERROR", "FATAL"};
 constexpr size_t INITIAL_BUFFER = 1024;
 constexpr size_t TITLE_LENGTH = 128;
+// Scripts set the stage word, which every later entry repeats: a long one would
+// multiply the size of the whole log.
+constexpr size_t STAGE_LENGTH = 64;
 // Stamp of entries written before the demo clock exists.
 const char *const NO_TIME = "00:00:00.000";
 
@@ -39,6 +43,8 @@ struct LoggerState {
     bool pendingTitleSet = false;
     std::string pendingTitle;
     bool pendingPause = false;
+    // A log that cannot be written (a full disk) is said once on standard error.
+    bool writeFailureReported = false;
 };
 
 LoggerState &state() {
@@ -169,7 +175,10 @@ void logger(const char *file, const char *func, int line, int level, const char 
         printf("[%s] %s %x %s:%s():%d %s:\n", timer ? timeText.c_str() : NO_TIME, s.stage.c_str(), threadMark,
                getBaseName(file), func, line, levelName);
         printf("%s\n", message);
-        fflush(stdout);
+        if ((fflush(stdout) != 0 || ferror(stdout)) && !s.writeFailureReported) {
+            s.writeFailureReported = true;
+            fprintf(stderr, "Could not write the log: %s\n", strerror(errno));
+        }
     }
 
     if (level >= settings.exitLogLevel) {
@@ -228,7 +237,7 @@ void loggerDeliverPending() {
 
 void setLoggerPrintState(const char *stageWord) {
     std::lock_guard<std::mutex> lock(state().mutex);
-    state().stage = stageWord ? stageWord : "";
+    state().stage = stageWord ? std::string(stageWord, strnlen(stageWord, STAGE_LENGTH)) : "";
 }
 
 std::string getLoggerPrintState() {

@@ -21,6 +21,7 @@ enum LogLevel : int {
 void logger(const char *file, const char *func, int line, int level, const char *format, ...)
     __attribute__((format(printf, 5, 6)));
 
+// Keeps the first 64 bytes of the text.
 void setLoggerPrintState(const char *stageWord);
 std::string getLoggerPrintState();
 void setLoggerTimer(Timer *timer);

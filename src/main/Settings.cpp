@@ -1,4 +1,10 @@
+// The settings records' constructors, whose defaults come from the settings table,
+// and the canvas rectangle that letterboxes the demo into the window.
 #include "Settings.h"
+
+#include "SettingsTable.h"
+
+#include <nlohmann/json.hpp>
 
 #include <limits>
 
@@ -34,10 +40,43 @@ bool &showMenu() {
     return flag;
 }
 
+GuiSettings::GuiSettings() {
+    settings::applyDefaults(*this);
+}
+
+AudioSettings::AudioSettings() {
+    settings::applyDefaults(*this);
+}
+
+LoggerSettings::LoggerSettings() {
+    settings::applyDefaults(*this);
+}
+
+FftSettings::FftSettings() {
+    settings::applyDefaults(*this);
+}
+
+ModelSettings::ModelSettings() {
+    settings::applyDefaults(*this);
+}
+
+DemoSettings::DemoSettings() {
+    settings::applyDefaults(*this);
+}
+
+CustomJson::CustomJson() : value(std::make_shared<const nlohmann::json>(nlohmann::json::object())) {}
+
+const nlohmann::json &CustomJson::get() const {
+    return *value;
+}
+
+void CustomJson::set(const nlohmann::json &newValue) {
+    value = std::make_shared<const nlohmann::json>(newValue);
+}
+
 WindowSettings::WindowSettings() {
-    fullscreen = true;
-    verticalSync = true;
-    setDimensions(1920, 1080);
+    settings::applyDefaults(*this);
+    setDimensions(width, height);
 }
 
 void WindowSettings::setDimensions(uint32_t newWidth, uint32_t newHeight) {
@@ -67,7 +106,10 @@ void WindowSettings::calculateCanvas() {
 }
 
 GraphicsSettings::GraphicsSettings() {
-    setCanvasDimensions(1920.0f, 1080.0f);
+    settings::applyDefaults(*this);
+    // The settings default differs from the colour type's opaque white.
+    clearColor = Color(0.0, 0.0, 0.0, 0.0);
+    setCanvasDimensions(canvasWidth, canvasHeight);
     displayModes.clear();
     displayModes.emplace_back(1920, 1080);
     displayModes.emplace_back(1280, 720);

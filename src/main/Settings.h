@@ -1,14 +1,17 @@
 // The settings records: every tunable value of the engine, one process-wide instance
 // of each, read and written directly by any subsystem. "settings.json" holds the gui,
 // window, audio and logger records and the showMenu flag; "script.json" holds the
-// demo's own definition. JSON reading and writing live in SettingsFile.
+// demo's own definition. The defaults, limits, JSON keys and command-line options of
+// every field are listed once, in SettingsTable.h; JSON reading and writing live in
+// SettingsFile.
 #pragma once
 
 #include "graphics/Color.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,28 +26,29 @@ public:
 
 class GuiSettings {
 public:
+    GuiSettings();
     static GuiSettings &getInstance();
 
     std::string projectPath;
-    std::string logFile = "stdout.log";
-    bool logFileAppend = false;
-    bool tool = false;
-    bool profiler = false;
-    bool profilerListener = true;
-    bool editor = false;
-    int32_t fileModifyGracePeriod = 25;
-    int32_t largeFileModifyGracePeriod = 100;
-    int32_t fileRefreshThreadSleep = 150;
-    int32_t fileHistorySize = 1;
-    std::string gnuRocketHost = "localhost";
-    uint16_t gnuRocketPort = 1338;
-    double startPosition = 0.0;
-    std::string glslValidatorHealthCommand = "glslangValidator -v";
-    std::string glslValidatorCommand = "glslangValidator -d -S <type> <file>";
-    bool glslValidator = true;
-    std::string diffHealthCommand = "diff --version";
-    std::string diffCommand = "diff --ignore-all-space --unified '<oldFile>' '<newFile>'";
-    bool diff = true;
+    std::string logFile;
+    bool logFileAppend;
+    bool tool;
+    bool profiler;
+    bool profilerListener;
+    bool editor;
+    int32_t fileModifyGracePeriod;
+    int32_t largeFileModifyGracePeriod;
+    int32_t fileRefreshThreadSleep;
+    int32_t fileHistorySize;
+    std::string gnuRocketHost;
+    uint16_t gnuRocketPort;
+    double startPosition;
+    std::string glslValidatorHealthCommand;
+    std::string glslValidatorCommand;
+    bool glslValidator;
+    std::string diffHealthCommand;
+    std::string diffCommand;
+    bool diff;
 };
 
 class WindowSettings {
@@ -56,10 +60,10 @@ public:
     // Recomputes the canvas rectangle from the window size and the demo's aspect ratio.
     void calculateCanvas();
 
-    uint32_t height = 1080;
-    uint32_t width = 1920;
-    bool fullscreen = true;
-    bool verticalSync = true;
+    uint32_t height;
+    uint32_t width;
+    bool fullscreen;
+    bool verticalSync;
     uint32_t canvasX = 0;
     uint32_t canvasY = 0;
     uint32_t canvasHeight = 0;
@@ -68,48 +72,52 @@ public:
 
 class AudioSettings {
 public:
+    AudioSettings();
     static AudioSettings &getInstance();
 
-    bool mute = false;
-    bool capture = false;
-    bool timeSource = false;
-    uint16_t samples = 4096;
-    double captureMixVolume = 1.0;
+    bool mute;
+    bool capture;
+    bool timeSource;
+    uint16_t samples;
+    double captureMixVolume;
     std::string device;
 };
 
 class LoggerSettings {
 public:
+    LoggerSettings();
     static LoggerSettings &getInstance();
 
-    bool showMessageBox = true;
-    int32_t logLevel = 3;
-    int32_t exitLogLevel = 5;
-    int32_t titleLogLevel = 3;
-    int32_t pauseLogLevel = 3;
-    uint64_t duplicateLogGracePeriod = 1000;
+    bool showMessageBox;
+    int32_t logLevel;
+    int32_t exitLogLevel;
+    int32_t titleLogLevel;
+    int32_t pauseLogLevel;
+    uint64_t duplicateLogGracePeriod;
 };
 
 class FftSettings {
 public:
-    bool enable = false;
-    double divisor = 25.0;
-    double clipMin = 0.0;
-    double clipMax = 1.0;
-    uint32_t size = 256;
-    uint32_t history = 16;
+    FftSettings();
+    bool enable;
+    double divisor;
+    double clipMin;
+    double clipMax;
+    uint32_t size;
+    uint32_t history;
 };
 
 class ModelSettings {
 public:
-    bool joinIdenticalVertices = true;
-    bool triangulate = true;
-    bool generateNormals = true;
-    bool validate = true;
-    bool removeRedundant = true;
-    bool fixInvalidData = true;
-    bool optimizeMeshes = false;
-    bool optimizeGraph = false;
+    ModelSettings();
+    bool joinIdenticalVertices;
+    bool triangulate;
+    bool generateNormals;
+    bool validate;
+    bool removeRedundant;
+    bool fixInvalidData;
+    bool optimizeMeshes;
+    bool optimizeGraph;
 };
 
 class GraphicsSettings {
@@ -119,45 +127,60 @@ public:
     void setCanvasDimensions(float width, float height);
     void calculateAspectRatio();
 
-    std::string shaderProgramDefault = "Default";
-    std::string shaderProgramDefaultShadow = "DefaultPlain";
+    std::string shaderProgramDefault;
+    std::string shaderProgramDefaultShadow;
     ModelSettings model;
     std::vector<DisplayMode> displayModes;
-    Color clearColor{0.0, 0.0, 0.0, 0.0};
-    int32_t defaultTextureDataType = 0;
-    int32_t defaultTextureTargetType = 0;
-    int32_t defaultTextureType = 0;
-    int32_t defaultTextureFilter = 2;
-    int32_t defaultTextureWrap = 2;
-    int32_t defaultTextureFormat = 0;
-    int32_t defaultFboTextureFilter = 2;
-    int32_t defaultFboTextureWrap = 2;
-    float canvasHeight = 1080.0f;
-    float canvasWidth = 1920.0f;
-    float aspectRatio = 1920.0f / 1080.0f;
-    uint32_t maxTextureUnits = 4;
-    uint32_t maxActiveLightCount = 4;
+    Color clearColor;
+    int32_t defaultTextureDataType;
+    int32_t defaultTextureTargetType;
+    int32_t defaultTextureType;
+    int32_t defaultTextureFilter;
+    int32_t defaultTextureWrap;
+    int32_t defaultTextureFormat;
+    int32_t defaultFboTextureFilter;
+    int32_t defaultFboTextureWrap;
+    float canvasHeight;
+    float canvasWidth;
+    float aspectRatio;
+    uint32_t maxTextureUnits;
+    uint32_t maxActiveLightCount;
+    // No key: every demo runs with an OpenGL 3.3 core context.
     int32_t openGlMajorVersion = 3;
     int32_t openGlMinorVersion = 3;
 };
 
+// The free-form "custom" value of "script.json". It is never changed in place, so
+// copies of the demo settings share it instead of walking a value of any size; only
+// the few files that look inside it include the JSON library's header.
+class CustomJson {
+public:
+    CustomJson();
+    const nlohmann::json &get() const;
+    void set(const nlohmann::json &value);
+
+private:
+    std::shared_ptr<const nlohmann::json> value;
+};
+
 class DemoSettings {
 public:
+    DemoSettings();
     static DemoSettings &getInstance();
 
     FftSettings fft;
     GraphicsSettings graphics;
-    double length = -1.0;
-    std::string song = "music.ogg";
-    bool songLoop = false;
-    double targetFps = 500.0;
-    double beatsPerMinute = 100.0;
-    double rowsPerBeat = 8.0;
-    std::string title = "AV experience";
-    std::string rocketXmlFile = "sync.rocket";
-    std::string midiManagerFile = "syncMidi.json";
-    nlohmann::json custom = nlohmann::json::object();
-    bool networking = false;
+    double length;
+    std::string song;
+    bool songLoop;
+    double targetFps;
+    double beatsPerMinute;
+    double rowsPerBeat;
+    std::string title;
+    std::string rocketXmlFile;
+    std::string midiManagerFile;
+    CustomJson custom;
+    bool networking;
 };
 
 // Whether the start menu runs before the main window opens ("showMenu").

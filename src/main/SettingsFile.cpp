@@ -1,12 +1,15 @@
-// Reading and writing the settings records as JSON. Each record's fields are listed
-// once (the visitFields functions); a reader and a writer walk that list, so the JSON
-// form of a record cannot drift between the two directions.
+// Reading and writing the settings records as JSON. The keys, defaults and limits come
+// from the rows of SettingsTable.h; a reader and a writer walk the same rows, so the
+// JSON form of a record cannot drift between the two directions.
 #include "SettingsFile.h"
 
 #include "EnginePlayer.h"
 #include "Logger.h"
 #include "Settings.h"
+#include "SettingsTable.h"
 #include "io/File.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cmath>
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
@@ -23,138 +27,8 @@
 namespace {
 
 using json = nlohmann::json;
-
-// What a number must be besides fitting its field's type.
-enum class Limit { ANY, NON_NEGATIVE, POSITIVE };
-
-// ---- Field lists, in the order in which the fields are read ----
-
-template <typename V>
-void visitFields(GuiSettings &gui, V &v) {
-    v("projectPath", gui.projectPath);
-    v("logFile", gui.logFile);
-    v("logFileAppend", gui.logFileAppend);
-    v("tool", gui.tool);
-    v("profiler", gui.profiler);
-    v("profilerListener", gui.profilerListener);
-    v("editor", gui.editor);
-    v("fileModifyGracePeriod", gui.fileModifyGracePeriod, Limit::NON_NEGATIVE);
-    v("largeFileModifyGracePeriod", gui.largeFileModifyGracePeriod, Limit::NON_NEGATIVE);
-    v("fileRefreshThreadSleep", gui.fileRefreshThreadSleep, Limit::NON_NEGATIVE);
-    v("fileHistorySize", gui.fileHistorySize, Limit::NON_NEGATIVE);
-    v("gnuRocketHost", gui.gnuRocketHost);
-    v("gnuRocketPort", gui.gnuRocketPort);
-    v("startPosition", gui.startPosition);
-    v("glslValidatorHealthCommand", gui.glslValidatorHealthCommand);
-    v("glslValidatorCommand", gui.glslValidatorCommand);
-    v("glslValidator", gui.glslValidator);
-    v("diffHealthCommand", gui.diffHealthCommand);
-    v("diffCommand", gui.diffCommand);
-    v("diff", gui.diff);
-}
-
-template <typename V>
-void visitFields(WindowSettings &window, V &v) {
-    v("height", window.height);
-    v("width", window.width);
-    v("fullscreen", window.fullscreen);
-    v("verticalSync", window.verticalSync);
-}
-
-template <typename V>
-void visitFields(AudioSettings &audio, V &v) {
-    v("mute", audio.mute);
-    v("capture", audio.capture);
-    v("timeSource", audio.timeSource);
-    v("samples", audio.samples);
-    v("captureMixVolume", audio.captureMixVolume);
-    v("device", audio.device);
-}
-
-template <typename V>
-void visitFields(LoggerSettings &logger, V &v) {
-    v("showMessageBox", logger.showMessageBox);
-    v("logLevel", logger.logLevel);
-    v("exitLogLevel", logger.exitLogLevel);
-    v("titleLogLevel", logger.titleLogLevel);
-    v("pauseLogLevel", logger.pauseLogLevel);
-    v("duplicateLogGracePeriod", logger.duplicateLogGracePeriod);
-}
-
-template <typename V>
-void visitFields(FftSettings &fft, V &v) {
-    v("enable", fft.enable);
-    v("divisor", fft.divisor);
-    v("clipMin", fft.clipMin);
-    v("clipMax", fft.clipMax);
-    v("size", fft.size);
-    v("history", fft.history);
-}
-
-template <typename V>
-void visitFields(ModelSettings &model, V &v) {
-    v("joinIdenticalVertices", model.joinIdenticalVertices);
-    v("triangulate", model.triangulate);
-    v("generateNormals", model.generateNormals);
-    v("validate", model.validate);
-    v("removeRedundant", model.removeRedundant);
-    v("fixInvalidData", model.fixInvalidData);
-    v("optimizeMeshes", model.optimizeMeshes);
-    v("optimizeGraph", model.optimizeGraph);
-}
-
-template <typename V>
-void visitFields(Color &color, V &v) {
-    v("r", color.r);
-    v("g", color.g);
-    v("b", color.b);
-    v("a", color.a);
-}
-
-template <typename V>
-void visitFields(DisplayMode &mode, V &v) {
-    v("width", mode.width);
-    v("height", mode.height);
-}
-
-template <typename V>
-void visitFields(GraphicsSettings &graphics, V &v) {
-    v.list("displayModes", graphics.displayModes);
-    v.record("model", graphics.model);
-    v.record("clearColor", graphics.clearColor);
-    v("canvasHeight", graphics.canvasHeight, Limit::POSITIVE);
-    v("canvasWidth", graphics.canvasWidth, Limit::POSITIVE);
-    v("defaultTextureDataType", graphics.defaultTextureDataType);
-    v("defaultTextureTargetType", graphics.defaultTextureTargetType);
-    v("defaultTextureType", graphics.defaultTextureType);
-    v("defaultTextureFilter", graphics.defaultTextureFilter);
-    v("defaultTextureWrap", graphics.defaultTextureWrap);
-    v("defaultTextureFormat", graphics.defaultTextureFormat);
-    v("defaultFboTextureFilter", graphics.defaultFboTextureFilter);
-    v("defaultFboTextureWrap", graphics.defaultFboTextureWrap);
-    v("shaderProgramDefault", graphics.shaderProgramDefault);
-    v("shaderProgramDefaultShadow", graphics.shaderProgramDefaultShadow);
-    v("maxTextureUnits", graphics.maxTextureUnits);
-    v("maxActiveLightCount", graphics.maxActiveLightCount);
-    v.aspectRatio(graphics);
-}
-
-template <typename V>
-void visitFields(DemoSettings &demo, V &v) {
-    v.record("fft", demo.fft);
-    v.record("graphics", demo.graphics);
-    v("length", demo.length);
-    v("song", demo.song);
-    v("songLoop", demo.songLoop);
-    v("title", demo.title);
-    v("rocketXmlFile", demo.rocketXmlFile);
-    v("midiManagerFile", demo.midiManagerFile);
-    v("targetFps", demo.targetFps);
-    v("beatsPerMinute", demo.beatsPerMinute);
-    v("rowsPerBeat", demo.rowsPerBeat);
-    v.raw("custom", demo.custom);
-    v("networking", demo.networking);
-}
+using settings::Limit;
+using settings::Row;
 
 // ---- Reading ----
 
@@ -164,36 +38,40 @@ void finishRecord(R &) {}
 void finishRecord(WindowSettings &window);
 void finishRecord(DemoSettings &demo);
 
-// Reads one record's keys from a JSON value. A value of the wrong JSON kind throws
-// the JSON library's type error, which ends the whole read; a number that does not
-// fit its field is refused with an error entry and the field keeps its default.
+// Throws the JSON library's own type error for a value that is not an object.
+void requireObject(const json &value) {
+    if (!value.is_object()) {
+        (void)value.get<json::object_t>();
+    }
+}
+
+// Reads one record's keys from a JSON object. A value of the wrong JSON kind throws
+// the JSON library's type error, which ends the whole read; a number outside its
+// field's type or limits is refused with an error entry and the field keeps its default.
 class JsonReader {
 public:
     JsonReader(const json &value, std::string path) : value(value), path(std::move(path)) {}
 
     const json *find(const char *key) const {
-        if (!value.is_object()) {
-            return nullptr;
-        }
         auto it = value.find(key);
         return it == value.end() ? nullptr : &*it;
     }
 
-    void operator()(const char *key, bool &field) const {
-        if (const json *node = find(key)) {
-            field = node->get<bool>();
+    void operator()(const Row<bool> &r) const {
+        if (const json *node = find(r.key)) {
+            r.field = node->get<bool>();
         }
     }
 
-    void operator()(const char *key, std::string &field) const {
-        if (const json *node = find(key)) {
-            field = node->get<std::string>();
+    void operator()(const Row<std::string> &r) const {
+        if (const json *node = find(r.key)) {
+            r.field = node->get<std::string>();
         }
     }
 
     template <typename T, typename = std::enable_if_t<std::is_arithmetic<T>::value>>
-    void operator()(const char *key, T &field, Limit limit = Limit::ANY) const {
-        const json *node = find(key);
+    void operator()(const Row<T> &r) const {
+        const json *node = find(r.key);
         if (!node) {
             return;
         }
@@ -207,18 +85,14 @@ public:
         if (std::is_integral<T>::value) {
             number = std::trunc(number);
         }
-        long double lowest = limit == Limit::ANY ? static_cast<long double>(std::numeric_limits<T>::lowest()) : 0;
-        bool fits = std::isfinite(number) && number >= lowest &&
-                    number <= static_cast<long double>(std::numeric_limits<T>::max());
-        if (fits && limit == Limit::POSITIVE) {
-            fits = static_cast<T>(number) > 0;
-        }
-        if (!fits) {
-            LOG_ERROR("Settings value out of range, keeping the default. key:'%s%s', value:'%s'", path.c_str(), key,
+        long double lowest = std::max<long double>(std::numeric_limits<T>::lowest(), r.limit.min);
+        long double highest = std::min<long double>(std::numeric_limits<T>::max(), r.limit.max);
+        if (!std::isfinite(number) || number < lowest || number > highest) {
+            LOG_ERROR("Settings value out of range, keeping the default. key:'%s%s', value:'%s'", path.c_str(), r.key,
                       node->dump().c_str());
             return;
         }
-        field = static_cast<T>(number);
+        r.field = static_cast<T>(number);
     }
 
     template <typename R>
@@ -233,39 +107,43 @@ public:
         if (!node) {
             return;
         }
-        json::array_t elements = node->get<json::array_t>();
+        if (!node->is_array()) {
+            (void)node->get<json::array_t>();  // throws the type error
+        }
         field.clear();
-        for (size_t i = 0; i < elements.size(); i++) {
-            field.push_back(readRecord<DisplayMode>(elements[i], path + key + "[" + std::to_string(i) + "]."));
+        for (size_t i = 0; i < node->size(); i++) {
+            field.push_back(readRecord<DisplayMode>((*node)[i], path + key + "[" + std::to_string(i) + "]."));
         }
     }
 
-    void raw(const char *key, json &field) const {
+    void custom(const char *key, CustomJson &field) const {
         if (const json *node = find(key)) {
-            field = *node;
+            field.set(*node);
         }
     }
 
-    // Read last: the given ratio, else the one of the canvas size just read.
-    void aspectRatio(GraphicsSettings &graphics) const {
-        if (find("aspectRatio")) {
-            (*this)("aspectRatio", graphics.aspectRatio, Limit::POSITIVE);
+    // The given ratio, else the one of the canvas size just read.
+    void aspectRatio(const Row<float> &r, GraphicsSettings &graphics) const {
+        if (find(r.key)) {
+            (*this)(r);
             return;
         }
         graphics.calculateAspectRatio();
-        if (!std::isfinite(graphics.aspectRatio) || !(graphics.aspectRatio > 0.0f)) {
+        if (!(graphics.aspectRatio >= r.limit.min && graphics.aspectRatio <= r.limit.max)) {
             LOG_ERROR("Settings canvas gives no usable aspect ratio, keeping the default. canvas:%gx%g",
                       static_cast<double>(graphics.canvasWidth), static_cast<double>(graphics.canvasHeight));
-            graphics.aspectRatio = GraphicsSettings().aspectRatio;
+            graphics.aspectRatio = r.fallback;
         }
     }
 
-    // A record read over a freshly constructed one.
+    // A record read over a freshly constructed one. A section that is no object is a
+    // type error like any other value of the wrong kind.
     template <typename R>
     static R readRecord(const json &value, const std::string &path) {
+        requireObject(value);
         R record{};
         JsonReader reader(value, path);
-        visitFields(record, reader);
+        settings::visitFields(record, reader);
         finishRecord(record);
         return record;
     }
@@ -290,8 +168,8 @@ void finishRecord(DemoSettings &demo) {
 class JsonWriter {
 public:
     template <typename T>
-    void operator()(const char *key, T &field, Limit = Limit::ANY) {
-        object[key] = field;
+    void operator()(const Row<T> &r) {
+        object[r.key] = r.field;
     }
 
     template <typename R>
@@ -307,14 +185,14 @@ public:
         object[key] = elements;
     }
 
-    void raw(const char *key, json &field) { object[key] = field; }
+    void custom(const char *key, CustomJson &field) { object[key] = field.get(); }
 
-    void aspectRatio(GraphicsSettings &graphics) { object["aspectRatio"] = graphics.aspectRatio; }
+    void aspectRatio(const Row<float> &r, GraphicsSettings &) { (*this)(r); }
 
     template <typename R>
     static json toJson(R &record) {
         JsonWriter writer;
-        visitFields(record, writer);
+        settings::visitFields(record, writer);
         return writer.object;
     }
 
@@ -388,10 +266,47 @@ bool saveText(const std::string &path, std::string (*build)()) {
     return replaceFile(path, text + "\n");
 }
 
+// Builds the parsed value like the library's own parser, but refuses nesting deeper
+// than the limit while parsing: copying, dumping and freeing a value walk it
+// recursively, so a deep one would overflow the stack long after the read.
+class DepthLimitedParser : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    using Base = nlohmann::detail::json_sax_dom_parser<json>;
+    explicit DepthLimitedParser(json &result) : Base(result, true) {}
+
+    bool start_object(std::size_t elements) {
+        enter();
+        return Base::start_object(elements);
+    }
+    bool end_object() {
+        depth--;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t elements) {
+        enter();
+        return Base::start_array(elements);
+    }
+    bool end_array() {
+        depth--;
+        return Base::end_array();
+    }
+
+private:
+    void enter() {
+        if (++depth > SETTINGS_JSON_MAX_DEPTH) {
+            throw std::runtime_error("JSON nested deeper than " + std::to_string(SETTINGS_JSON_MAX_DEPTH) +
+                                     " levels");
+        }
+    }
+
+    int depth = 0;
+};
+
 // Parses one JSON value; text after it is ignored.
 json parseJson(std::istream &stream) {
     json value;
-    stream >> value;
+    DepthLimitedParser parser(value);
+    json::sax_parse(stream, &parser, json::input_format_t::json, false);
     return value;
 }
 
@@ -437,26 +352,11 @@ std::string &settingsFileName() {
 }
 
 void applySettingsJson(const json &value) {
-    if (!value.is_object()) {
-        return;
-    }
+    requireObject(value);
     // Each section replaces its record at once: a failing section leaves the earlier
     // ones applied.
-    if (value.contains("gui")) {
-        GuiSettings::getInstance() = JsonReader::readRecord<GuiSettings>(value["gui"], "gui.");
-    }
-    if (value.contains("window")) {
-        WindowSettings::getInstance() = JsonReader::readRecord<WindowSettings>(value["window"], "window.");
-    }
-    if (value.contains("logger")) {
-        LoggerSettings::getInstance() = JsonReader::readRecord<LoggerSettings>(value["logger"], "logger.");
-    }
-    if (value.contains("audio")) {
-        AudioSettings::getInstance() = JsonReader::readRecord<AudioSettings>(value["audio"], "audio.");
-    }
-    if (value.contains("showMenu")) {
-        showMenu() = value["showMenu"].get<bool>();
-    }
+    JsonReader reader(value, "");
+    settings::visitSettingsFile(reader);
 }
 
 void applyDemoSettingsJson(const json &value) {
@@ -465,17 +365,17 @@ void applyDemoSettingsJson(const json &value) {
 }
 
 std::string getSettingsJsonString() {
-    json settings = json::object();
-    settings["gui"] = JsonWriter::toJson(GuiSettings::getInstance());
-    settings["window"] = JsonWriter::toJson(WindowSettings::getInstance());
-    settings["logger"] = JsonWriter::toJson(LoggerSettings::getInstance());
-    settings["audio"] = JsonWriter::toJson(AudioSettings::getInstance());
-    settings["showMenu"] = showMenu();
-    return settings.dump(4);
+    JsonWriter writer;
+    settings::visitSettingsFile(writer);
+    return writer.object.dump(4);
 }
 
 std::string getDemoSettingsJsonString() {
     return JsonWriter::toJson(DemoSettings::getInstance()).dump(4);
+}
+
+std::string getDemoSettingsCompactJsonString() {
+    return JsonWriter::toJson(DemoSettings::getInstance()).dump();
 }
 
 bool loadSettings(const std::string &name) {

@@ -3,7 +3,7 @@
 // four-space indentation. Scripts see the same texts as `Settings` and `Settings.demo`.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 
@@ -19,4 +19,11 @@ bool loadDemoSettings(const std::string &name);
 bool loadDemoSettingsFromString(const std::string &text);
 bool saveDemoSettings(const std::string &name);
 std::string getDemoSettingsJsonString();
+// The same without indentation: what scripts are handed, in time linear in its size
+// however deep the "custom" value is nested.
+std::string getDemoSettingsCompactJsonString();
 void applyDemoSettingsJson(const nlohmann::json &json);
+
+// Deepest nesting of arrays and objects that a settings text may have; a deeper one is
+// refused while it is parsed, before anything walks it recursively.
+constexpr int SETTINGS_JSON_MAX_DEPTH = 256;

@@ -173,9 +173,11 @@ void ScriptEngineDuktape::synchronizeSettings() {
     } catch (const std::exception &exception) {
         LOG_ERROR("Could not build the settings text for scripts. message:'%s'", exception.what());
     }
+    // Scripts get the demo settings without indentation: indenting makes the text, and
+    // the time to build and decode it, grow with the square of the "custom" nesting.
     std::string demoJson;
     try {
-        demoJson = getDemoSettingsJsonString();
+        demoJson = getDemoSettingsCompactJsonString();
     } catch (const std::exception &exception) {
         LOG_ERROR("Could not build the demo settings text for scripts. message:'%s'", exception.what());
         return;

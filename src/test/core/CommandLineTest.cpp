@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +47,8 @@ TEST_F(CommandLineTest, OptionsChangeTheirSettings) {
         {{"--tool=false"}, [&] { return !gui.tool && logger.logLevel == 3 && window.verticalSync; }},
         {{"--editor=true"}, [&] { return gui.editor && gui.tool && logger.logLevel == 3 && window.verticalSync; }},
         {{"--log-level=2x"}, [&] { return logger.logLevel == 2; }},
+        {{"--log-level=0"}, [&] { return logger.logLevel == 0; }},
+        {{"--log-level=5"}, [&] { return logger.logLevel == 5; }},
         {{"--audio=false"}, [&] { return audio.mute; }},
         {{"--audio-timer-source=true"}, [&] { return audio.timeSource; }},
         {{"--resolution=1280x720"},
@@ -77,13 +81,28 @@ TEST_F(CommandLineTest, OptionsChangeTheirSettings) {
     }
 }
 
-TEST_F(CommandLineTest, SettingsFileReplacesRecordsOfEarlierOptionsOnly) {
+TEST_F(CommandLineTest, OptionsWinOverTheSettingsFileWhereverItStands) {
     ScratchDirectory scratch;
-    writeTextFile("window.json", R"({"window": {"width": 1024, "height": 768}})");
+    writeTextFile("window.json", R"({"window": {"width": 1024, "height": 768}, "logger": {"logLevel": 4}})");
     writeTextFile("gui.json", R"({"gui": {"logFile": ""}})");
     parse({"--resolution=800x600", "--settings-file=window.json", "--fullscreen=false"});
-    EXPECT_EQ(WindowSettings::getInstance().width, 1024u);
+    EXPECT_EQ(WindowSettings::getInstance().width, 800u);
+    EXPECT_EQ(WindowSettings::getInstance().height, 600u);
     EXPECT_FALSE(WindowSettings::getInstance().fullscreen);
+    EXPECT_EQ(LoggerSettings::getInstance().logLevel, 4);
+    for (std::vector<const char *> order : {std::vector<const char *>{"--log-level=1", "--settings-file=window.json"},
+                                            std::vector<const char *>{"--settings-file=window.json", "--log-level=1"}}) {
+        resetEngineState();
+        GuiSettings::getInstance().logFile = "";
+        parse(order);
+        EXPECT_EQ(LoggerSettings::getInstance().logLevel, 1) << order[0];
+        EXPECT_EQ(WindowSettings::getInstance().width, 1024u) << order[0];
+    }
+    // The defaults of tool mode too come after the file.
+    resetEngineState();
+    GuiSettings::getInstance().logFile = "";
+    parse({"--tool=true", "--settings-file=window.json"});
+    EXPECT_EQ(LoggerSettings::getInstance().logLevel, 2);
 
     resetEngineState();
     GuiSettings::getInstance().logFile = "";
@@ -134,6 +153,12 @@ TEST_F(CommandLineDeathTest, HelpVersionAndErrorsEndTheProgram) {
         {{"--gnu-rocket-port=70000"}, 1, "^Could not parse argument --gnu-rocket-port=70000\n$"},
         {{"--gnu-rocket-port=-1"}, 1, "^Could not parse argument --gnu-rocket-port=-1\n$"},
         {{"--start-position=nan"}, 1, "^Could not parse argument --start-position=nan\n$"},
+        {{"--start-position=1e30"}, 1, "^Could not parse argument --start-position=1e30\n$"},
+        {{"--start-position=3e9"}, 1, "^Could not parse argument --start-position=3e9\n$"},
+        {{"--log-level=6"}, 1, "^Could not parse argument --log-level=6\n$"},
+        {{"--log-level=-1"}, 1, "^Could not parse argument --log-level=-1\n$"},
+        {{"--resolution=0x0"}, 1, "^Could not parse argument --resolution=0x0\n$"},
+        {{"--resolution=800x0"}, 1, "^Could not parse argument --resolution=800x0\n$"},
         {{"--settings-file=missing.json"}, 1, "^Could not load settings missing.json\n$"},
         {{"--bogus", "--tool=maybe"}, 1, "^Argument maybe"},
         {{"--tool=true", "--bogus=1", "--unknown"}, 1, "^Unknown option: --bogus=1\n\nUSAGE: engine"},
@@ -177,6 +202,30 @@ TEST_F(CommandLineTest, UsageTextFitsEightyColumns) {
     EXPECT_EQ(lines, 24u);
     EXPECT_EQ(start, usage.size());
     EXPECT_NE(usage.find("\n  --glsl-validator-command=<cmd>      Set GLSL validator command.\n"), std::string::npos);
+    EXPECT_NE(usage.find("\n  --audio-timer-source=<true|false>   Set music as demo timer source.\n"),
+              std::string::npos);
+}
+
+// The README's option table lists exactly the options of the usage text, each with
+// the same value placeholder.
+TEST_F(CommandLineTest, ReadmeListsTheOptionsOfTheUsageText) {
+    std::regex usageOption(R"(\n  (--[a-z-]+(=<[^>]+>)?))");
+    std::set<std::string> fromUsage;
+    std::string usage = getCommandLineUsage();
+    for (std::sregex_iterator it(usage.begin(), usage.end(), usageOption), end; it != end; ++it) {
+        fromUsage.insert((*it)[1]);
+    }
+    std::regex readmeOption(R"(`(--[a-z-]+(=<[^>`]+>)?)`)");
+    std::set<std::string> fromReadme;
+    std::string readme = readTextFile(std::string(ENGINE_SOURCE_DIR) + "/README.md");
+    size_t tableStart = readme.find("| `--help` |");
+    ASSERT_NE(tableStart, std::string::npos);
+    std::string table = readme.substr(tableStart, readme.find("\n\n", tableStart) - tableStart);
+    for (std::sregex_iterator it(table.begin(), table.end(), readmeOption), end; it != end; ++it) {
+        // The table writes "|" escaped inside its cells.
+        fromReadme.insert(std::regex_replace((*it)[1].str(), std::regex(R"(\\\|)"), "|"));
+    }
+    EXPECT_EQ(fromReadme, fromUsage);
 }
 
 }  // namespace

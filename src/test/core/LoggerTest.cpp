@@ -250,6 +250,26 @@ TEST_F(LoggerDeathTest, EntryAtTheExitLevelEndsWithStatusOneAfterTheBox) {
         ::testing::ExitedWithCode(1), "ERROR:\nquiet\n$");
 }
 
+TEST_F(LoggerDeathTest, LogThatCannotBeWrittenIsReportedOnceOnStandardError) {
+    EXPECT_EXIT(
+        {
+            FILE *full = fopen("/dev/full", "w");
+            dup2(fileno(full), 1);
+            LOG_WARNING("first");
+            LOG_WARNING("second");
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^Could not write the log: No space left on device\n$");
+}
+
+TEST_F(LoggerTest, StageWordIsCapped) {
+    std::string huge(1 << 20, 's');
+    setLoggerPrintState(huge.c_str());
+    EXPECT_EQ(getLoggerPrintState(), huge.substr(0, 64));
+    std::string out = captureStandardOutput([] { LOG_WARNING("short"); });
+    EXPECT_LT(out.size(), 200u);
+}
+
 TEST_F(LoggerDeathTest, UnknownLevelPrintsTraceAndEndsTheProgram) {
     EXPECT_EXIT(
         {

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <sys/stat.h>
@@ -39,11 +40,26 @@ TEST_F(SettingsFileTest, SectionReplacesItsWholeRecordOverTheDefaults) {
     EXPECT_EQ(window.canvasY, 180u);
     EXPECT_TRUE(GuiSettings::getInstance().tool);
 
-    // A section that is not an object resets its record.
+}
+
+// A section that is no object is reported, not silently read as the defaults.
+TEST_F(SettingsFileTest, SectionOfTheWrongKindIsATypeError) {
     GuiSettings::getInstance().gnuRocketPort = 1;
-    ASSERT_TRUE(loadSettingsFromString(R"({"gui": 5})"));
-    EXPECT_FALSE(GuiSettings::getInstance().tool);
-    EXPECT_EQ(GuiSettings::getInstance().gnuRocketPort, 1338);
+    WindowSettings::getInstance().setDimensions(1280, 720);
+    const char *cases[] = {R"({"gui": 5})", R"({"window": "x"})", R"({"logger": 5})", "[]", "null"};
+    for (const char *text : cases) {
+        std::string out = captureStandardOutput([&] { EXPECT_FALSE(loadSettingsFromString(text)) << text; });
+        EXPECT_NE(out.find("type must be object"), std::string::npos) << out;
+        EXPECT_EQ(GuiSettings::getInstance().gnuRocketPort, 1) << text;
+        EXPECT_EQ(WindowSettings::getInstance().width, 1280u) << text;
+    }
+    const char *demoCases[] = {R"({"fft": []})", R"({"graphics": {"clearColor": 1}})", "[1]", "null"};
+    for (const char *text : demoCases) {
+        DemoSettings::getInstance().title = "kept";
+        std::string out = captureStandardOutput([&] { EXPECT_FALSE(loadDemoSettingsFromString(text)) << text; });
+        EXPECT_NE(out.find("type must be object"), std::string::npos) << out;
+        EXPECT_EQ(DemoSettings::getInstance().title, "kept") << text;
+    }
 }
 
 TEST_F(SettingsFileTest, DemoSettingsReachTheClockTheCounterAndTheCanvas) {
@@ -58,7 +74,7 @@ TEST_F(SettingsFileTest, DemoSettingsReachTheClockTheCounterAndTheCanvas) {
     EXPECT_DOUBLE_EQ(demo.graphics.clearColor.r, 0.5);
     EXPECT_DOUBLE_EQ(demo.graphics.clearColor.g, 1.0);
     EXPECT_DOUBLE_EQ(demo.graphics.clearColor.a, 1.0);
-    EXPECT_EQ(demo.custom, json::parse(R"({"list": [1, "two"]})"));
+    EXPECT_EQ(demo.custom.get(), json::parse(R"({"list": [1, "two"]})"));
     EXPECT_EQ(WindowSettings::getInstance().canvasWidth, 1440u);
     EXPECT_EQ(WindowSettings::getInstance().canvasX, 240u);
     EXPECT_DOUBLE_EQ(EnginePlayer::getInstance().getFps().getTargetFps(), 60.0);
@@ -136,6 +152,10 @@ TEST_F(SettingsFileTest, OutOfRangeNumbersAreRefusedAndTheRestIsRead) {
          [] { return LoggerSettings::getInstance().duplicateLogGracePeriod == 1000; }},
         {R"({"audio": {"samples": 65536}})", [] { return AudioSettings::getInstance().samples == 4096; }},
         {R"({"window": {"width": -1920}})", [] { return WindowSettings::getInstance().width == 1920; }},
+        {R"({"window": {"width": 0}})", [] { return WindowSettings::getInstance().width == 1920; }},
+        {R"({"window": {"height": 4294967295}})", [] { return WindowSettings::getInstance().height == 1080; }},
+        {R"({"logger": {"logLevel": 6}})", [] { return LoggerSettings::getInstance().logLevel == 3; }},
+        {R"({"gui": {"startPosition": 1e30}})", [] { return GuiSettings::getInstance().startPosition == 0.0; }},
     };
     for (const RangeCase &c : cases) {
         resetEngineState();
@@ -165,6 +185,59 @@ TEST_F(SettingsFileTest, AspectRatioMustBePositiveAndFinite) {
         EXPECT_EQ(WindowSettings::getInstance().canvasWidth, 1920u) << text;
         EXPECT_NE(out.find("ERROR"), std::string::npos) << text;
     }
+}
+
+// Numbers that would stall the frame loop or leave no canvas to draw into.
+TEST_F(SettingsFileTest, UnusableDemoNumbersKeepTheirDefaults) {
+    const char *cases[] = {
+        R"({"targetFps": 1e-9})",
+        R"({"targetFps": 0.5})",
+        R"({"graphics": {"canvasWidth": 0.5}})",
+        R"({"graphics": {"canvasWidth": 1e-9}})",
+        R"({"graphics": {"canvasHeight": 1e30}})",
+        R"({"graphics": {"canvasHeight": 18446744073709551616}})",
+        R"({"graphics": {"aspectRatio": 1e-9}})",
+        R"({"graphics": {"aspectRatio": 1e30}})",
+        R"({"graphics": {"canvasWidth": 1, "canvasHeight": 16384}})",
+    };
+    for (const char *text : cases) {
+        resetEngineState();
+        std::string out = captureStandardOutput([&] { EXPECT_TRUE(loadDemoSettingsFromString(text)) << text; });
+        const DemoSettings &demo = DemoSettings::getInstance();
+        EXPECT_EQ(demo.targetFps, 500.0) << text;
+        EXPECT_FLOAT_EQ(demo.graphics.aspectRatio, 1920.0f / 1080.0f) << text;
+        EXPECT_EQ(WindowSettings::getInstance().canvasWidth, 1920u) << text;
+        EXPECT_NE(out.find("ERROR"), std::string::npos) << text;
+    }
+    // The edges of the ranges are usable.
+    ASSERT_TRUE(loadDemoSettingsFromString(R"({"targetFps": 1, "graphics": {"canvasWidth": 1, "canvasHeight": 1}})"));
+    EXPECT_EQ(DemoSettings::getInstance().targetFps, 1.0);
+    EXPECT_EQ(WindowSettings::getInstance().canvasWidth, 1080u);
+}
+
+std::string nested(int depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+// Copying, dumping and freeing a value recurse once per level: a deep one is refused
+// while parsing, in both files and in texts.
+TEST_F(SettingsFileTest, DeeplyNestedJsonIsRefused) {
+    std::string deep = nested(100000);
+    writeTextFile("script.json", R"({"title": "deep", "custom": )" + deep + "}");
+    DemoSettings::getInstance().title = "kept";
+    std::string out = captureStandardOutput([] { EXPECT_FALSE(loadDemoSettings("script.json")); });
+    EXPECT_NE(out.find("JSON nested deeper than 256 levels"), std::string::npos) << out.substr(0, 300);
+    EXPECT_EQ(DemoSettings::getInstance().title, "kept");
+
+    writeTextFile("deep.json", R"({"gui": {"tool": true}, "audio": )" + deep + "}");
+    out = captureStandardOutput([] { EXPECT_FALSE(loadSettings("deep.json")); });
+    EXPECT_NE(out.find("JSON nested deeper than 256 levels"), std::string::npos);
+    EXPECT_FALSE(GuiSettings::getInstance().tool);
+    captureStandardOutput([] { EXPECT_FALSE(loadSettingsFromString(R"({"showMenu": )" + nested(257) + "}")); });
+
+    // 256 levels in all are read and handed on unchanged.
+    ASSERT_TRUE(loadDemoSettingsFromString(R"({"custom": )" + nested(255) + "}"));
+    EXPECT_EQ(DemoSettings::getInstance().custom.get().dump(), nested(255));
 }
 
 TEST_F(SettingsFileTest, BrokenFilesChangeNothing) {
@@ -218,7 +291,7 @@ TEST_F(SettingsFileTest, SavedDemoSettingsReadBackTheSame) {
     demo.graphics.setCanvasDimensions(1000, 500);
     demo.graphics.model.optimizeGraph = true;
     demo.fft.size = 512;
-    demo.custom = json::parse(R"({"a": [1, 2, {"b": null}]})");
+    demo.custom.set(json::parse(R"({"a": [1, 2, {"b": null}]})"));
     std::string before = getDemoSettingsJsonString();
     json written = json::parse(before);
     EXPECT_EQ(written.size(), 13u);

@@ -3,9 +3,11 @@
 #include "script/ScriptTestSupport.h"
 
 #include "Settings.h"
+#include "SettingsFile.h"
 #include "script/bindings/ScriptArguments.h"
 #include "script/bindings/ScriptBindingState.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace {
@@ -118,12 +120,22 @@ TEST_F(ScriptHeapTest, StdExceptionFromBindingBecomesScriptError) {
     EXPECT_TRUE(engine->evalString("var alive = true;"));
 }
 
+// The deepest "custom" a settings file may hold reaches scripts whole.
+TEST_F(ScriptHeapTest, DeepestCustomValueReachesScripts) {
+    ASSERT_TRUE(loadDemoSettingsFromString(R"({"custom": )" + std::string(255, '[') + std::string(255, ']') + "}"));
+    ASSERT_TRUE(engine->evalString("var Settings = {};"));
+    std::string log = captureStandardOutput([&] { engine->synchronizeSettings(); });
+    EXPECT_EQ(log.find(" ERROR:\n"), std::string::npos) << log.substr(0, 500);
+    ASSERT_TRUE(engine->evalString("var depth = 0; for (var v = Settings.demo.custom; Array.isArray(v); v = v[0]) depth++;"));
+    EXPECT_EQ(valueOf("depth"), "255");
+}
+
 TEST_F(ScriptHeapTest, SettingsPublishedTwiceWithAwkwardCharacters) {
     // U+2028 and U+2029 end an ES5 string literal; the rest tests quoting and UTF-8.
     const std::string title = "q\"uote back\\slash line\xE2\x80\xA8sep para\xE2\x80\xA9sep \xC3\xA9 \xE5\xAD\x97 "
                               "\xF0\x9F\x98\x80 </script> ' \t tab";
     DemoSettings::getInstance().title = title;
-    DemoSettings::getInstance().custom = {{"note", title}};
+    DemoSettings::getInstance().custom.set({{"note", title}});
     AudioSettings::getInstance().device = "first";
     ASSERT_TRUE(engine->evalString("var Settings = {fromLibrary: true};"));
 
