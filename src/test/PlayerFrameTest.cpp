@@ -1,7 +1,7 @@
 // The player in the test process: what the frames draw into the main output
 // framebuffer, the pause, roll-back of a demo whose pass fails, the window title and
 // what is left after the exit sequence.
-#include "player/PlayerTestSupport.h"
+#include "support/PlayerTestSupport.h"
 
 #include "BuildInfo.h"
 #include "io/MemoryManager.h"
