@@ -3,7 +3,6 @@
 // form of a record cannot drift between the two directions.
 #include "SettingsFile.h"
 
-#include "EnginePlayer.h"
 #include "Logger.h"
 #include "Settings.h"
 #include "io/File.h"
@@ -162,7 +161,6 @@ void visitFields(DemoSettings &demo, V &v) {
 template <typename R>
 void finishRecord(R &) {}
 void finishRecord(WindowSettings &window);
-void finishRecord(DemoSettings &demo);
 
 // Reads one record's keys from a JSON value. A value of the wrong JSON kind throws
 // the JSON library's type error, which ends the whole read; a number that does not
@@ -277,12 +275,6 @@ private:
 
 void finishRecord(WindowSettings &window) {
     window.setDimensions(window.width, window.height);
-}
-
-void finishRecord(DemoSettings &demo) {
-    EnginePlayer &player = EnginePlayer::getInstance();
-    player.getFps().setTargetFps(demo.targetFps);
-    player.getTimer().setBeatsPerMinute(demo.beatsPerMinute);
 }
 
 // ---- Writing ----

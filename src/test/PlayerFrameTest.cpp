@@ -261,7 +261,7 @@ TEST_F(PlayerTest, ExitLeavesNoThreadRunningAndNoWindowBehind) {
     EXPECT_EQ(player().getWindow(WINDOW_TYPE_CURRENT), nullptr);
     EXPECT_TRUE(MemoryManager<Script>::getInstance().getResources().empty());
     EXPECT_TRUE(MemoryManager<Fbo>::getInstance().getResources().empty());
-    EXPECT_EQ(getLoggerTimer(), nullptr);
+    EXPECT_FALSE(hasLoggerClock());
 }
 
 }  // namespace
