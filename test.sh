@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+# Includes must point down the layers before anything is built.
+python3 ./scripts/check-layers.py
 ./scripts/build.sh
 
 xvfb_pid=""

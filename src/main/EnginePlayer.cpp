@@ -7,6 +7,7 @@
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "graphics/FboOpenGl.h"
+#include "graphics/FrameState.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/ImageStb.h"
 #include "graphics/ShaderOpenGl.h"
@@ -75,6 +76,8 @@ EnginePlayer::EnginePlayer()
     : gui(&GuiSdl::getInstance()), input(&InputSdl::getInstance()), graphics(&GraphicsOpenGl::getInstance()),
       defaultCamera(std::make_unique<Camera>()) {
     setLoggerTitleHandler(setWindowTitles);
+    FrameState::getInstance().setClock(&timer, &fps);
+    Input::setCommandHandler(&commands);
     setActiveCamera(defaultCamera.get());
     scheduleLoad();
 }
@@ -82,6 +85,30 @@ EnginePlayer::EnginePlayer()
 EnginePlayer::~EnginePlayer() {
     // Entries logged during process exit must not reach a destroyed player.
     setLoggerTitleHandler(nullptr);
+    FrameState::getInstance().setClock(nullptr, nullptr);
+    FrameState::getInstance().setActiveCamera(nullptr);
+    Input::setCommandHandler(nullptr);
+}
+
+void EnginePlayer::setMainWindow(Window *window) {
+    if (mainWindow && mainWindow != window) {
+        mainWindow->setMainRole(false);
+    }
+    mainWindow = window;
+    if (window) {
+        window->setMainRole(true);
+    }
+}
+
+void EnginePlayer::applyDemoSettings() {
+    const DemoSettings &demo = DemoSettings::getInstance();
+    fps.setTargetFps(demo.targetFps);
+    timer.setBeatsPerMinute(demo.beatsPerMinute);
+}
+
+void EnginePlayer::setActiveCamera(Camera *camera) {
+    activeCamera = camera;
+    FrameState::getInstance().setActiveCamera(camera);
 }
 
 Window *EnginePlayer::getWindow(int type) {
@@ -116,7 +143,7 @@ bool EnginePlayer::openMainWindow() {
     Window *window = WindowSdl::newInstance();
     // Registered before it opens, so that the size it opens with reaches the window
     // settings and the canvas.
-    mainWindow = window;
+    setMainWindow(window);
     window->init();
     window->setDimensions(settings.width, settings.height);
     window->setTitle(DemoSettings::getInstance().title, "");
@@ -209,6 +236,7 @@ bool EnginePlayer::init() {
 
     loadLibraryScripts(LIBRARY_CORE_SCRIPTS);
     loadDemoSettings("script.json");
+    applyDemoSettings();
     ScriptEngineDuktape::getInstance()->synchronizeSettings();
     loadLibraryScripts(LIBRARY_SCRIPTS);
 

@@ -4,10 +4,12 @@
 // windows and flags through it. The methods live in src/main/player/.
 #pragma once
 
+#include "EnginePlayerCommands.h"
 #include "graphics/Camera.h"
 #include "time/Fps.h"
 #include "time/TimeFormatter.h"
 #include "time/Timer.h"
+#include "ui/Window.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,15 +24,6 @@ class ProgressBar;
 class Script;
 class ShaderProgram;
 class TexturedQuad;
-class Window;
-
-// Which window getWindow returns.
-enum WindowType : int {
-    WINDOW_TYPE_CURRENT = 0,
-    WINDOW_TYPE_EDITOR = 1,
-    WINDOW_TYPE_MAIN = 2,
-    WINDOW_TYPE_MENU = 3,
-};
 
 class EnginePlayer {
 public:
@@ -48,6 +41,9 @@ public:
     // Releases every subsystem in its fixed order.
     bool exit();
     void updateWindowTitle();
+    // Hands the demo settings' frame-rate target and tempo to the frame counter and the
+    // clock; called after "script.json" is read.
+    void applyDemoSettings();
 
     Timer &getTimer() { return timer; }
     Fps &getFps() { return fps; }
@@ -60,14 +56,15 @@ public:
     Window *getWindow(int type);
     // The player owns the main and editor windows it opens; the start menu's window
     // belongs to the menu. Setting a window does not delete the one it replaces.
-    void setMainWindow(Window *window) { mainWindow = window; }
+    // The main window is told its role, the one it replaces loses it.
+    void setMainWindow(Window *window);
     void setEditorWindow(Window *window) { editorWindow = window; }
     void setMenuWindow(Window *window) { menuWindow = window; }
 
     // The camera rendering uses: the default one ("Default", owned by the player)
     // except while a shadow pass looks through the light.
     Camera *getActiveCamera() { return activeCamera; }
-    void setActiveCamera(Camera *camera) { activeCamera = camera; }
+    void setActiveCamera(Camera *camera);
     Camera *getDefaultCamera() { return defaultCamera.get(); }
 
     void scheduleLoad();
@@ -129,6 +126,7 @@ private:
     Fps fps;
     ProgressBar *progressBar = nullptr;
     std::unique_ptr<Camera> defaultCamera;
+    EnginePlayerCommands commands{*this};
     Camera *activeCamera = nullptr;
     double loadingPercent = 0.0;
     bool forceRedrawFlag = false;

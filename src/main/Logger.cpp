@@ -3,8 +3,6 @@
 #include "Logger.h"
 
 #include "Settings.h"
-#include "time/TimeFormatter.h"
-#include "time/Timer.h"
 
 #include <atomic>
 #include <cerrno>
@@ -32,8 +30,10 @@ const char *const NO_TIME = "00:00:00.000";
 struct LoggerState {
     std::mutex mutex;
     std::string stage = "N/A";
-    std::atomic<Timer *> timer{nullptr};
-    TimeFormatter timeFormatter{"HH:mm:ss.SSS"};
+    // Both guarded by `mutex`; `hasClock` lets the pause test skip the lock.
+    LoggerClockTime clockTime;
+    LoggerClockPause clockPause;
+    std::atomic<bool> hasClock{false};
     std::string lastMessage;
     uint64_t lastMessageTime = 0;
     LoggerTitleHandler titleHandler = nullptr;
@@ -90,10 +90,23 @@ void applyTitle(const std::string &title) {
 }
 
 void applyPause() {
-    Timer *timer = state().timer.load();
-    if (timer) {
-        timer->pause(true);
+    LoggerClockPause pause;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        pause = state().clockPause;
     }
+    if (pause) {
+        pause();
+    }
+}
+
+// The stamp's "HH:mm:ss.SSS": the hour wraps at a day, as a time of day does.
+std::string formatStamp(uint64_t milliseconds) {
+    char text[32];
+    snprintf(text, sizeof(text), "%02u:%02u:%02u.%03u", static_cast<unsigned>(milliseconds / 3600000 % 24),
+             static_cast<unsigned>(milliseconds / 60000 % 60), static_cast<unsigned>(milliseconds / 1000 % 60),
+             static_cast<unsigned>(milliseconds % 1000));
+    return text;
 }
 
 [[noreturn]] void exitOnFailure(int level, const char *message) {
@@ -160,11 +173,11 @@ void logger(const char *file, const char *func, int line, int level, const char 
     LoggerState &s = state();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        Timer *timer = s.timer.load();
+        bool stamped = static_cast<bool>(s.clockTime);
         std::string timeText;
-        if (timer) {
-            uint64_t now = timer->getTimeInMilliseconds();
-            timeText = s.timeFormatter.format(TimePoint(now));
+        if (stamped) {
+            uint64_t now = s.clockTime();
+            timeText = formatStamp(now);
             if (now - s.lastMessageTime < settings.duplicateLogGracePeriod && s.lastMessage == message) {
                 return;
             }
@@ -172,7 +185,7 @@ void logger(const char *file, const char *func, int line, int level, const char 
             s.lastMessageTime = now;
         }
         uint32_t threadMark = static_cast<uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-        printf("[%s] %s %x %s:%s():%d %s:\n", timer ? timeText.c_str() : NO_TIME, s.stage.c_str(), threadMark,
+        printf("[%s] %s %x %s:%s():%d %s:\n", stamped ? timeText.c_str() : NO_TIME, s.stage.c_str(), threadMark,
                getBaseName(file), func, line, levelName);
         printf("%s\n", message);
         if ((fflush(stdout) != 0 || ferror(stdout)) && !s.writeFailureReported) {
@@ -186,7 +199,7 @@ void logger(const char *file, const char *func, int line, int level, const char 
     }
 
     bool setTitle = level >= settings.titleLogLevel;
-    bool pause = s.timer.load() && level >= settings.pauseLogLevel && GuiSettings::getInstance().tool;
+    bool pause = s.hasClock.load() && level >= settings.pauseLogLevel && GuiSettings::getInstance().tool;
     if (!setTitle && !pause) {
         return;
     }
@@ -245,12 +258,15 @@ std::string getLoggerPrintState() {
     return state().stage;
 }
 
-void setLoggerTimer(Timer *timer) {
-    state().timer.store(timer);
+void setLoggerClock(LoggerClockTime time, LoggerClockPause pause) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().hasClock.store(static_cast<bool>(time));
+    state().clockTime = std::move(time);
+    state().clockPause = std::move(pause);
 }
 
-Timer *getLoggerTimer() {
-    return state().timer.load();
+bool hasLoggerClock() {
+    return state().hasClock.load();
 }
 
 void setLoggerTitleHandler(LoggerTitleHandler handler) {

@@ -4,9 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
-
-class Timer;
 
 enum LogLevel : int {
     LOG_LEVEL_TRACE = 0,
@@ -24,8 +23,14 @@ void logger(const char *file, const char *func, int line, int level, const char 
 // Keeps the first 64 bytes of the text.
 void setLoggerPrintState(const char *stageWord);
 std::string getLoggerPrintState();
-void setLoggerTimer(Timer *timer);
-Timer *getLoggerTimer();
+// The demo clock as the logger sees it, installed by the player while its clock runs:
+// `time` gives the demo time in milliseconds for each entry's stamp, `pause` stops the
+// clock when an entry asks for it in tool mode. Without a clock entries carry the zero
+// stamp and never pause anything.
+using LoggerClockTime = std::function<uint64_t()>;
+using LoggerClockPause = std::function<void()>;
+void setLoggerClock(LoggerClockTime time, LoggerClockPause pause);
+bool hasLoggerClock();
 const char *getBaseName(const char *path);
 const char *getLogLevelName(int level);
 

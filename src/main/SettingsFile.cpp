@@ -3,7 +3,6 @@
 // JSON form of a record cannot drift between the two directions.
 #include "SettingsFile.h"
 
-#include "EnginePlayer.h"
 #include "Logger.h"
 #include "Settings.h"
 #include "SettingsTable.h"
@@ -36,7 +35,6 @@ using settings::Row;
 template <typename R>
 void finishRecord(R &) {}
 void finishRecord(WindowSettings &window);
-void finishRecord(DemoSettings &demo);
 
 // Throws the JSON library's own type error for a value that is not an object.
 void requireObject(const json &value) {
@@ -155,12 +153,6 @@ private:
 
 void finishRecord(WindowSettings &window) {
     window.setDimensions(window.width, window.height);
-}
-
-void finishRecord(DemoSettings &demo) {
-    EnginePlayer &player = EnginePlayer::getInstance();
-    player.getFps().setTargetFps(demo.targetFps);
-    player.getTimer().setBeatsPerMinute(demo.beatsPerMinute);
 }
 
 // ---- Writing ----

@@ -5,9 +5,10 @@
 // bind. Values are never cached, so every draw sees the state of its own moment.
 #include "graphics/ShaderProgramOpenGl.h"
 
-#include "EnginePlayer.h"
 #include "Logger.h"
 #include "Settings.h"
+#include "graphics/Camera.h"
+#include "graphics/FrameState.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/LightManager.h"
 #include "graphics/Material.h"
@@ -87,7 +88,7 @@ void currentDate(float *values) {
 }
 
 float demoSeconds() {
-    return static_cast<float>(EnginePlayer::getInstance().getTimer().getTimeInSeconds());
+    return static_cast<float>(FrameState::getInstance().getTimeInSeconds());
 }
 
 using MemberSource = std::function<void(float *)>;
@@ -124,10 +125,10 @@ MemberSource lightMember(uint32_t index, const std::string &member) {
 
 MemberSource cameraMember(const std::string &member) {
     if (member == "position") {
-        return [](float *v) { vectorToFloats(EnginePlayer::getInstance().getActiveCamera()->getPosition(), 1.0f, v); };
+        return [](float *v) { vectorToFloats(FrameState::getInstance().getActiveCamera().getPosition(), 1.0f, v); };
     }
     if (member == "lookAt") {
-        return [](float *v) { vectorToFloats(EnginePlayer::getInstance().getActiveCamera()->getLookAt(), 1.0f, v); };
+        return [](float *v) { vectorToFloats(FrameState::getInstance().getActiveCamera().getLookAt(), 1.0f, v); };
     }
     return nullptr;
 }
@@ -212,18 +213,18 @@ const NamedUniform NAMED_UNIFORMS[] = {
     {UNIFORM_CATEGORY_FLOAT, "iTimeDelta",
      [](ShaderProgramOpenGl &p, const std::string &n) {
          return p.setUniformFunction1f(n, [] {
-             double fps = EnginePlayer::getInstance().getFps().getFrameRate();
+             double fps = FrameState::getInstance().getFrameRate();
              return fps > 0.0 ? static_cast<float>(1.0 / fps) : 0.0f;
          });
      }},
     {UNIFORM_CATEGORY_FLOAT, "iFrameRate",
      [](ShaderProgramOpenGl &p, const std::string &n) {
-         return p.setUniformFunction1f(n, [] { return static_cast<float>(EnginePlayer::getInstance().getFps().getFps()); });
+         return p.setUniformFunction1f(n, [] { return static_cast<float>(FrameState::getInstance().getFps()); });
      }},
     {UNIFORM_CATEGORY_INT, "iFrame",
      [](ShaderProgramOpenGl &p, const std::string &n) {
          return p.setUniformFunction1i(
-             n, [] { return static_cast<int>(EnginePlayer::getInstance().getFps().getFrameCount()); });
+             n, [] { return static_cast<int>(FrameState::getInstance().getFrameCount()); });
      }},
     {UNIFORM_CATEGORY_INT, "activeLightCount",
      [](ShaderProgramOpenGl &p, const std::string &n) {

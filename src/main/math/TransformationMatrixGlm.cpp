@@ -2,10 +2,10 @@
 // so the last transform named is the first applied to a vertex.
 #include "math/TransformationMatrixGlm.h"
 
-#include "EnginePlayer.h"
 #include "Logger.h"
 #include "Settings.h"
 #include "graphics/Camera.h"
+#include "graphics/FrameState.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/LightManager.h"
 
@@ -110,7 +110,7 @@ void TransformationMatrixGlm::perspective2d(double width, double height) {
 }
 
 void TransformationMatrixGlm::perspective3d() {
-    perspective3d(CameraView::of(*EnginePlayer::getInstance().getActiveCamera()));
+    perspective3d(CameraView::of(FrameState::getInstance().getActiveCamera()));
 }
 
 void TransformationMatrixGlm::perspective3d(const CameraView &view) {

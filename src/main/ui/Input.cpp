@@ -1,11 +1,13 @@
+// The key actions shared by every input technology, handed to the registered command
+// handler (the player's, in EnginePlayerCommands.cpp).
 #include "ui/Input.h"
 
-#include "EnginePlayer.h"
 #include "Logger.h"
 #include "Settings.h"
-#include "ui/Window.h"
 
 namespace {
+
+InputCommandHandler *commandHandler = nullptr;
 
 // Every seek lands inside the demo: never before 0, and with a known length a seek
 // past the end lands a tenth of a second before it.
@@ -17,32 +19,46 @@ void seekTo(double seconds) {
     if (seconds < 0.0) {
         seconds = 0.0;
     }
-    EnginePlayer &player = EnginePlayer::getInstance();
-    player.getTimer().setTime(seconds);
-    player.forceRedraw();
+    commandHandler->seekTo(seconds);
+    commandHandler->redraw();
 }
 
 }  // namespace
 
+void Input::setCommandHandler(InputCommandHandler *handler) {
+    commandHandler = handler;
+}
+
+InputCommandHandler *Input::getCommandHandler() {
+    return commandHandler;
+}
+
 void Input::rewind() {
-    seekTo(0.0);
+    if (commandHandler) {
+        seekTo(0.0);
+    }
 }
 
 void Input::seek(double seconds) {
-    seekTo(EnginePlayer::getInstance().getTimer().getTimeInSeconds() + seconds);
+    if (commandHandler) {
+        seekTo(commandHandler->getTimeInSeconds() + seconds);
+    }
 }
 
 void Input::goToEnd() {
+    if (!commandHandler) {
+        return;
+    }
     // Without a positive length the end is unknown; the seek then stops at 0.
     seekTo(DemoSettings::getInstance().length - 0.1);
-    EnginePlayer::getInstance().getTimer().pause(true);
+    commandHandler->pause(true);
 }
 
 void Input::togglePause() {
-    EnginePlayer &player = EnginePlayer::getInstance();
-    Timer &timer = player.getTimer();
-    timer.pause(!timer.isPaused());
-    player.forceRedraw();
+    if (commandHandler) {
+        commandHandler->pause(!commandHandler->isPaused());
+        commandHandler->redraw();
+    }
 }
 
 void Input::refresh() {
@@ -50,26 +66,13 @@ void Input::refresh() {
 }
 
 void Input::toggleEditor() {
-    GuiSettings &gui = GuiSettings::getInstance();
-    gui.editor = !gui.editor;
-    EnginePlayer &player = EnginePlayer::getInstance();
-    Window *editorWindow = player.getWindow(WINDOW_TYPE_EDITOR);
-    if (editorWindow) {
-        editorWindow->show(gui.editor);
+    if (commandHandler) {
+        commandHandler->toggleEditor();
     }
-    Window *mainWindow = player.getWindow(WINDOW_TYPE_MAIN);
-    if (!gui.editor && mainWindow) {
-        mainWindow->show(true);
-    }
-    player.forceRedraw();
 }
 
 void Input::toggleFullscreen() {
-    EnginePlayer &player = EnginePlayer::getInstance();
-    Window *mainWindow = player.getWindow(WINDOW_TYPE_MAIN);
-    if (mainWindow) {
-        mainWindow->show(true);
-        mainWindow->setFullscreen(!mainWindow->isFullscreen());
+    if (commandHandler) {
+        commandHandler->toggleFullscreen();
     }
-    player.forceRedraw();
 }

@@ -6,6 +6,24 @@
 #include <map>
 #include <string>
 
+class Window;
+
+// What the key actions act on: the demo clock, the windows and the next redraw. The
+// player registers itself here, so that input needs to know nothing above it.
+class InputCommandHandler {
+public:
+    virtual ~InputCommandHandler() = default;
+    virtual void seekTo(double seconds) = 0;
+    virtual double getTimeInSeconds() const = 0;
+    virtual void pause(bool pause) = 0;
+    virtual bool isPaused() const = 0;
+    virtual void toggleEditor() = 0;
+    virtual void toggleFullscreen() = 0;
+    virtual void redraw() = 0;
+    // The window of a WINDOW_TYPE_* or nullptr.
+    virtual Window *getWindow(int type) = 0;
+};
+
 class Input {
 public:
     virtual ~Input() = default;
@@ -30,6 +48,10 @@ public:
     static void refresh();
     static void toggleEditor();
     static void toggleFullscreen();
+
+    // The handler the key actions go to; without one they do nothing.
+    static void setCommandHandler(InputCommandHandler *handler);
+    static InputCommandHandler *getCommandHandler();
 
 protected:
     std::map<std::string, bool> pressedKeyMap;

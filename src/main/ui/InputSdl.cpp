@@ -1,6 +1,5 @@
 #include "ui/InputSdl.h"
 
-#include "EnginePlayer.h"
 #include "Logger.h"
 #include "Settings.h"
 #include "ui/WindowSdl.h"
@@ -69,9 +68,12 @@ void passToGuiLibrary(const SDL_Event &event) {
 // Which of the player's windows an SDL window belongs to: main, editor, start menu,
 // else the current window.
 int windowTypeOf(uint32_t windowId) {
-    EnginePlayer &player = EnginePlayer::getInstance();
+    InputCommandHandler *player = Input::getCommandHandler();
+    if (!player) {
+        return WINDOW_TYPE_CURRENT;
+    }
     for (int type : {WINDOW_TYPE_MAIN, WINDOW_TYPE_EDITOR, WINDOW_TYPE_MENU}) {
-        const WindowSdl *window = dynamic_cast<const WindowSdl *>(player.getWindow(type));
+        const WindowSdl *window = dynamic_cast<const WindowSdl *>(player->getWindow(type));
         if (window && window->getWindowId() != 0 && window->getWindowId() == windowId) {
             return type;
         }
@@ -160,8 +162,8 @@ void InputSdl::processWindowEvent(const SDL_WindowEvent &windowEvent) {
         }
     }
 
-    EnginePlayer &player = EnginePlayer::getInstance();
-    Window *window = player.getWindow(type);
+    InputCommandHandler *player = Input::getCommandHandler();
+    Window *window = player ? player->getWindow(type) : nullptr;
     if (!window) {
         return;
     }
@@ -169,7 +171,7 @@ void InputSdl::processWindowEvent(const SDL_WindowEvent &windowEvent) {
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         window->resize();
-        player.forceRedraw();
+        player->redraw();
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         window->setFocus(true);

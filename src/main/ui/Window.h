@@ -6,6 +6,14 @@
 #include <cstdint>
 #include <string>
 
+// Which window the player's getWindow returns (also what input asks its command handler for).
+enum WindowType : int {
+    WINDOW_TYPE_CURRENT = 0,
+    WINDOW_TYPE_EDITOR = 1,
+    WINDOW_TYPE_MAIN = 2,
+    WINDOW_TYPE_MENU = 3,
+};
+
 class Window {
 public:
     virtual ~Window() = default;
@@ -36,10 +44,15 @@ public:
     }
     uint32_t getWidth() const { return width; }
     uint32_t getHeight() const { return height; }
+    // Whether this is the player's main window, whose size the window settings and the
+    // canvas follow; set by the player when it registers the window.
+    void setMainRole(bool main) { mainRole = main; }
+    bool isMainWindow() const { return mainRole; }
 
 protected:
     std::string title;
     std::string titleSuffix;
     uint32_t width = 0;
     uint32_t height = 0;
+    bool mainRole = false;
 };

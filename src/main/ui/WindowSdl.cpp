@@ -1,6 +1,5 @@
 #include "ui/WindowSdl.h"
 
-#include "EnginePlayer.h"
 #include "Logger.h"
 #include "Settings.h"
 #include "graphics/GraphicsOpenGl.h"
@@ -174,10 +173,6 @@ bool WindowSdl::setTitle(const std::string &newTitle, const std::string &newSuff
         SDL_SetWindowTitle(sdlWindow, (title + titleSuffix).c_str());
     }
     return changed;
-}
-
-bool WindowSdl::isMainWindow() const {
-    return EnginePlayer::getInstance().getWindow(WINDOW_TYPE_MAIN) == this;
 }
 
 void WindowSdl::resize() {

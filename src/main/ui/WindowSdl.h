@@ -46,7 +46,6 @@ private:
     static void enableVerticalSync();
     // Only the main window's size decides the canvas; editor and menu windows keep
     // their own size to themselves.
-    bool isMainWindow() const;
 
     SDL_Window *sdlWindow = nullptr;
     bool fullscreen = false;

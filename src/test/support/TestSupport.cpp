@@ -3,6 +3,7 @@
 #include "Logger.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+#include "time/Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,10 @@ void advance(uint64_t milliseconds) {
 }
 }  // namespace fakeclock
 
+void useAsLoggerClock(Timer &timer) {
+    setLoggerClock([&timer] { return timer.getTimeInMilliseconds(); }, [&timer] { timer.pause(true); });
+}
+
 void resetEngineState() {
     DemoSettings::getInstance() = DemoSettings();
     GuiSettings::getInstance() = GuiSettings();
@@ -44,7 +49,7 @@ void resetEngineState() {
     LoggerSettings::getInstance().showMessageBox = false;
     showMenu() = true;
     settingsFileName() = "settings.json";
-    setLoggerTimer(nullptr);
+    setLoggerClock(nullptr, nullptr);
     setLoggerTitleHandler(nullptr);
     setLoggerMessageBoxHandler(nullptr);
     setLoggerPrintState("N/A");

@@ -21,6 +21,10 @@ void advance(uint64_t milliseconds);
 // clock and handler, so tests that run in one process do not see each other's changes.
 void resetEngineState();
 
+// Stamps log entries with `timer` and lets them pause it, as the player does while it runs.
+class Timer;
+void useAsLoggerClock(Timer &timer);
+
 // A fresh directory that becomes the working directory until the object goes away;
 // the directory and everything in it are removed then.
 class ScratchDirectory {

@@ -1,7 +1,7 @@
 // The utility functions against the real player on a real GL window: loading progress
 // drawn frame by frame, the script error flag stopping the demo's frames, and the
 // clear colour in the player's output framebuffer.
-#include "player/PlayerTestSupport.h"
+#include "support/PlayerTestSupport.h"
 
 #include "io/MemoryManager.h"
 #include "script/ScriptDuktape.h"

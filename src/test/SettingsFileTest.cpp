@@ -67,6 +67,7 @@ TEST_F(SettingsFileTest, DemoSettingsReachTheClockTheCounterAndTheCanvas) {
                   R"({"graphics": {"canvasWidth": 1440, "canvasHeight": 1080, "clearColor": {"r": 0.5}},
                       "targetFps": 60, "beatsPerMinute": 120, "custom": {"list": [1, "two"]}} trailing text)");
     ASSERT_TRUE(loadDemoSettings("script.json"));
+    EnginePlayer::getInstance().applyDemoSettings();
     const DemoSettings &demo = DemoSettings::getInstance();
     EXPECT_FLOAT_EQ(demo.graphics.aspectRatio, 1.3333334f);
     EXPECT_EQ(demo.graphics.displayModes.size(), 5u);

@@ -1,8 +1,6 @@
-// Drawing one frame (the demo's pass, the main window, the editor window) and the exit
-// sequence that releases every subsystem in a fixed order: what runs on other threads
-// is stopped before anything it uses is released, and the GUI back ends are shut down
-// while their GL context is still current. The engine's clears and its output quad
-// draw in a GL state of their own, whatever state the demo left.
+// Drawing one frame: the demo's pass, the main window and the editor window. The
+// engine's clears and its output quad draw in a GL state of their own, whatever state
+// the demo left.
 #include "EnginePlayer.h"
 
 #include "Logger.h"
@@ -126,54 +124,4 @@ void EnginePlayer::mainScreenDraw() {
     editorWindow->swapBuffers();
     mainWindow->bindGraphicsContext();
     setLoggerPrintState("RUN");
-}
-
-bool EnginePlayer::exit() {
-    PROFILER_BLOCK("EnginePlayer::exit");
-
-    delete progressBar;
-    progressBar = nullptr;
-
-    // Freeing a script runs its pre-free code ("Effect.deinit") in the heap.
-    MemoryManager<Script>::getInstance().clear();
-    // The demo callback points at a script that is gone now.
-    drawCallback = nullptr;
-    ScriptEngineDuktape::getInstance()->exit();
-
-    // The quad that shows the main output goes with the framebuffers.
-    delete mainOutputFboQuad;
-    mainOutputFboQuad = nullptr;
-    mainOutputProgram = nullptr;
-    MemoryManager<Fbo>::getInstance().clear();
-    mainOutputFbo = nullptr;
-    MemoryManager<Image>::getInstance().clear();
-
-    MemoryManager<ShaderProgram>::getInstance().clear();
-    MemoryManager<Shader>::getInstance().clear();
-
-    graphics->exit();
-
-    if (mainWindow) {
-        mainWindow->close();
-        mainWindow->exit();
-        delete mainWindow;
-        mainWindow = nullptr;
-    }
-    if (editorWindow) {
-        LOG_TRACE("GUI context destroy");
-        // The renderer back end deletes its GL objects: the shared context must be
-        // current, and with the main window gone only the editor window still has it.
-        editorWindow->bindGraphicsContext();
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplSDL2_Shutdown();
-        ImGui::DestroyContext();
-        editorWindow->close();
-        editorWindow->exit();
-        delete editorWindow;
-        editorWindow = nullptr;
-    }
-    gui->exit();
-
-    setLoggerTimer(nullptr);
-    return true;
 }

@@ -53,7 +53,7 @@ TEST_F(LoggerTest, EntryCarriesStampStageThreadSourceAndLevel) {
     timer.start();
     fakeclock::advance(3723004);
     timer.update();
-    setLoggerTimer(&timer);
+    useAsLoggerClock(timer);
     setLoggerPrintState("RENDER");
     out = captureStandardOutput([] { LOG_ERROR("late"); });
     EXPECT_EQ(out.rfind("[01:02:03.004] RENDER ", 0), 0u) << out;
@@ -111,7 +111,7 @@ struct RepeatStep {
 TEST_F(LoggerTest, RepeatsWithinTheGracePeriodOfDemoTimeAreDropped) {
     Timer timer(fakeclock::now);
     timer.start();
-    setLoggerTimer(&timer);
+    useAsLoggerClock(timer);
     const RepeatStep steps[] = {
         {0, "same", true},     {500, "same", false}, {999, "same", false},  {1000, "same", true},
         {1999, "same", false}, {2000, "other", true}, {2001, "same", true}, {2002, "other", true},
@@ -131,7 +131,7 @@ TEST_F(LoggerTest, RepeatsWithinTheGracePeriodOfDemoTimeAreDropped) {
 TEST_F(LoggerTest, RepeatsDuringAPauseArePrintedOnce) {
     Timer timer(fakeclock::now);
     timer.start();
-    setLoggerTimer(&timer);
+    useAsLoggerClock(timer);
     timer.pause(true);
     int printed = 0;
     for (int frame = 0; frame < 10; frame++) {
@@ -164,7 +164,7 @@ TEST_F(LoggerTest, TitleTakesLevelAndMessageCutTo128Characters) {
 TEST_F(LoggerTest, ToolModePausesTheDemoClock) {
     Timer timer(fakeclock::now);
     timer.start();
-    setLoggerTimer(&timer);
+    useAsLoggerClock(timer);
     captureStandardOutput([] { LOG_WARNING("player mode"); });
     EXPECT_FALSE(timer.isPaused());
     GuiSettings::getInstance().tool = true;
@@ -177,7 +177,7 @@ TEST_F(LoggerTest, ToolModePausesTheDemoClock) {
 TEST_F(LoggerTest, EffectsOfOtherThreadsWaitForTheMainThread) {
     Timer timer(fakeclock::now);
     timer.start();
-    setLoggerTimer(&timer);
+    useAsLoggerClock(timer);
     setLoggerTitleHandler(recordTitle);
     GuiSettings::getInstance().tool = true;
     captureStandardOutput([] { std::thread([] { LOG_WARNING("from a worker"); }).join(); });

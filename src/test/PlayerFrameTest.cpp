@@ -1,7 +1,7 @@
 // The player in the test process: what the frames draw into the main output
 // framebuffer, the pause, roll-back of a demo whose pass fails, the window title and
 // what is left after the exit sequence.
-#include "player/PlayerTestSupport.h"
+#include "support/PlayerTestSupport.h"
 
 #include "BuildInfo.h"
 #include "io/MemoryManager.h"
@@ -263,7 +263,7 @@ TEST_F(PlayerTest, ExitLeavesNoThreadRunningAndNoWindowBehind) {
     EXPECT_EQ(player().getWindow(WINDOW_TYPE_CURRENT), nullptr);
     EXPECT_TRUE(MemoryManager<Script>::getInstance().getResources().empty());
     EXPECT_TRUE(MemoryManager<Fbo>::getInstance().getResources().empty());
-    EXPECT_EQ(getLoggerTimer(), nullptr);
+    EXPECT_FALSE(hasLoggerClock());
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ void BM_LoggerPrintedEntry(benchmark::State &state) {
     timer.start();
     fakeclock::advance(62345);
     timer.update();
-    setLoggerTimer(&timer);
+    useAsLoggerClock(timer);
     setLoggerPrintState("RUN");
     OutputToScratchFile output;
     int frame = 10000;
@@ -64,7 +64,7 @@ void BM_LoggerPrintedEntry(benchmark::State &state) {
         // A new text each time: a repeat would be dropped by the repeat check.
         LOG_WARNING("Shader uniform not found. program:'%s', uniform:'%s %d'", "Default", "frame", frame++);
     }
-    setLoggerTimer(nullptr);
+    setLoggerClock(nullptr, nullptr);
 }
 BENCHMARK(BM_LoggerPrintedEntry);
 

@@ -119,7 +119,7 @@ void EnginePlayer::drawDemo(Script *script) {
 }
 
 void EnginePlayer::startDemoClock() {
-    setLoggerTimer(&timer);
+    setLoggerClock([this] { return timer.getTimeInMilliseconds(); }, [this] { timer.pause(true); });
     timer.start();
     double position = GuiSettings::getInstance().startPosition;
     if (position > 0.0) {
@@ -136,6 +136,7 @@ void EnginePlayer::processFrame() {
 
     if (loadPending) {
         loadDemoSettings("script.json");
+        applyDemoSettings();
         ScriptEngineDuktape::getInstance()->synchronizeSettings();
         if (!load()) {
             return;

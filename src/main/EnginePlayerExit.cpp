@@ -1,0 +1,72 @@
+// The exit sequence that releases every subsystem in a fixed order: what runs on other
+// threads is stopped before anything it uses is released, and the GUI back ends are
+// shut down while their GL context is still current.
+#include "EnginePlayer.h"
+
+#include "Logger.h"
+#include "ProgressBar.h"
+#include "graphics/FboOpenGl.h"
+#include "graphics/Graphics.h"
+#include "graphics/ImageStb.h"
+#include "graphics/ShaderOpenGl.h"
+#include "graphics/ShaderProgramOpenGl.h"
+#include "graphics/TexturedQuad.h"
+#include "profiler/Profiler.h"
+#include "script/ScriptDuktape.h"
+#include "script/ScriptEngineDuktape.h"
+#include "ui/Gui.h"
+#include "ui/Window.h"
+
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+bool EnginePlayer::exit() {
+    PROFILER_BLOCK("EnginePlayer::exit");
+
+    delete progressBar;
+    progressBar = nullptr;
+
+    // Freeing a script runs its pre-free code ("Effect.deinit") in the heap.
+    MemoryManager<Script>::getInstance().clear();
+    // The demo callback points at a script that is gone now.
+    drawCallback = nullptr;
+    ScriptEngineDuktape::getInstance()->exit();
+
+    // The quad that shows the main output goes with the framebuffers.
+    delete mainOutputFboQuad;
+    mainOutputFboQuad = nullptr;
+    mainOutputProgram = nullptr;
+    MemoryManager<Fbo>::getInstance().clear();
+    mainOutputFbo = nullptr;
+    MemoryManager<Image>::getInstance().clear();
+
+    MemoryManager<ShaderProgram>::getInstance().clear();
+    MemoryManager<Shader>::getInstance().clear();
+
+    graphics->exit();
+
+    if (mainWindow) {
+        mainWindow->close();
+        mainWindow->exit();
+        delete mainWindow;
+        mainWindow = nullptr;
+    }
+    if (editorWindow) {
+        LOG_TRACE("GUI context destroy");
+        // The renderer back end deletes its GL objects: the shared context must be
+        // current, and with the main window gone only the editor window still has it.
+        editorWindow->bindGraphicsContext();
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+        editorWindow->close();
+        editorWindow->exit();
+        delete editorWindow;
+        editorWindow = nullptr;
+    }
+    gui->exit();
+
+    setLoggerClock(nullptr, nullptr);
+    return true;
+}
