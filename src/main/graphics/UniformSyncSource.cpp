@@ -1,0 +1,33 @@
+// The sync source of automatic uniforms.
+#include "graphics/UniformSyncSource.h"
+
+#include "sync/Sync.h"
+
+namespace {
+
+Sync *source = nullptr;
+
+}  // namespace
+
+void setUniformSyncSource(Sync *sync) {
+    source = sync;
+}
+
+Sync *getUniformSyncSource() {
+    return source;
+}
+
+std::string findUniformSyncTrack(const std::string &uniformName) {
+    if (!source) {
+        return "";
+    }
+    size_t underscore = uniformName.find('_');
+    if (underscore != std::string::npos) {
+        std::string grouped = uniformName;
+        grouped[underscore] = ':';
+        if (source->hasTrack(grouped)) {
+            return grouped;
+        }
+    }
+    return source->hasTrack(uniformName) ? uniformName : "";
+}
