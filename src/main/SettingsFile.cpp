@@ -7,6 +7,7 @@
 #include "Logger.h"
 #include "Settings.h"
 #include "io/File.h"
+#include "sync/SyncRocket.h"
 
 #include <cerrno>
 #include <cmath>
@@ -283,6 +284,7 @@ void finishRecord(DemoSettings &demo) {
     EnginePlayer &player = EnginePlayer::getInstance();
     player.getFps().setTargetFps(demo.targetFps);
     player.getTimer().setBeatsPerMinute(demo.beatsPerMinute);
+    SyncRocket::getInstance().setRowsPerBeat(demo.rowsPerBeat);
 }
 
 // ---- Writing ----

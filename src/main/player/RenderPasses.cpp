@@ -17,6 +17,7 @@
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
+#include "sync/Sync.h"
 #include "ui/Gui.h"
 #include "ui/WindowSdl.h"
 
@@ -166,6 +167,8 @@ bool EnginePlayer::exit() {
         editorWindow = nullptr;
     }
     gui->exit();
+    // Last: saves the editor's tracks while it is still connected.
+    sync->exit();
 
     setLoggerTimer(nullptr);
     return true;
