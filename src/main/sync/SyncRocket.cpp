@@ -41,6 +41,13 @@ SyncRocket &SyncRocket::getInstance() {
     return instance;
 }
 
+SyncRocket::SyncRocket() {
+    // Tracks unregister their script handles when they go. The registry is made first
+    // so that it outlives the process-wide instance, whose tracks may still exist at
+    // process exit when the program ends without the player's exit sequence.
+    ScriptObjectRegistry::getInstance();
+}
+
 SyncRocket::~SyncRocket() = default;
 
 void SyncRocket::setRowsPerBeat(double value) {

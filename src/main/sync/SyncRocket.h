@@ -14,7 +14,7 @@ public:
     static SyncRocket &getInstance();
 
     // The player uses the one instance; tests make their own.
-    SyncRocket() = default;
+    SyncRocket();
     ~SyncRocket() override;
     SyncRocket(const SyncRocket &) = delete;
     SyncRocket &operator=(const SyncRocket &) = delete;

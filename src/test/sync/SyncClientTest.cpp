@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,6 +69,11 @@ TEST_F(SyncClientTest, ConnectDropsTheKeysAndRequestsEveryTrackInIndexOrder) {
     EXPECT_EQ(connect(), (Bytes{2, 0, 0, 0, 1, 'a', 2, 0, 0, 0, 1, 'b'}));
     EXPECT_TRUE(a->keys.empty());
     EXPECT_TRUE(a->awaitingEditor && b->awaitingEditor);
+    // Edits are a few bytes each and must not wait for more to fill a segment.
+    int noDelay = 0;
+    socklen_t size = sizeof(noDelay);
+    ASSERT_EQ(getsockopt(device->socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+    EXPECT_NE(noDelay, 0);
 
     // A track created while connected is requested at once with the next index.
     sync_get_track(device.get(), "cam:z");

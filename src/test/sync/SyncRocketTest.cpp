@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -208,6 +209,30 @@ TEST_F(SyncRocketTest, TheEditorSeeksAndPausesTheClockAndItsEditsAreSavedAtExit)
     EXPECT_FALSE(sync.isConnected());
     EXPECT_EQ(readTrack("kept"), RAMP_TRACK);  // the editor sent nothing for it
     EXPECT_EQ(readTrack("edited"), std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\xE0\x40\x00", 13));
+}
+
+TEST_F(SyncRocketTest, WithTheEditorConnectedTheExportsTracksAreRequestedNotRead) {
+    makeSyncDirectory();
+    writeTextFile(syncDirectory() + "/sync.rocket",
+                  R"(<sync><tracks><track name="t"><key row="0" value="5"/></track></tracks></sync>)");
+    SyncEditorPeer peer;
+    connectToolMode(peer);
+    ASSERT_TRUE(sync.init(timer.get()));
+    ASSERT_TRUE(peer.waitClient());
+    EXPECT_EQ(peer.receive(11), SyncEditorPeer::setRow(0) + SyncEditorPeer::getTrack("t"));
+    EXPECT_TRUE(sync.isRocketXmlInUse());
+    EXPECT_EQ(sync.getValue("t"), 0.0);
+
+    peer.send(SyncEditorPeer::setKey(0, 0, 6.0f, KEY_STEP) + SyncEditorPeer::saveTracks());
+    ASSERT_TRUE(waitForIncoming(sync.getDevice()->socket, 15));
+    sync.update();
+    EXPECT_EQ(sync.getValue("t"), 6.0);
+    // The editor's own save request writes the track files; the exit does not, since
+    // the demo plays from the export.
+    EXPECT_EQ(readTrack("t").size(), 13u);
+    std::remove((syncDirectory() + "/sync_t.track").c_str());
+    sync.exit();
+    EXPECT_FALSE(fileExists(syncDirectory() + "/sync_t.track"));
 }
 
 TEST_F(SyncRocketTest, ALostEditorIsReconnectedOnceAndWithoutItTheKeysPlayOn) {
