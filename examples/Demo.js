@@ -24,12 +24,15 @@ var PLASMA_FRAGMENT_SHADER = [
     "uniform float time;",
     "uniform float aspectRatio;",
     "uniform float fade;",
+    "uniform float zoom;",
+    "uniform float hue;",
+    "uniform float flash;",
     "void main() {",
-    "    vec2 p = uv * vec2(aspectRatio, 1.0) * 3.0;",
+    "    vec2 p = uv * vec2(aspectRatio, 1.0) * zoom;",
     "    float v = sin(p.x + time) + sin(p.y * 1.3 - time * 0.7)",
     "            + sin(length(p + vec2(sin(time * 0.3), cos(time * 0.4)) * 2.0) * 2.0 - time);",
-    "    vec3 colour = 0.45 + 0.35 * cos(vec3(0.0, 0.6, 1.2) + v * 1.2 + time * 0.2);",
-    "    fragColor = vec4(colour * vec3(0.5, 0.7, 1.0) * fade, 1.0);",
+    "    vec3 colour = 0.45 + 0.35 * cos(vec3(0.0, 0.6, 1.2) + hue + v * 1.2 + time * 0.2);",
+    "    fragColor = vec4((colour * vec3(0.5, 0.7, 1.0) + flash * 0.35) * fade, 1.0);",
     "}"
 ].join("\n");
 
@@ -43,6 +46,33 @@ function compileShader(type, source) {
     return shader;
 }
 
+// Sync tracks of the GNU Rocket sync tracker, in sync/ as ".track" files (edit them
+// live with the editor in tool mode): the plasma's zoom and hue move with the bars and
+// "plasma:flash" pulses on every beat. Without the files every track reads 0, so each
+// value has a resting point added.
+var SYNC_UNIFORMS = [
+    {track: "plasma:zoom", uniform: "zoom", rest: 3.0},
+    {track: "plasma:hue", uniform: "hue", rest: 0.0},
+    {track: "plasma:flash", uniform: "flash", rest: 0.0}
+];
+
+function initSyncTracks(demo) {
+    demo.syncUniforms = SYNC_UNIFORMS.map(function(entry) {
+        return {
+            track: syncEditorGetTrack(entry.track),
+            location: gl.getUniformLocation(demo.program, entry.uniform),
+            rest: entry.rest
+        };
+    });
+}
+
+function setSyncUniforms(demo) {
+    demo.syncUniforms.forEach(function(entry) {
+        var value = entry.track.ptr ? syncEditorGetTrackCurrentValue(entry.track.ptr) : 0.0;
+        gl.uniform1f(entry.location, value === 0.0 ? entry.rest : value);
+    });
+}
+
 Demo.prototype.init = function() {
     this.program = gl.createProgram();
     gl.attachShader(this.program, compileShader(gl.VERTEX_SHADER, PLASMA_VERTEX_SHADER));
@@ -54,6 +84,7 @@ Demo.prototype.init = function() {
     this.timeLocation = gl.getUniformLocation(this.program, "time");
     this.aspectRatioLocation = gl.getUniformLocation(this.program, "aspectRatio");
     this.fadeLocation = gl.getUniformLocation(this.program, "fade");
+    initSyncTracks(this);
 
     // One triangle larger than the screen covers every pixel of the canvas.
     this.vertexArray = gl.createVertexArray();
@@ -82,6 +113,7 @@ Demo.prototype.run = function() {
     gl.uniform1f(this.timeLocation, time);
     gl.uniform1f(this.aspectRatioLocation, Settings.demo.graphics.aspectRatio);
     gl.uniform1f(this.fadeLocation, fade);
+    setSyncUniforms(this);
     gl.bindVertexArray(this.vertexArray);
     gl.drawArrays(gl.TRIANGLES, 0, 3);
     gl.bindVertexArray(null);

@@ -15,6 +15,9 @@ import sys
 # everything below it; the most specific (longest) matching pattern decides.
 LAYERS = [
     ("util", ["util/"]),
+    # Engine objects register themselves here for as long as they live, so that script
+    # handles can be checked; the objects sit in every layer above.
+    ("object registry", ["script/ScriptObjectRegistry.h", "script/ScriptObjectRegistry.cpp"]),
     ("value types", ["graphics/Color.h", "graphics/Vector3.h"]),
     ("settings records", ["Settings*"]),
     ("logger", ["Logger.*", "ExceptionGuard.*"]),

@@ -14,10 +14,12 @@
 #include "graphics/ShaderProgramOpenGl.h"
 #include "graphics/Texture.h"
 #include "graphics/TexturedQuad.h"
+#include "graphics/UniformSyncSource.h"
 #include "io/EmbeddedResourceManager.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
+#include "sync/SyncRocket.h"
 #include "ui/GuiSdl.h"
 #include "ui/InputSdl.h"
 #include "ui/WindowSdl.h"
@@ -74,6 +76,7 @@ EnginePlayer &EnginePlayer::getInstance() {
 
 EnginePlayer::EnginePlayer()
     : gui(&GuiSdl::getInstance()), input(&InputSdl::getInstance()), graphics(&GraphicsOpenGl::getInstance()),
+      sync(&SyncRocket::getInstance()),
       defaultCamera(std::make_unique<Camera>()) {
     setLoggerTitleHandler(setWindowTitles);
     FrameState::getInstance().setClock(&timer, &fps);
@@ -104,6 +107,7 @@ void EnginePlayer::applyDemoSettings() {
     const DemoSettings &demo = DemoSettings::getInstance();
     fps.setTargetFps(demo.targetFps);
     timer.setBeatsPerMinute(demo.beatsPerMinute);
+    SyncRocket::getInstance().setRowsPerBeat(demo.rowsPerBeat);
 }
 
 void EnginePlayer::setActiveCamera(Camera *camera) {
@@ -250,6 +254,10 @@ bool EnginePlayer::init() {
               graphicsSettings.canvasHeight, graphicsSettings.aspectRatio);
     LOG_DEBUG("Window dimensions: size:%ux%u, canvasPosition:%ux%u, canvasSize:%ux%u", window.width, window.height,
               window.canvasX, window.canvasY, window.canvasWidth, window.canvasHeight);
+
+    // Without a sync directory the demo plays without tracks.
+    sync->init(&timer);
+    setUniformSyncSource(sync);
 
     createGuiContext();
 

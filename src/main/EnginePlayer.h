@@ -23,6 +23,7 @@ class Input;
 class ProgressBar;
 class Script;
 class ShaderProgram;
+class Sync;
 class TexturedQuad;
 
 class EnginePlayer {
@@ -50,6 +51,7 @@ public:
     Input *getInput() { return input; }
     Gui *getGui() { return gui; }
     Graphics *getGraphics() { return graphics; }
+    Sync *getSync() { return sync; }
 
     // 0 the editor window when it has focus, else the main window, else the start
     // menu's window; 1 editor, 2 main, 3 start menu. Other values are FATAL.
@@ -122,6 +124,7 @@ private:
     Window *menuWindow = nullptr;
     Input *input;
     Graphics *graphics;
+    Sync *sync;
     Timer timer;
     Fps fps;
     ProgressBar *progressBar = nullptr;

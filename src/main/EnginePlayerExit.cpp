@@ -14,6 +14,7 @@
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
+#include "sync/Sync.h"
 #include "ui/Gui.h"
 #include "ui/Window.h"
 
@@ -66,6 +67,8 @@ bool EnginePlayer::exit() {
         editorWindow = nullptr;
     }
     gui->exit();
+    // Last: saves the editor's tracks while it is still connected.
+    sync->exit();
 
     setLoggerClock(nullptr, nullptr);
     return true;

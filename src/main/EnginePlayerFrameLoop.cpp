@@ -13,6 +13,7 @@
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
+#include "sync/SyncRocket.h"
 #include "time/SystemTime.h"
 #include "ui/Input.h"
 #include "ui/Window.h"
@@ -66,6 +67,12 @@ void EnginePlayer::run() {
 
         double length = DemoSettings::getInstance().length;
         if (length > 0.0 && timer.getTimeInSeconds() >= length) {
+            // While the sync editor is connected the demo waits at its end for the
+            // next seek instead of closing under the demo maker's hands.
+            if (SyncRocket::getInstance().isConnected()) {
+                timer.pause(true);
+                continue;
+            }
             LOG_DEBUG("Demo finished.");
             break;
         }
@@ -147,6 +154,7 @@ void EnginePlayer::processFrame() {
 
     previousFrameTime = timer.getTimeInMilliseconds();
     timer.update();
+    sync->update();
     input->pollEvents();
 
     bool editor = GuiSettings::getInstance().editor;

@@ -17,6 +17,7 @@
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
+#include "sync/Sync.h"
 #include "ui/Gui.h"
 #include "ui/WindowSdl.h"
 

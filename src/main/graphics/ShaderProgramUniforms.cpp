@@ -12,6 +12,7 @@
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/LightManager.h"
 #include "graphics/Material.h"
+#include "graphics/UniformSyncSource.h"
 #include "math/TransformationMatrixGlm.h"
 #include "time/SystemTime.h"
 
@@ -385,7 +386,16 @@ void ShaderProgramOpenGl::determineUniform(const std::string &name, GLenum type)
     for (const NamedUniform &entry : NAMED_UNIFORMS) {
         if (entry.category == category && name == entry.name) {
             entry.registration(*this, name);
-            break;
+            return;
+        }
+    }
+    if (category == UNIFORM_CATEGORY_FLOAT) {
+        std::string track = findUniformSyncTrack(name);
+        if (!track.empty()) {
+            setUniformFunction1f(name, [track] {
+                UniformSyncSource *sync = getUniformSyncSource();
+                return sync ? static_cast<float>(sync->getValue(track)) : 0.0f;
+            });
         }
     }
 }

@@ -60,8 +60,9 @@ extern const ScriptFunctionList UTILITY_LOGGING_FUNCTIONS;     // setScriptError
 extern const ScriptFunctionList UTILITY_EVALUATION_FUNCTIONS;  // evalFile
 // ScriptFunctionsMath.cpp
 extern const ScriptFunctionList UTILITY_MATH_FUNCTIONS;  // interpolateLinear ... random
+// ScriptFunctionsSync.cpp
+extern const ScriptFunctionList SYNC_EDITOR_FUNCTIONS;  // syncEditorSetRowsPerBeat ... syncEditorGetTrackCurrentValue
 // ScriptFunctionsNotBuilt.cpp
-extern const ScriptFunctionList SYNC_EDITOR_FUNCTIONS;
 extern const ScriptFunctionList MIDI_FUNCTIONS;
 extern const ScriptFunctionList HTTP_FUNCTIONS;
 extern const ScriptFunctionList SOCKET_FUNCTIONS;

@@ -5,14 +5,6 @@
 
 namespace {
 
-// Sync editor
-const ScriptFunctionRow SYNC_EDITOR_ROWS[] = {
-    {"syncEditorSetRowsPerBeat", nullptr, 0},
-    {"syncEditorGetRowsPerBeat", nullptr, 0},
-    {"syncEditorGetTrack", nullptr, 0},
-    {"syncEditorGetTrackCurrentValue", nullptr, 0},
-};
-
 // MIDI
 const ScriptFunctionRow MIDI_ROWS[] = {
     {"midiManagerPollEvents", nullptr, 0},
@@ -169,7 +161,6 @@ const ScriptFunctionRow TEXTURE_FRAMEBUFFER_ROWS[] = {
 
 }  // namespace
 
-const ScriptFunctionList SYNC_EDITOR_FUNCTIONS = makeScriptFunctionList(SYNC_EDITOR_ROWS);
 const ScriptFunctionList MIDI_FUNCTIONS = makeScriptFunctionList(MIDI_ROWS);
 const ScriptFunctionList HTTP_FUNCTIONS = makeScriptFunctionList(HTTP_ROWS);
 const ScriptFunctionList SOCKET_FUNCTIONS = makeScriptFunctionList(SOCKET_ROWS);

@@ -1,0 +1,204 @@
+// SyncRocket: the sync directory, the editor connection with its reconnect, rows from
+// the demo clock, saving and the lookups. The XML export is read in SyncRocketXml.cpp.
+#include "sync/SyncRocket.h"
+
+#include "Logger.h"
+#include "Settings.h"
+#include "io/File.h"
+#include "time/Timer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void syncPause(void *argument, int flag) {
+    static_cast<SyncRocket *>(argument)->getTimer()->pause(flag != 0);
+}
+
+void syncSetRow(void *argument, int row) {
+    SyncRocket *sync = static_cast<SyncRocket *>(argument);
+    sync->getTimer()->setTimeInBeats(static_cast<double>(row) / sync->getRowsPerBeat());
+}
+
+int syncIsPlaying(void *argument) {
+    return static_cast<SyncRocket *>(argument)->getTimer()->isPaused() ? 0 : 1;
+}
+
+const sync_cb syncCallbacks = {syncPause, syncSetRow, syncIsPlaying};
+
+// The engine names track files itself and keeps the directory separators.
+std::string syncTrackPathIdentity(const std::string &path) {
+    return path;
+}
+
+const char *const TRACK_FILE_PREFIX = "sync_";
+
+}  // namespace
+
+SyncRocket &SyncRocket::getInstance() {
+    static SyncRocket instance;
+    return instance;
+}
+
+SyncRocket::SyncRocket() {
+    // Tracks unregister their script handles when they go. The registry is made first
+    // so that it outlives the process-wide instance, whose tracks may still exist at
+    // process exit when the program ends without the player's exit sequence.
+    ScriptObjectRegistry::getInstance();
+}
+
+SyncRocket::~SyncRocket() = default;
+
+void SyncRocket::setRowsPerBeat(double value) {
+    if (!(value > 0.0) || !std::isfinite(value)) {
+        LOG_WARNING("Rows per beat must be positive, keeping %.2f. given:%f", rowsPerBeat, value);
+        return;
+    }
+    rowsPerBeat = value;
+}
+
+bool SyncRocket::init(Timer *newTimer, bool connectToEditor) {
+    if (!newTimer) {
+        LOG_FATAL("Timer not defined!");
+        return false;
+    }
+    timer = newTimer;
+
+    const bool tool = GuiSettings::getInstance().tool;
+    File directory("sync");
+    if (!directory.isDirectory()) {
+        if (tool) {
+            LOG_INFO("Sync disabled. Sync directory not found: '%s'", directory.getFilePath().c_str());
+        }
+        return false;
+    }
+    const std::string &directoryPath = directory.getFilePath();
+    basePath = directoryPath + "/sync";
+
+    if (!device) {
+        device = sync_create_device(basePath);
+        if (!device) {
+            LOG_ERROR("Failed to initialize GNU Rocket sync device.");
+            return false;
+        }
+        sync_set_track_path_callback(device.get(), syncTrackPathIdentity);
+    }
+
+    if (tool && connectToEditor) {
+        connect();
+        update();
+    }
+
+    if (!parseRocketXml(directoryPath + "/" + DemoSettings::getInstance().rocketXmlFile)) {
+        loadTrackFiles(directoryPath);
+    }
+    return true;
+}
+
+void SyncRocket::loadTrackFiles(const std::string &directoryPath) {
+    // Sorted by name: the tracks' indices, which the editor sees, do not depend on the
+    // order in which the file system lists them.
+    std::vector<std::string> names;
+    for (const File &file : File(directoryPath).getDirectoryFiles()) {
+        if (file.getExtension() != "track") {
+            continue;
+        }
+        const std::string &path = file.getFilePath();
+        std::string fileName = path.substr(path.rfind('/') + 1);
+        // Only files this engine would write: "sync_" + track name + ".track".
+        if (fileName.compare(0, std::char_traits<char>::length(TRACK_FILE_PREFIX), TRACK_FILE_PREFIX) != 0) {
+            continue;
+        }
+        std::string name = fileName.substr(std::char_traits<char>::length(TRACK_FILE_PREFIX));
+        name = name.substr(0, name.rfind('.'));
+        if (!name.empty()) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    int count = 0;
+    for (const std::string &name : names) {
+        if (getTrack(name)) {
+            count++;
+        }
+    }
+    LOG_INFO("Loaded GNU Rocket tracks. directory:'%s', tracks:%d", directoryPath.c_str(), count);
+}
+
+void SyncRocket::connect() {
+    const GuiSettings &gui = GuiSettings::getInstance();
+    if (!device) {
+        connected = false;
+        return;
+    }
+    connected = sync_tcp_connect(device.get(), gui.gnuRocketHost.c_str(), gui.gnuRocketPort) == 0;
+    if (connected) {
+        LOG_INFO("Connected to GNU Rocket. server:'%s:%d'", gui.gnuRocketHost.c_str(), gui.gnuRocketPort);
+    } else {
+        LOG_INFO("Could not connect to GNU Rocket. server:'%s:%d'", gui.gnuRocketHost.c_str(), gui.gnuRocketPort);
+    }
+}
+
+void SyncRocket::update() {
+    if (!timer) {
+        return;
+    }
+    row = rowsPerBeat * timer->getTimeInBeats();
+    if (!connected || !device) {
+        return;
+    }
+    int wholeRow = static_cast<int>(std::max(std::min(std::floor(row), 2147483647.0), -2147483648.0));
+    if (sync_update(device.get(), wholeRow, &syncCallbacks, this) != 0) {
+        LOG_WARNING("Lost socket connection to GNU Rocket");
+        connect();
+    }
+}
+
+void SyncRocket::save() {
+    if (rocketXmlInUse) {
+        LOG_TRACE("Not saving *.track files as rocket XML is in use");
+        return;
+    }
+    if (!device) {
+        return;
+    }
+    if (sync_save_tracks(device.get()) == 0) {
+        LOG_INFO("Saved GNU Rocket tracks in '%s'", basePath.c_str());
+    } else {
+        LOG_ERROR("Could not save one or more GNU Rocket tracks in '%s'!", basePath.c_str());
+    }
+}
+
+bool SyncRocket::exit() {
+    if (!device) {
+        return true;
+    }
+    if (connected) {
+        save();
+        connected = false;
+    }
+    sync_destroy_device(device);
+    return true;
+}
+
+bool SyncRocket::hasTrack(const std::string &name) const {
+    return device && find_track(device.get(), name) >= 0;
+}
+
+sync_track *SyncRocket::getTrack(const std::string &name) {
+    if (!device) {
+        return nullptr;
+    }
+    sync_track *track = sync_get_track(device.get(), name);
+    // A request that broke the connection is noticed by the next update.
+    return track;
+}
+
+double SyncRocket::getTrackValue(const sync_track *track) const {
+    return track ? sync_get_val(track, row) : 0.0;
+}
+
+double SyncRocket::getValue(const std::string &name) {
+    return getTrackValue(getTrack(name));
+}

@@ -1,0 +1,65 @@
+// Sync tracks of the GNU Rocket sync tracker. In tool mode the tracks follow a running
+// editor: its key edits, seeks and pauses. Otherwise they play from the tracker's XML
+// export or from the ".track" files in the project's "sync" directory.
+#pragma once
+
+#include "sync/Sync.h"
+#include "sync/SyncClient.h"
+
+#include <memory>
+#include <string>
+
+class SyncRocket : public Sync {
+public:
+    static SyncRocket &getInstance();
+
+    // The player uses the one instance; tests make their own.
+    SyncRocket();
+    ~SyncRocket() override;
+    SyncRocket(const SyncRocket &) = delete;
+    SyncRocket &operator=(const SyncRocket &) = delete;
+
+    bool init(Timer *timer) override { return init(timer, true); }
+    // Finds the sync directory, creates the device when there is none, connects to the
+    // editor in tool mode when asked, then reads the XML export or else the track
+    // files. False without a timer, a sync directory or a device.
+    bool init(Timer *timer, bool connect);
+    void connect();
+    void update() override;
+    bool exit() override;
+
+    bool hasTrack(const std::string &name) const override;
+    double getValue(const std::string &name) override;
+    // The track of that name, created and filled when new; null without a sync
+    // directory (no device).
+    sync_track *getTrack(const std::string &name);
+    // The track's value at the current fractional row; 0.0 for no track.
+    double getTrackValue(const sync_track *track) const;
+
+    double getRowsPerBeat() const { return rowsPerBeat; }
+    // Only positive, finite values: a row is a fraction of a beat.
+    void setRowsPerBeat(double value);
+    double getRow() const { return row; }
+    bool isConnected() const { return connected; }
+    void setConnected(bool flag) { connected = flag; }
+    bool isRocketXmlInUse() const { return rocketXmlInUse; }
+    Timer *getTimer() const { return timer; }
+    void setTimer(Timer *value) { timer = value; }
+    const std::string &getBasePath() const { return basePath; }
+    sync_device *getDevice() const { return device.get(); }
+
+    // Writes the track files, unless the XML export is in use.
+    void save();
+    bool parseRocketXml(const std::string &path);
+
+private:
+    void loadTrackFiles(const std::string &directory);
+
+    Timer *timer = nullptr;
+    std::unique_ptr<sync_device> device;
+    double rowsPerBeat = 8.0;
+    double row = 0.0;
+    bool connected = false;
+    bool rocketXmlInUse = false;
+    std::string basePath;
+};

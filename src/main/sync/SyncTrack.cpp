@@ -1,0 +1,117 @@
+// Key search, insertion, deletion and the interpolated value of a track. The value
+// lookup runs for every sync-fed uniform and script query every frame: one binary
+// search, at most one interpolation, no allocation.
+#include "sync/SyncTrack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+int sync_find_key(const sync_track *track, int row) {
+    int lo = 0;
+    int hi = static_cast<int>(track->keys.size());
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        int midRow = track->keys[static_cast<size_t>(mid)].row;
+        if (midRow < row) {
+            lo = mid + 1;
+        } else if (midRow > row) {
+            hi = mid;
+        } else {
+            return mid;
+        }
+    }
+    return -lo - 1;
+}
+
+int sync_set_key(sync_track *track, const track_key *key) {
+    int index = sync_find_key(track, key->row);
+    if (index >= 0) {
+        track->keys[static_cast<size_t>(index)].value = key->value;
+        track->keys[static_cast<size_t>(index)].type = key->type;
+        return 0;
+    }
+    try {
+        track->keys.insert(track->keys.begin() + (-index - 1), *key);
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+    return 0;
+}
+
+int sync_del_key(sync_track *track, int row) {
+    int index = sync_find_key(track, row);
+    if (index >= 0) {
+        track->keys.erase(track->keys.begin() + index);
+        if (track->keys.empty()) {
+            track->keys.shrink_to_fit();
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// The whole row a fractional row falls on, kept inside the range of key rows.
+int floorRow(double row) {
+    double whole = std::floor(row);
+    if (!(whole > std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    if (whole > std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int>(whole);
+}
+
+}  // namespace
+
+double sync_get_val(const sync_track *track, double row) {
+    const std::vector<track_key> &keys = track->keys;
+    if (keys.empty()) {
+        return 0.0;
+    }
+    int index = sync_find_key(track, floorRow(row));
+    if (index < 0) {
+        index = -index - 2;
+    }
+    if (index < 0) {
+        return keys.front().value;
+    }
+    if (static_cast<size_t>(index) >= keys.size() - 1) {
+        return keys.back().value;
+    }
+    const track_key &k0 = keys[static_cast<size_t>(index)];
+    const track_key &k1 = keys[static_cast<size_t>(index) + 1];
+    double t = (row - k0.row) / (static_cast<double>(k1.row) - k0.row);
+    double v0 = k0.value;
+    double span = static_cast<double>(k1.value) - v0;
+    switch (k0.type) {
+    case KEY_STEP:
+        return v0;
+    case KEY_LINEAR:
+        return v0 + span * t;
+    case KEY_SMOOTH:
+        return v0 + span * t * t * (3.0 - 2.0 * t);
+    case KEY_RAMP:
+        return v0 + span * std::pow(t, 2.0);
+    default:
+        return 0.0;
+    }
+}
+
+void sync_sort_keys(std::vector<track_key> &keys) {
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const track_key &a, const track_key &b) { return a.row < b.row; });
+    // Keep the last key of each run of equal rows.
+    auto last = keys.begin();
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        if (last != keys.begin() && (last - 1)->row == it->row) {
+            *(last - 1) = *it;
+        } else {
+            *last++ = *it;
+        }
+    }
+    keys.erase(last, keys.end());
+}

@@ -1,0 +1,274 @@
+// SyncRocket on a project directory: the XML export and its edge cases, the track
+// files, rows from the demo clock, the editor driving the clock, losing and regaining
+// the editor, and saving that never erases the demo's sync data.
+#include "sync/SyncRocket.h"
+
+#include "Settings.h"
+#include "io/File.h"
+#include "support/SyncEditorPeer.h"
+#include "support/TestSupport.h"
+#include "time/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// One key (row 0, value 0, linear) then (row 10, value 1): 0.5 at row 5.
+const std::string RAMP_TRACK = std::string("\x02\x00\x00\x00", 4) + std::string("\x00\x00\x00\x00\x00\x00\x00\x00\x01", 9) +
+                               std::string("\x0A\x00\x00\x00\x00\x00\x80\x3F\x00", 9);
+
+class SyncRocketTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetEngineState();
+        setProjectPath(scratch.path());
+        fakeclock::set(fakeclock::START);
+        timer = std::make_unique<Timer>(fakeclock::now);
+        // One beat a second: every row (an eighth of a beat) falls on a whole millisecond.
+        timer->setBeatsPerMinute(60.0);
+        LoggerSettings::getInstance().logLevel = 0;
+        timer->start();
+    }
+
+    void TearDown() override { sync.exit(); }
+
+    std::string syncDirectory() { return scratch.path() + "/sync"; }
+    void makeSyncDirectory() { mkdir(syncDirectory().c_str(), 0755); }
+    void writeTrack(const std::string &name, const std::string &bytes) {
+        writeTextFile(syncDirectory() + "/sync_" + name + ".track", bytes);
+    }
+    std::string readTrack(const std::string &name) { return readTextFile(syncDirectory() + "/sync_" + name + ".track"); }
+
+    // The clock at a row, with the default 8 rows per beat.
+    void seekToRow(double row) {
+        timer->setTimeInBeats(row / sync.getRowsPerBeat());
+        sync.update();
+    }
+
+    void connectToolMode(SyncEditorPeer &peer) {
+        GuiSettings::getInstance().tool = true;
+        GuiSettings::getInstance().gnuRocketHost = "127.0.0.1";
+        GuiSettings::getInstance().gnuRocketPort = peer.port();
+        peer.expectClient();
+    }
+
+    ScratchDirectory scratch;
+    std::unique_ptr<Timer> timer;
+    SyncRocket sync;
+};
+
+TEST_F(SyncRocketTest, WithoutASyncDirectoryEveryLookupIsEmptyAndSafe) {
+    GuiSettings::getInstance().tool = true;
+    std::string log = captureStandardOutput([&] { EXPECT_FALSE(sync.init(timer.get())); });
+    EXPECT_NE(log.find("Sync disabled. Sync directory not found: '"), std::string::npos);
+    EXPECT_FALSE(sync.hasTrack("x"));
+    EXPECT_EQ(sync.getTrack("x"), nullptr);
+    EXPECT_EQ(sync.getValue("x"), 0.0);
+    EXPECT_EQ(sync.getTrackValue(nullptr), 0.0);
+    sync.update();
+    sync.save();
+    EXPECT_TRUE(sync.exit());
+}
+
+TEST_F(SyncRocketTest, XmlExportEdgeCases) {
+    struct Case {
+        const char *what;
+        const char *xml;
+        const char *track;  // looked up after init
+        double row;
+        double expected;    // NAN: the track must not exist
+        bool xmlInUse;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"two keys", R"(<sync><tracks><track name="t"><key row="0" value="0" interpolation="1"/><key row="10" value="1" interpolation="0"/></track></tracks></sync>)",
+         "t", 5, 0.5, true, "Loaded GNU Rocket file. file:'"},
+        {"keys out of order are sorted", R"(<sync><tracks><track name="t"><key row="10" value="1" interpolation="0"/><key row="0" value="0" interpolation="1"/></track></tracks></sync>)",
+         "t", 5, 0.5, true, "tracks:1"},
+        {"duplicate rows: the last wins, no NaN", R"(<sync><tracks><track name="t"><key row="0" value="0" interpolation="1"/><key row="0" value="2" interpolation="1"/><key row="10" value="4" interpolation="0"/></track></tracks></sync>)",
+         "t", 5, 3.0, true, "tracks:1"},
+        {"missing attributes read 0", R"(<sync><tracks><track name="t"><key/><key row="4" value="8"/></track></tracks></sync>)",
+         "t", 2, 0.0, true, "tracks:1"},
+        {"unknown interpolation steps", R"(<sync><tracks><track name="t"><key row="0" value="1" interpolation="9"/><key row="4" value="8"/></track></tracks></sync>)",
+         "t", 2, 1.0, true, "Unknown interpolation"},
+        {"a track without keys is not created", R"(<sync><tracks><track name="t"/></tracks></sync>)",
+         "t", 0, NAN, true, "tracks:0"},
+        {"a track without a name is refused", R"(<sync><tracks><track><key row="0" value="1"/></track><track name="t"><key row="0" value="2"/></track></tracks></sync>)",
+         "t", 0, 2.0, true, "Could not parse xml, track without a name"},
+        {"of two same names the first with keys wins", R"(<sync><tracks><track name="t"/><track name="t"><key row="0" value="2"/></track><track name="t"><key row="0" value="3"/></track></tracks></sync>)",
+         "t", 0, 2.0, true, "tracks:1"},
+        {"no tracks: the track files are not read", R"(<sync><tracks/></sync>)", "file", 5, NAN, true, "tracks:0"},
+        {"no sync element: the track files are read", R"(<other><tracks/></other>)", "file", 5, 0.5, false,
+         "Could not parse xml, missing sync element"},
+        {"no tracks element: the track files are read", R"(<sync/>)", "file", 5, 0.5, false,
+         "Could not parse xml, missing tracks element"},
+        {"not XML: the track files are read", R"(<sync><tracks>)", "file", 5, 0.5, false, "Could not load file '"},
+    };
+    makeSyncDirectory();
+    writeTrack("file", RAMP_TRACK);
+    for (const Case &c : cases) {
+        SyncRocket fresh;
+        writeTextFile(syncDirectory() + "/sync.rocket", c.xml);
+        std::string log = captureStandardOutput([&] { EXPECT_TRUE(fresh.init(timer.get())) << c.what; });
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
+        EXPECT_EQ(fresh.isRocketXmlInUse(), c.xmlInUse) << c.what;
+        if (std::isnan(c.expected)) {
+            EXPECT_FALSE(fresh.hasTrack(c.track)) << c.what;
+        } else {
+            ASSERT_TRUE(fresh.hasTrack(c.track)) << c.what;
+            timer->setTimeInBeats(c.row / fresh.getRowsPerBeat());
+            fresh.update();
+            EXPECT_DOUBLE_EQ(fresh.getValue(c.track), c.expected) << c.what;
+        }
+        fresh.exit();
+    }
+}
+
+TEST_F(SyncRocketTest, TrackFilesAreNamedAfterTheirTracks) {
+    makeSyncDirectory();
+    writeTrack("intro", RAMP_TRACK);
+    writeTrack("a.b", RAMP_TRACK);
+    writeTextFile(syncDirectory() + "/other.track", RAMP_TRACK);
+    writeTextFile(syncDirectory() + "/sync_notes.txt", "");
+    std::string log = captureStandardOutput([&] { EXPECT_TRUE(sync.init(timer.get())); });
+    EXPECT_NE(log.find("Loaded GNU Rocket tracks. directory:'" + syncDirectory() + "', tracks:2"), std::string::npos) << log;
+    EXPECT_TRUE(sync.hasTrack("intro"));
+    EXPECT_TRUE(sync.hasTrack("a.b"));
+    EXPECT_EQ(sync.getDevice()->tracks.size(), 2u);
+    seekToRow(5);
+    EXPECT_DOUBLE_EQ(sync.getValue("a.b"), 0.5);
+
+    // A name with no keys anywhere gives 0 and leaves an empty track behind.
+    EXPECT_EQ(sync.getValue("new"), 0.0);
+    EXPECT_TRUE(sync.hasTrack("new"));
+}
+
+TEST_F(SyncRocketTest, RowsFollowTheClockAndRowsPerBeat) {
+    makeSyncDirectory();
+    ASSERT_TRUE(sync.init(timer.get()));
+    sync.setRowsPerBeat(4.0);
+    timer->setTimeInBeats(1.5);
+    sync.update();
+    EXPECT_DOUBLE_EQ(sync.getRow(), 6.0);
+    sync.setRowsPerBeat(0.0);
+    sync.setRowsPerBeat(NAN);
+    EXPECT_EQ(sync.getRowsPerBeat(), 4.0);
+}
+
+TEST_F(SyncRocketTest, SavingWithTheXmlInUseWritesNothingAndExitSavesOnlyWhileConnected) {
+    makeSyncDirectory();
+    writeTextFile(syncDirectory() + "/sync.rocket", R"(<sync><tracks><track name="t"><key row="0" value="1"/></track></tracks></sync>)");
+    ASSERT_TRUE(sync.init(timer.get()));
+    sync.save();
+    EXPECT_FALSE(fileExists(syncDirectory() + "/sync_t.track"));
+
+    SyncRocket files;
+    writeTextFile(syncDirectory() + "/sync.rocket", "<sync/>");
+    ASSERT_TRUE(files.init(timer.get()));
+    files.getValue("fresh");
+    files.exit();
+    EXPECT_FALSE(fileExists(syncDirectory() + "/sync_fresh.track"));
+}
+
+TEST_F(SyncRocketTest, TheEditorSeeksAndPausesTheClockAndItsEditsAreSavedAtExit) {
+    makeSyncDirectory();
+    writeTrack("kept", RAMP_TRACK);
+    writeTrack("edited", RAMP_TRACK);
+    SyncEditorPeer peer;
+    connectToolMode(peer);
+    ASSERT_TRUE(sync.init(timer.get()));
+    ASSERT_TRUE(peer.waitClient());
+    ASSERT_TRUE(sync.isConnected());
+    // The first update reports row 0; then, connected, the files are not read: the
+    // tracks are requested from the editor.
+    EXPECT_EQ(peer.receive(5 + 11 + 9),
+              SyncEditorPeer::setRow(0) + SyncEditorPeer::getTrack("edited") + SyncEditorPeer::getTrack("kept"));
+
+    Bytes commands = SyncEditorPeer::setRow(10) + SyncEditorPeer::pause(true) + SyncEditorPeer::setKey(0, 0, 7.0f, KEY_STEP);
+    peer.send(commands);
+    ASSERT_TRUE(waitForIncoming(sync.getDevice()->socket, commands.size()));
+    sync.update();
+    EXPECT_DOUBLE_EQ(timer->getTimeInBeats(), 1.25);
+    EXPECT_TRUE(timer->isPaused());
+    EXPECT_EQ(sync.getValue("edited"), 7.0);
+    EXPECT_EQ(sync.getValue("kept"), 0.0);
+
+    peer.send(SyncEditorPeer::pause(false));
+    ASSERT_TRUE(waitForIncoming(sync.getDevice()->socket, 2));
+    sync.update();
+    EXPECT_FALSE(timer->isPaused());
+    sync.update();
+    EXPECT_EQ(peer.receive(5), SyncEditorPeer::setRow(10));
+
+    sync.exit();
+    EXPECT_FALSE(sync.isConnected());
+    EXPECT_EQ(readTrack("kept"), RAMP_TRACK);  // the editor sent nothing for it
+    EXPECT_EQ(readTrack("edited"), std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\xE0\x40\x00", 13));
+}
+
+TEST_F(SyncRocketTest, WithTheEditorConnectedTheExportsTracksAreRequestedNotRead) {
+    makeSyncDirectory();
+    writeTextFile(syncDirectory() + "/sync.rocket",
+                  R"(<sync><tracks><track name="t"><key row="0" value="5"/></track></tracks></sync>)");
+    SyncEditorPeer peer;
+    connectToolMode(peer);
+    ASSERT_TRUE(sync.init(timer.get()));
+    ASSERT_TRUE(peer.waitClient());
+    EXPECT_EQ(peer.receive(11), SyncEditorPeer::setRow(0) + SyncEditorPeer::getTrack("t"));
+    EXPECT_TRUE(sync.isRocketXmlInUse());
+    EXPECT_EQ(sync.getValue("t"), 0.0);
+
+    peer.send(SyncEditorPeer::setKey(0, 0, 6.0f, KEY_STEP) + SyncEditorPeer::saveTracks());
+    ASSERT_TRUE(waitForIncoming(sync.getDevice()->socket, 15));
+    sync.update();
+    EXPECT_EQ(sync.getValue("t"), 6.0);
+    // The editor's own save request writes the track files; the exit does not, since
+    // the demo plays from the export.
+    EXPECT_EQ(readTrack("t").size(), 13u);
+    std::remove((syncDirectory() + "/sync_t.track").c_str());
+    sync.exit();
+    EXPECT_FALSE(fileExists(syncDirectory() + "/sync_t.track"));
+}
+
+TEST_F(SyncRocketTest, ALostEditorIsReconnectedOnceAndWithoutItTheKeysPlayOn) {
+    makeSyncDirectory();
+    SyncEditorPeer peer;
+    connectToolMode(peer);
+    ASSERT_TRUE(sync.init(timer.get()));
+    ASSERT_TRUE(peer.waitClient());
+    sync.getTrack("t");
+    EXPECT_EQ(peer.receive(11), SyncEditorPeer::setRow(0) + SyncEditorPeer::getTrack("t"));
+    peer.send(SyncEditorPeer::setKey(0, 0, 3.0f, KEY_STEP));
+    ASSERT_TRUE(waitForIncoming(sync.getDevice()->socket, 14));
+    sync.update();
+
+    peer.closeClient();
+    peer.expectClient();
+    std::string log = captureStandardOutput([&] { sync.update(); });
+    EXPECT_TRUE(peer.waitClient());
+    EXPECT_NE(log.find("Lost socket connection to GNU Rocket"), std::string::npos) << log;
+    EXPECT_NE(log.find("Connected to GNU Rocket. server:'127.0.0.1:" + std::to_string(peer.port()) + "'"),
+              std::string::npos) << log;
+    EXPECT_TRUE(sync.isConnected());
+    EXPECT_EQ(peer.receive(6), SyncEditorPeer::getTrack("t"));
+    peer.send(SyncEditorPeer::setKey(0, 0, 4.0f, KEY_STEP));
+    ASSERT_TRUE(waitForIncoming(sync.getDevice()->socket, 14));
+    sync.update();
+    EXPECT_EQ(sync.getValue("t"), 4.0);
+
+    peer.closeClient();
+    peer.stopListening();
+    log = captureStandardOutput([&] { sync.update(); });
+    EXPECT_NE(log.find("Could not connect to GNU Rocket. server:'127.0.0.1:"), std::string::npos) << log;
+    EXPECT_FALSE(sync.isConnected());
+    EXPECT_EQ(sync.getValue("t"), 4.0);
+    sync.exit();
+    EXPECT_FALSE(fileExists(syncDirectory() + "/sync_t.track"));
+}
+
+}  // namespace
