@@ -11,6 +11,7 @@
 #include "graphics/ImageStb.h"
 #include "graphics/ShaderOpenGl.h"
 #include "graphics/ShaderProgramOpenGl.h"
+#include "graphics/Shadow.h"
 #include "graphics/Texture.h"
 #include "graphics/TexturedQuad.h"
 #include "io/EmbeddedResourceManager.h"
@@ -73,9 +74,11 @@ EnginePlayer &EnginePlayer::getInstance() {
 
 EnginePlayer::EnginePlayer()
     : gui(&GuiSdl::getInstance()), input(&InputSdl::getInstance()), graphics(&GraphicsOpenGl::getInstance()),
-      defaultCamera(std::make_unique<Camera>()) {
+      shadow(std::make_unique<Shadow>()), defaultCamera(std::make_unique<Camera>()) {
     setLoggerTitleHandler(setWindowTitles);
     setActiveCamera(defaultCamera.get());
+    shadow->setTextureUnit(10);
+    Shadow::setActive(shadow.get());
     scheduleLoad();
 }
 
@@ -245,7 +248,14 @@ bool EnginePlayer::init() {
         return false;
     }
     mainOutputProgram = MemoryManager<ShaderProgram>::getInstance().getResource(MAIN_OUTPUT_PROGRAM, false);
-    if (!createMainOutput() || !createProgressBar()) {
+    if (!createMainOutput()) {
+        return false;
+    }
+    if (!shadow->init()) {
+        LOG_FATAL("Failed initializing shadows");
+        return false;
+    }
+    if (!createProgressBar()) {
         return false;
     }
 

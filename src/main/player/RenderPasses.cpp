@@ -13,7 +13,9 @@
 #include "graphics/ShaderOpenGl.h"
 #include "graphics/ShaderProgramOpenGl.h"
 #include "graphics/TextureOpenGl.h"
+#include "graphics/Shadow.h"
 #include "graphics/TexturedQuad.h"
+#include "graphics/model/ModelAssimp.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
@@ -90,11 +92,18 @@ void EnginePlayer::mainScreenDraw() {
             LOG_TRACE("Redraw forced");
         }
         prepareWindow(mainWindow);
+        const bool shadowsCaptured = drawShadowPasses();
 
         mainOutputFbo->start();
         setLoggerPrintState("RENDER");
+        if (shadowsCaptured) {
+            shadow->bindDepthTexture();
+        }
         if (drawCallback) {
             drawCallback();
+        }
+        if (shadowsCaptured) {
+            shadow->unbindDepthTexture();
         }
         if (graphics->handleErrors()) {
             LOG_WARNING("Graphics error occurred in render pass");
@@ -140,6 +149,9 @@ bool EnginePlayer::exit() {
     MemoryManager<Fbo>::getInstance().clear();
     mainOutputFbo = nullptr;
     MemoryManager<Image>::getInstance().clear();
+    MemoryManager<Model>::getInstance().clear();
+    // Its framebuffer went with the framebuffer manager.
+    shadow.reset();
 
     MemoryManager<ShaderProgram>::getInstance().clear();
     MemoryManager<Shader>::getInstance().clear();
