@@ -27,9 +27,12 @@ void AssimpCustomLogStream::logPrint(const char *message) {
 
 void AssimpCustomLogStream::install() {
     using Assimp::Logger;
-    Assimp::DefaultLogger::create("", Logger::VERBOSE, 0);
+    // Verbose output is only asked for when it is forwarded: producing it costs the
+    // importer time on every mesh.
+    const bool everything = LoggerSettings::getInstance().logLevel == LOG_LEVEL_TRACE;
+    Assimp::DefaultLogger::create("", everything ? Logger::VERBOSE : Logger::NORMAL, 0);
     unsigned int severity = Logger::Warn | Logger::Err;
-    if (LoggerSettings::getInstance().logLevel == LOG_LEVEL_TRACE) {
+    if (everything) {
         severity |= Logger::Debugging | Logger::Info;
     }
     Assimp::DefaultLogger::get()->attachStream(new AssimpCustomLogStream(), severity);
