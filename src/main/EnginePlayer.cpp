@@ -54,6 +54,14 @@ const char *const LIBRARY_SCRIPTS[] = {
 
 const char *const MAIN_OUTPUT_PROGRAM = "DefaultOutput";
 
+// The shadow map on texture unit 10, the one whose matrix shaders receive.
+std::unique_ptr<Shadow> newShadowMap() {
+    auto shadow = std::make_unique<Shadow>();
+    shadow->setTextureUnit(10);
+    Shadow::setActive(shadow.get());
+    return shadow;
+}
+
 // A library script that fails is logged where it fails; the demo may not need it.
 template <size_t N>
 void loadLibraryScripts(const char *const (&names)[N]) {
@@ -74,11 +82,9 @@ EnginePlayer &EnginePlayer::getInstance() {
 
 EnginePlayer::EnginePlayer()
     : gui(&GuiSdl::getInstance()), input(&InputSdl::getInstance()), graphics(&GraphicsOpenGl::getInstance()),
-      shadow(std::make_unique<Shadow>()), defaultCamera(std::make_unique<Camera>()) {
+      shadow(newShadowMap()), defaultCamera(std::make_unique<Camera>()) {
     setLoggerTitleHandler(setWindowTitles);
     setActiveCamera(defaultCamera.get());
-    shadow->setTextureUnit(10);
-    Shadow::setActive(shadow.get());
     scheduleLoad();
 }
 
@@ -250,6 +256,10 @@ bool EnginePlayer::init() {
     mainOutputProgram = MemoryManager<ShaderProgram>::getInstance().getResource(MAIN_OUTPUT_PROGRAM, false);
     if (!createMainOutput()) {
         return false;
+    }
+    // A player started again after its exit needs a new one.
+    if (!shadow) {
+        shadow = newShadowMap();
     }
     if (!shadow->init()) {
         LOG_FATAL("Failed initializing shadows");
