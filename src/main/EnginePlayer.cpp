@@ -12,6 +12,7 @@
 #include "graphics/ImageStb.h"
 #include "graphics/ShaderOpenGl.h"
 #include "graphics/ShaderProgramOpenGl.h"
+#include "graphics/Shadow.h"
 #include "graphics/Texture.h"
 #include "graphics/TexturedQuad.h"
 #include "graphics/UniformSyncSource.h"
@@ -56,6 +57,14 @@ const char *const LIBRARY_SCRIPTS[] = {
 
 const char *const MAIN_OUTPUT_PROGRAM = "DefaultOutput";
 
+// The shadow map on texture unit 10, the one whose matrix shaders receive.
+std::unique_ptr<Shadow> newShadowMap() {
+    auto shadow = std::make_unique<Shadow>();
+    shadow->setTextureUnit(10);
+    Shadow::setActive(shadow.get());
+    return shadow;
+}
+
 // A library script that fails is logged where it fails; the demo may not need it.
 template <size_t N>
 void loadLibraryScripts(const char *const (&names)[N]) {
@@ -76,8 +85,7 @@ EnginePlayer &EnginePlayer::getInstance() {
 
 EnginePlayer::EnginePlayer()
     : gui(&GuiSdl::getInstance()), input(&InputSdl::getInstance()), graphics(&GraphicsOpenGl::getInstance()),
-      sync(&SyncRocket::getInstance()),
-      defaultCamera(std::make_unique<Camera>()) {
+      sync(&SyncRocket::getInstance()), shadow(newShadowMap()), defaultCamera(std::make_unique<Camera>()) {
     setLoggerTitleHandler(setWindowTitles);
     FrameState::getInstance().setClock(&timer, &fps);
     Input::setCommandHandler(&commands);
@@ -281,7 +289,18 @@ bool EnginePlayer::init() {
         return false;
     }
     mainOutputProgram = MemoryManager<ShaderProgram>::getInstance().getResource(MAIN_OUTPUT_PROGRAM, false);
-    if (!createMainOutput() || !createProgressBar()) {
+    if (!createMainOutput()) {
+        return false;
+    }
+    // A player started again after its exit needs a new one.
+    if (!shadow) {
+        shadow = newShadowMap();
+    }
+    if (!shadow->init()) {
+        LOG_FATAL("Failed initializing shadows");
+        return false;
+    }
+    if (!createProgressBar()) {
         return false;
     }
 

@@ -24,6 +24,7 @@ class ProgressBar;
 class Script;
 class ShaderProgram;
 class Sync;
+class Shadow;
 class TexturedQuad;
 
 class EnginePlayer {
@@ -68,6 +69,8 @@ public:
     Camera *getActiveCamera() { return activeCamera; }
     void setActiveCamera(Camera *camera);
     Camera *getDefaultCamera() { return defaultCamera.get(); }
+    // The spot-light shadow map (texture unit 10); none after exit.
+    Shadow *getShadow() { return shadow.get(); }
 
     void scheduleLoad();
     bool isLoadPending() const { return loadPending; }
@@ -110,6 +113,8 @@ private:
     bool createProgressBar();
     // Installs the loading bar as what every pass draws.
     void installLoadingCallback();
+    // One capture per switched-on shadow-casting light; true when any ran.
+    bool drawShadowPasses();
 
     Fbo *mainOutputFbo = nullptr;
     TexturedQuad *mainOutputFboQuad = nullptr;
@@ -128,6 +133,7 @@ private:
     Timer timer;
     Fps fps;
     ProgressBar *progressBar = nullptr;
+    std::unique_ptr<Shadow> shadow;
     std::unique_ptr<Camera> defaultCamera;
     EnginePlayerCommands commands{*this};
     Camera *activeCamera = nullptr;

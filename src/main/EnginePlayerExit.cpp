@@ -10,7 +10,9 @@
 #include "graphics/ImageStb.h"
 #include "graphics/ShaderOpenGl.h"
 #include "graphics/ShaderProgramOpenGl.h"
+#include "graphics/Shadow.h"
 #include "graphics/TexturedQuad.h"
+#include "graphics/model/ModelAssimp.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
@@ -41,6 +43,9 @@ bool EnginePlayer::exit() {
     MemoryManager<Fbo>::getInstance().clear();
     mainOutputFbo = nullptr;
     MemoryManager<Image>::getInstance().clear();
+    MemoryManager<Model>::getInstance().clear();
+    // Its framebuffer went with the framebuffer manager.
+    shadow.reset();
 
     MemoryManager<ShaderProgram>::getInstance().clear();
     MemoryManager<Shader>::getInstance().clear();

@@ -12,8 +12,10 @@
 #include "graphics/ImageStb.h"
 #include "graphics/ShaderOpenGl.h"
 #include "graphics/ShaderProgramOpenGl.h"
+#include "graphics/Shadow.h"
 #include "graphics/TextureOpenGl.h"
 #include "graphics/TexturedQuad.h"
+#include "graphics/model/ModelAssimp.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
@@ -91,14 +93,25 @@ void EnginePlayer::mainScreenDraw() {
             LOG_TRACE("Redraw forced");
         }
         {
-            // The frame's clears reach every pixel whatever state the demo left.
+            // The window's clear reaches every pixel whatever state the demo left.
             EngineDrawState engineState;
             prepareWindow(mainWindow);
+        }
+        const bool shadowsCaptured = drawShadowPasses();
+        {
+            // So does the clear of the main output.
+            EngineDrawState engineState;
             mainOutputFbo->start();
         }
         setLoggerPrintState("RENDER");
+        if (shadowsCaptured) {
+            shadow->bindDepthTexture();
+        }
         if (drawCallback) {
             drawCallback();
+        }
+        if (shadowsCaptured) {
+            shadow->unbindDepthTexture();
         }
         if (graphics->handleErrors()) {
             LOG_WARNING("Graphics error occurred in render pass");

@@ -19,6 +19,8 @@ public:
     void setActiveLightCount(uint32_t count);
     // The stored count while lighting is on, else 0.
     uint32_t getActiveLightCount() const;
+    // The count the demo switched on, whatever the lighting switch says.
+    uint32_t getStoredActiveLightCount() const { return activeLightCount; }
     // Replaces the light at index, or appends it when index is the list size.
     void setLight(uint32_t index, const Light &light);
     // The light at index, writable in place; index equal to the list size appends a

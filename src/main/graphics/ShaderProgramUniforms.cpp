@@ -13,8 +13,11 @@
 #include "graphics/LightManager.h"
 #include "graphics/Material.h"
 #include "graphics/UniformSyncSource.h"
+#include "graphics/Shadow.h"
 #include "math/TransformationMatrixGlm.h"
 #include "time/SystemTime.h"
+
+#include <glm/gtc/type_ptr.hpp>
 
 #include <cstdlib>
 #include <ctime>
@@ -183,6 +186,15 @@ const NamedUniform NAMED_UNIFORMS[] = {
     {UNIFORM_CATEGORY_MAT4, "projection", matrix4<&TransformationMatrix::getProjection>},
     {UNIFORM_CATEGORY_MAT4, "model", matrix4<&TransformationMatrix::getModel>},
     {UNIFORM_CATEGORY_MAT4, "view", matrix4<&TransformationMatrix::getView>},
+    {UNIFORM_CATEGORY_MAT4, "shadowMvp",
+     [](ShaderProgramOpenGl &p, const std::string &n) {
+         GLint location = glGetUniformLocation(p.getId(), n.c_str());
+         return p.setUniformFunction(n, location, [location] {
+             static const glm::mat4 identity(1.0f);
+             const Shadow *shadow = Shadow::getActive();
+             glUniformMatrix4fv(location, 1, GL_FALSE, shadow ? shadow->getMvp() : glm::value_ptr(identity));
+         });
+     }},
     {UNIFORM_CATEGORY_MAT3, "normalMatrix",
      [](ShaderProgramOpenGl &p, const std::string &n) {
          GLint location = glGetUniformLocation(p.getId(), n.c_str());

@@ -78,9 +78,12 @@ void main()
 
     if (drawShadows) {
         // The shadow matrix gives clip coordinates: divide by w and map to [0, 1].
+        // Behind the light or beyond its far plane nothing was captured: lit.
         vec3 shadowCoord = shadowPosition.xyz / shadowPosition.w * 0.5 + 0.5;
-        float visibility = texture(shadow10, vec3(shadowCoord.xy, shadowCoord.z - 0.0005));
-        result.rgb *= visibility;
+        if (shadowPosition.w > 0.0 && shadowCoord.z <= 1.0) {
+            float visibility = texture(shadow10, vec3(shadowCoord.xy, shadowCoord.z - 0.0005));
+            result.rgb *= visibility;
+        }
     }
 
     fragColor = clamp(result, 0.0, 1.0);

@@ -49,7 +49,9 @@ void main()
 {
     vec4 position = vec4(vertexPosition, 1.0);
     gl_Position = mvp * position;
-    shadowPosition = shadowMvp * position;
+    // The shadow matrix is the light's projection times view: the object's own model
+    // matrix places the vertex in the world first, as it did in the capture.
+    shadowPosition = shadowMvp * model * position;
     texCoord = vertexTexCoord;
     vertexFragColor = vertexColor;
     normal = vec3(0.0, 0.0, 1.0);

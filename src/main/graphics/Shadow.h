@@ -1,0 +1,60 @@
+// The spot-light shadow map: a camera placed at the light, a framebuffer whose depth
+// texture records what the light sees, and the light's view-projection matrix that
+// shaders receive as "shadowMvp". Each object's model matrix is applied by the shaders
+// themselves, so objects moved by the matrix stack cast and receive shadows correctly.
+#pragma once
+
+#include "graphics/Camera.h"
+
+#include <memory>
+#include <string>
+
+class Fbo;
+class Light;
+class ShaderProgram;
+
+class Shadow {
+public:
+    Shadow();
+    ~Shadow();
+    Shadow(const Shadow &) = delete;
+    Shadow &operator=(const Shadow &) = delete;
+
+    // The unit the depth texture is bound to for the main pass; set before init.
+    void setTextureUnit(int unit) { textureUnit = unit; }
+    int getTextureUnit() const { return textureUnit; }
+    const std::string &getName() const { return name; }
+    // The light's projection times view, 16 floats column by column; the identity
+    // until the first capture.
+    const float *getMvp() const { return shadowMvp; }
+    Camera *getCamera() { return camera.get(); }
+    Fbo *getFbo() { return fbo; }
+    ShaderProgram *getShaderProgram() { return shaderProgram; }
+
+    // Names the map after its unit, creates the camera and the framebuffer and looks up
+    // the shadow program of the demo settings; false when the framebuffer fails.
+    bool init();
+    // Places the camera at a spot light, looking along its direction.
+    void setCameraFromLight(const Light &light);
+    // Binds the framebuffer, sets up the 3D matrices through the shadow camera, records
+    // the matrix and binds the shadow program.
+    void captureStart();
+    void captureEnd();
+    // The depth texture on the map's unit, with the depth comparison that a
+    // sampler2DShadow needs; unbinding switches the comparison off again.
+    void bindDepthTexture();
+    void unbindDepthTexture();
+
+    // The shadow map whose matrix the automatic uniform "shadowMvp" reads; its owner
+    // sets it. None means the identity.
+    static void setActive(Shadow *shadow);
+    static Shadow *getActive();
+
+private:
+    float shadowMvp[16];
+    std::string name;
+    int textureUnit = 0;
+    Fbo *fbo = nullptr;
+    std::unique_ptr<Camera> camera;
+    ShaderProgram *shaderProgram = nullptr;
+};

@@ -1,0 +1,79 @@
+// The player's shadow passes: one capture through the shadow camera for each
+// switched-on spot light that casts shadows, every frame, then the main pass through
+// the default camera with the shadow map bound on unit 10.
+#include "support/PlayerTestSupport.h"
+
+#include "graphics/LightManager.h"
+#include "graphics/Shadow.h"
+#include "graphics/TextureOpenGl.h"
+
+#include <vector>
+
+namespace {
+
+struct Pass {
+    std::string camera;
+    std::string stage;
+    GLuint unit10;
+};
+
+GLuint textureOnUnit10() {
+    GLint bound = 0;
+    glActiveTexture(GL_TEXTURE10);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glActiveTexture(GL_TEXTURE0);
+    return static_cast<GLuint>(bound);
+}
+
+TEST_F(PlayerTest, ShadowCastingSpotLightsGetTheirPassEveryFrame) {
+    startPlayer();
+    player().processFrame();
+    Shadow *shadow = player().getShadow();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->getName(), "shadow10");
+    const GLuint depth = static_cast<TextureOpenGl *>(shadow->getFbo()->getDepthTexture())->getId();
+
+    // Two spot lights casting shadows and one that does not.
+    LightManager &lights = LightManager::getInstance();
+    for (uint32_t i = 0; i < 3; i++) {
+        Light &light = lights.getLight(i);
+        light.setType(LIGHT_TYPE_SPOT);
+        light.setPosition(0, 10, 0);
+        light.setDirection(0, -1, -1);
+        light.setGenerateShadowMap(i < 2);
+    }
+    lights.setActiveLightCount(3);
+
+    std::vector<Pass> passes;
+    player().setDrawCallback([&passes] {
+        passes.push_back({player().getActiveCamera()->getName(), getLoggerPrintState(), textureOnUnit10()});
+    });
+    for (int frame = 0; frame < 3; frame++) {
+        SCOPED_TRACE(frame);
+        passes.clear();
+        player().mainScreenDraw();
+        ASSERT_EQ(passes.size(), 3u);
+        for (int capture : {0, 1}) {
+            EXPECT_EQ(passes[capture].camera, "shadow10");
+            EXPECT_EQ(passes[capture].stage, "SHADOW RENDER");
+        }
+        EXPECT_EQ(passes[2].camera, "Default");
+        EXPECT_EQ(passes[2].stage, "RENDER");
+        EXPECT_EQ(passes[2].unit10, depth);
+        EXPECT_EQ(getLoggerPrintState(), "RUN");
+        EXPECT_NE(textureOnUnit10(), depth);
+        // The window's 2D set-up has switched lighting off: the next frame still gets
+        // its shadows.
+        EXPECT_FALSE(lights.isLighting());
+    }
+
+    // Lights switched off cast nothing, and the main pass has no map bound.
+    lights.setActiveLightCount(0);
+    passes.clear();
+    player().mainScreenDraw();
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].camera, "Default");
+    EXPECT_NE(passes[0].unit10, depth);
+}
+
+}  // namespace
