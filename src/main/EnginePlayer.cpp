@@ -6,6 +6,7 @@
 #include "ProgressBar.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+#include "audio/AudioSdl.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/ImageStb.h"
@@ -72,7 +73,7 @@ EnginePlayer &EnginePlayer::getInstance() {
 }
 
 EnginePlayer::EnginePlayer()
-    : gui(&GuiSdl::getInstance()), input(&InputSdl::getInstance()), graphics(&GraphicsOpenGl::getInstance()),
+    : gui(&GuiSdl::getInstance()), audio(&AudioSdl::getInstance()), input(&InputSdl::getInstance()), graphics(&GraphicsOpenGl::getInstance()),
       defaultCamera(std::make_unique<Camera>()) {
     setLoggerTitleHandler(setWindowTitles);
     setActiveCamera(defaultCamera.get());
@@ -211,6 +212,13 @@ bool EnginePlayer::init() {
     loadDemoSettings("script.json");
     ScriptEngineDuktape::getInstance()->synchronizeSettings();
     loadLibraryScripts(LIBRARY_SCRIPTS);
+
+    // A demo without music never opens an audio device.
+    if (!DemoSettings::getInstance().song.empty() && !audio->init()) {
+        gui->exit();
+        LOG_FATAL("Failed to initialize audio");
+        return false;
+    }
 
     if (!openMainWindow()) {
         return false;

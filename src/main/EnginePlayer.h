@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class Audio;
 class Fbo;
 class Graphics;
 class Gui;
@@ -54,6 +55,7 @@ public:
     Input *getInput() { return input; }
     Gui *getGui() { return gui; }
     Graphics *getGraphics() { return graphics; }
+    Audio *getAudio() { return audio; }
 
     // 0 the editor window when it has focus, else the main window, else the start
     // menu's window; 1 editor, 2 main, 3 start menu. Other values are FATAL.
@@ -120,6 +122,7 @@ private:
     // program manager.
     ShaderProgram *mainOutputProgram = nullptr;
     Gui *gui;
+    Audio *audio;
     Window *editorWindow = nullptr;
     Window *mainWindow = nullptr;
     Window *menuWindow = nullptr;

@@ -7,6 +7,9 @@
 #include "Logger.h"
 #include "ProgressBar.h"
 #include "Settings.h"
+#include "audio/Audio.h"
+#include "audio/AudioFileOgg.h"
+#include "audio/Spectrum.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageStb.h"
@@ -91,6 +94,7 @@ void EnginePlayer::mainScreenDraw() {
         }
         prepareWindow(mainWindow);
 
+        fftTextureUpdate();
         mainOutputFbo->start();
         setLoggerPrintState("RENDER");
         if (drawCallback) {
@@ -124,6 +128,10 @@ void EnginePlayer::mainScreenDraw() {
 bool EnginePlayer::exit() {
     PROFILER_BLOCK("EnginePlayer::exit");
 
+    // The audio thread stops before the spectrum and the sounds it reads are released.
+    fftTextureDeinit();
+    audio->exit();
+
     delete progressBar;
     progressBar = nullptr;
 
@@ -143,6 +151,7 @@ bool EnginePlayer::exit() {
 
     MemoryManager<ShaderProgram>::getInstance().clear();
     MemoryManager<Shader>::getInstance().clear();
+    MemoryManager<AudioFile>::getInstance().clear();
 
     graphics->exit();
 
