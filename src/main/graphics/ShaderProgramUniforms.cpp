@@ -8,6 +8,7 @@
 #include "EnginePlayer.h"
 #include "Logger.h"
 #include "Settings.h"
+#include "audio/AudioSdl.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/LightManager.h"
 #include "graphics/Material.h"
@@ -224,6 +225,11 @@ const NamedUniform NAMED_UNIFORMS[] = {
      [](ShaderProgramOpenGl &p, const std::string &n) {
          return p.setUniformFunction1i(
              n, [] { return static_cast<int>(EnginePlayer::getInstance().getFps().getFrameCount()); });
+     }},
+    // The output device's rate; 0 until the music has opened it.
+    {UNIFORM_CATEGORY_FLOAT, "iSampleRate",
+     [](ShaderProgramOpenGl &p, const std::string &n) {
+         return p.setUniformFunction1f(n, [] { return static_cast<float>(AudioSdl::getInstance().getSampleRate()); });
      }},
     {UNIFORM_CATEGORY_INT, "activeLightCount",
      [](ShaderProgramOpenGl &p, const std::string &n) {
