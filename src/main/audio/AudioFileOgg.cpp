@@ -140,9 +140,17 @@ bool AudioFileOgg::load(bool) {
         return false;
     }
     if (playing) {
+        // Held paused until positioned: play starts the device at the beginning.
+        const bool wasPaused = audio.isPaused();
+        if (!wasPaused) {
+            audio.pause(true);
+        }
         audio.load(getName());
         audio.play(getName());
         audio.setPosition(position);
+        if (!wasPaused) {
+            audio.pause(false);
+        }
     }
     LOG_INFO("Loaded audio. file:'%s', length:%.2f, channels:%d, sampleRate:%.0f", getFilePath().c_str(), length,
              channels, sampleRate);

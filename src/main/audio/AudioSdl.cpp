@@ -280,6 +280,7 @@ void AudioSdl::setPosition(double seconds) {
         pause(true);
     }
     const double samplesPerSecond = outputSpec.channels * static_cast<double>(outputSpec.freq);
+    const uint64_t now = nowMs();
     bool hasFirst = false;
     uint32_t firstPosition = 0;
     {
@@ -291,6 +292,8 @@ void AudioSdl::setPosition(double seconds) {
                 position %= samples;
             }
             instance.setSamplePosition(position);
+            // The time since the last buffer belongs to the old position.
+            instance.setLastCallbackMs(now);
             if (!hasFirst) {
                 hasFirst = true;
                 firstPosition = position;

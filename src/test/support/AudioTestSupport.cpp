@@ -46,12 +46,18 @@ std::vector<char> waitForBytes(const std::string &path, size_t count, int second
         }
         SystemTime::sleepInMilliseconds(5);
     }
-    std::vector<char> bytes = readBytes(path);
-    EXPECT_GE(bytes.size(), count) << "the audio output did not write enough";
-    if (bytes.size() > count) {
-        bytes.resize(count);
-    }
+    // Only the prefix: the file keeps growing while the device runs.
+    std::vector<char> bytes(count);
+    std::ifstream in(path, std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    EXPECT_EQ(bytes.size(), count) << "the audio output did not write enough";
     return bytes;
+}
+
+size_t fileSizeOf(const std::string &path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 ? static_cast<size_t>(status.st_size) : 0;
 }
 
 std::vector<int16_t> samplesOf(const std::vector<char> &bytes, size_t offset, size_t count) {

@@ -18,7 +18,9 @@ std::vector<char> oggdecPcm(const std::string &path);
 std::vector<char> readBytes(const std::string &path);
 void writeBytes(const std::string &path, const std::vector<char> &bytes);
 // The first `count` bytes of the file once it has that many, waiting at most `seconds`.
+// Never reads more: a running disk device makes the file grow without end.
 std::vector<char> waitForBytes(const std::string &path, size_t count, int seconds = 60);
+size_t fileSizeOf(const std::string &path);
 // Signed 16-bit samples of little-endian bytes.
 std::vector<int16_t> samplesOf(const std::vector<char> &bytes, size_t offset = 0, size_t count = SIZE_MAX);
 
