@@ -1,0 +1,51 @@
+// The player with music: the song starts at the first frame, gives the demo its length
+// and drives the clock; the spectrum texture exists from the demo's load on.
+#include "audio/AudioFileOgg.h"
+#include "audio/AudioSdl.h"
+#include "audio/Spectrum.h"
+#include "player/PlayerTestSupport.h"
+#include "support/AudioTestSupport.h"
+
+namespace {
+
+class PlayerMusicTest : public PlayerTest {};
+
+TEST_F(PlayerMusicTest, TheSongPlaysFromTheFirstFrameAndSetsTheLength) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    makeOgg(scratch->path() + "/music.ogg", 44100, 2, "2 sine 440");
+    TinyProject project;
+    project.length = -1.0;
+    project.settings["song"] = "music.ogg";
+    AudioSettings::getInstance().timeSource = true;
+    startPlayer(project);
+    EXPECT_EQ(getFftTexture(), nullptr);
+
+    player().processFrame();
+    AudioFile *music = AudioSdl::getInstance().getAudioFile();
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->getFilePath(), scratch->path() + "/music.ogg");
+    EXPECT_NEAR(DemoSettings::getInstance().length, 2.0, 0.01);
+    EXPECT_NE(getFftTexture(), nullptr);
+
+    // The clock reads the music's position.
+    SystemTime::sleepInMilliseconds(100);
+    player().getTimer().update();
+    EXPECT_GT(player().getTimer().getTimeInMilliseconds(), 0u);
+    EXPECT_NEAR(player().getTimer().getTimeInSeconds(), AudioSdl::getInstance().getPosition(), 0.05);
+}
+
+// The program itself, as a child process: a song that is not there is FATAL.
+TEST(PlayerMusicProgramTest, AMissingSongEndsTheProgram) {
+    ScratchDirectory scratch;
+    TinyProject project;
+    project.settings["song"] = "missing.ogg";
+    writeTinyProject(scratch.path(), project);
+    writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
+    const ProcessResult result =
+        runEngine({"--log-file=", "--resolution=64x36", "--fullscreen=false", "--vertical-sync=false",
+                   "--project-path=" + scratch.path()});
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_NE(result.out.find("FATAL:\nFile not found: 'missing.ogg'"), std::string::npos) << result.out;
+}
+
+}  // namespace
