@@ -3,6 +3,7 @@
 #include "audio/AudioFileOgg.h"
 #include "audio/AudioSdl.h"
 #include "audio/Spectrum.h"
+#include "graphics/TextureOpenGl.h"
 #include "player/PlayerTestSupport.h"
 #include "support/AudioTestSupport.h"
 
@@ -20,6 +21,7 @@ TEST_F(PlayerMusicTest, TheSongPlaysFromTheFirstFrameAndSetsTheLength) {
     startPlayer(project);
     EXPECT_EQ(getFftTexture(), nullptr);
 
+    player().scheduleLoad();
     player().processFrame();
     AudioFile *music = AudioSdl::getInstance().getAudioFile();
     ASSERT_NE(music, nullptr);
@@ -32,6 +34,34 @@ TEST_F(PlayerMusicTest, TheSongPlaysFromTheFirstFrameAndSetsTheLength) {
     player().getTimer().update();
     EXPECT_GT(player().getTimer().getTimeInMilliseconds(), 0u);
     EXPECT_NEAR(player().getTimer().getTimeInSeconds(), AudioSdl::getInstance().getPosition(), 0.05);
+}
+
+// Scripts reach the spectrum as the image "fft0", the device list and the audio output.
+TEST_F(PlayerMusicTest, ScriptsSeeTheSpectrumTheDevicesAndTheMusic) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    makeOgg(scratch->path() + "/music.ogg", 44100, 2, "2 sine 440");
+    TinyProject project;
+    project.settings["song"] = "music.ogg";
+    startPlayer(project);
+    player().scheduleLoad();
+    player().processFrame();
+
+    const TextureOpenGl *spectrum = dynamic_cast<const TextureOpenGl *>(getFftTexture());
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_EQ(scriptValue("var fft = imageLoadImage('fft0'); [fft.id, fft.width, fft.height].join()"),
+              std::to_string(spectrum->getId()) + ",64,36");
+
+    std::string devices;
+    for (const std::string &device : AudioSdl::getInstance().getAudioDevices()) {
+        devices += (devices.empty() ? "" : ",") + device;
+    }
+    EXPECT_FALSE(devices.empty());
+    EXPECT_EQ(scriptValue("getAudioDevices().join()"), devices);
+
+    EXPECT_EQ(scriptValue("audioStop(); 'stopped'"), "stopped");
+    EXPECT_EQ(AudioSdl::getInstance().getAudioFile(), nullptr);
+    EXPECT_EQ(scriptValue("audioPlay('music.ogg'); 'playing'"), "playing");
+    EXPECT_NE(AudioSdl::getInstance().getAudioFile(), nullptr);
 }
 
 // The program itself, as a child process: a song that is not there is FATAL.

@@ -3,6 +3,7 @@
 // function table, not from this list.
 #include "script/bindings/LegacyBindings.h"
 #include "script/bindings/ScriptBindings.h"
+#include "script/bindings/ScriptFunctionsMedia.h"
 #include "script/bindings/ScriptFunctionsUtility.h"
 #include "script/webgl/WebGlContext.h"
 
@@ -10,4 +11,5 @@ void addScriptBindingGroups(ScriptBindingSet &set) {
     addWebGlBindings(set);
     addLegacyBindings(set);
     addUtilityFunctions(set);
+    addMediaFunctions(set);
 }
