@@ -222,6 +222,10 @@ void fftDataDeinit() {
     s.textureData = std::vector<float>();
     s.values = std::vector<std::complex<double>>();
     s.offset = 0;
+    // The next ring takes the sizes the settings give then.
+    s.width = 0;
+    s.height = 0;
+    s.transformSize = 0;
 }
 
 void fftTextureInit() {

@@ -31,7 +31,8 @@ protected:
     }
 
     // The output once it has `count` bytes after the whole silent buffers it may start
-    // with (written while the audio was held paused); empty when there is none.
+    // with (SDL's disk driver writes silence while a device is paused, also between its
+    // opening and its first resume); empty when there is none.
     std::vector<char> outputAfterSilence(size_t count) {
         for (size_t have = count; have < 400 * BUFFER; have += 8 * BUFFER) {
             const std::vector<char> output = waitForBytes(outputPath(), have);
@@ -58,7 +59,7 @@ TEST_F(AudioSdlTest, PlaybackIsThePcmThatOggdecDecodes) {
     loadAndPlay("music.ogg");
     EXPECT_EQ(audio().getAudioFile(), fileOf("music.ogg"));
     const std::vector<char> pcm = oggdecPcm("music.ogg");
-    const std::vector<char> output = waitForBytes(outputPath(), 2 * SECOND);
+    const std::vector<char> output = outputAfterSilence(2 * SECOND);
     ASSERT_EQ(output.size(), 2 * SECOND);
     EXPECT_TRUE(std::equal(output.begin(), output.end(), pcm.begin()));
     EXPECT_EQ(audio().getSampleRate(), 44100.0);
@@ -84,7 +85,8 @@ TEST_F(AudioSdlTest, ALoopingFileStartsAgainWithinTheBuffer) {
     loadAndPlay("loop.ogg");
     const std::vector<char> pcm = oggdecPcm("loop.ogg");
     ASSERT_EQ(pcm.size(), SECOND);
-    const std::vector<char> output = waitForBytes(outputPath(), 3 * SECOND);
+    const std::vector<char> output = outputAfterSilence(3 * SECOND);
+    ASSERT_EQ(output.size(), 3 * SECOND);
     for (size_t round = 0; round < 3; round++) {
         EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), output.begin() + round * SECOND)) << round;
     }
@@ -102,7 +104,8 @@ TEST_F(AudioSdlTest, ANonLoopingFileEndsBeforeItsLastPartialBufferAndTheClockRun
     loadAndPlay("once.ogg");
     const std::vector<char> pcm = oggdecPcm("once.ogg");
     const size_t played = (SECOND - 1) / BUFFER * BUFFER;
-    const std::vector<char> output = waitForBytes(outputPath(), played + 4 * BUFFER);
+    const std::vector<char> output = outputAfterSilence(played + 4 * BUFFER);
+    ASSERT_EQ(output.size(), played + 4 * BUFFER);
     EXPECT_TRUE(std::equal(output.begin(), output.begin() + played, pcm.begin()));
     EXPECT_TRUE(std::all_of(output.begin() + played, output.end(), [](char c) { return c == 0; }));
     waitUntilNothingPlays();
@@ -148,7 +151,7 @@ TEST_F(AudioSdlTest, CaptureIsMixedInAtTheMixVolume) {
     loadAndPlay("music.ogg");
 
     const std::vector<int16_t> pcm = samplesOf(oggdecPcm("music.ogg"));
-    const std::vector<int16_t> output = samplesOf(waitForBytes(outputPath(), 2 * SECOND));
+    const std::vector<int16_t> output = samplesOf(outputAfterSilence(2 * SECOND));
     ASSERT_EQ(output.size(), SECOND);
     // Volume 64 of 128 halves every source, rounding toward zero; the capture queue may
     // run dry for a while, which leaves silence in its place.
@@ -312,8 +315,10 @@ TEST_F(AudioSdlTest, ADurationEndsThePlayingFile) {
     ASSERT_TRUE(audio().play("music.ogg"));
     waitUntilNothingPlays();
     const std::vector<char> output = waitForBytes(outputPath(), SECOND);
-    const auto last = std::find_if(output.rbegin(), output.rend(), [](char c) { return c != 0; });
-    const double heard = static_cast<double>(output.rend() - last) / SECOND;
+    const auto sounding = [](char c) { return c != 0; };
+    const auto first = std::find_if(output.begin(), output.end(), sounding);
+    const auto last = std::find_if(output.rbegin(), output.rend(), sounding);
+    const double heard = static_cast<double>((output.rend() - last) - (first - output.begin())) / SECOND;
     EXPECT_GE(heard, 0.5 - 0.1);
     EXPECT_LE(heard, 0.5 + 0.1);
 

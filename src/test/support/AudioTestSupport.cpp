@@ -82,7 +82,9 @@ void AudioTest::SetUp() {
 }
 
 void AudioTest::TearDown() {
+    // The output is one object for the process: the next test starts unpaused.
     AudioSdl::getInstance().exit();
+    AudioSdl::getInstance().pause(false);
     fftDataDeinit();
     MemoryManager<AudioFile>::getInstance().clear();
     AudioSettings::getInstance() = savedAudio;
