@@ -3,7 +3,10 @@
 # Extra arguments go to the engine and win over the ones given here.
 # With a display the engine simply plays. Without one it plays on a private Xvfb screen
 # of WIDTH x HEIGHT (default 1280x720) while ffmpeg records that screen, and the path of
-# the video (VIDEO, default build/example-<time>.mp4) is printed at the end.
+# the video (VIDEO, default build/example-<time>.mp4) is printed at the end. The sound
+# goes through SDL's disk audio driver, which writes the mixed output to a file at the
+# pace of a real device; it is muxed into the video afterwards, shifted by the time
+# between the start of the recording and the opening of the audio device.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -11,7 +14,8 @@ cd "$(dirname "$0")"
 
 # The log stays on this console; the first occurrence of an option counts, so the
 # caller's arguments come first.
-engine=(./build/engine "$@" --project-path=examples --log-file=)
+# The example's clock follows its music.
+engine=(./build/engine "$@" --project-path=examples --log-file= --audio-timer-source=true)
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "${engine[@]}"
@@ -48,9 +52,21 @@ echo '{"logger": {"showMessageBox": false}}' >"$work_dir/settings.json"
 
 # A window of the screen's size opens at its origin (there is no window manager), so
 # the whole screen is the engine's window.
-ffmpeg -loglevel error -nostdin -y -f x11grab -draw_mouse 0 -framerate 30 -video_size "${width}x${height}" -i "$DISPLAY" \
-  -c:v libx264 -preset veryfast -pix_fmt yuv420p "$video" &
+# No sound card here: the mixed output goes to a file (PCM in the song's format).
+audio_file="$work_dir/audio.raw"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio_file"
+unset SDL_DISKAUDIODELAY
+
+silent_video="$work_dir/video.mp4"
+ffmpeg -loglevel error -nostdin -y -f x11grab -use_wallclock_as_timestamps 1 -draw_mouse 0 -framerate 30 -video_size "${width}x${height}" -i "$DISPLAY" \
+  -c:v libx264 -preset veryfast -pix_fmt yuv420p -copyts "$silent_video" &
 ffmpeg_pid=$!
+# The device opens when the music starts playing.
+(
+  while [ ! -e "$audio_file" ]; do sleep 0.01; done
+  date +%s.%N >"$work_dir/audio_start"
+) &
+watcher_pid=$!
 
 status=0
 "${engine[@]}" --settings-file="$work_dir/settings.json" --resolution="${width}x${height}" --fullscreen=false \
@@ -61,5 +77,20 @@ status=0
 kill -INT "$ffmpeg_pid" 2>/dev/null || true
 wait "$ffmpeg_pid" || true
 ffmpeg_pid=""
+kill "$watcher_pid" 2>/dev/null || true
+
+song="examples/music.ogg"
+if [ -s "$audio_file" ] && [ -s "$work_dir/audio_start" ] && [ -f "$song" ]; then
+  # The recording keeps the wall-clock time of its frames: its start is the first frame's.
+  video_start=$(ffprobe -v error -show_entries format=start_time -of csv=p=0 "$silent_video")
+  offset=$(python3 -c "print(max(0.0, $(cat "$work_dir/audio_start") - $video_start))")
+  ffmpeg -loglevel error -nostdin -y -i "$silent_video" -itsoffset "$offset" \
+    -f s16le -ar "$(soxi -r "$song")" -ac "$(soxi -c "$song")" -i "$audio_file" \
+    -map 0:v -map 1:a -c:v copy -c:a aac -b:a 160k -shortest "$video"
+  echo "Sound: SDL disk audio output, starting ${offset}s into the video"
+else
+  mv "$silent_video" "$video"
+  echo "No sound was recorded"
+fi
 echo "Video of the run: $video"
 exit "$status"

@@ -5,7 +5,15 @@
 // and the colour every frame starts from ("graphics.clearColor").
 //
 // The scene: a slowly turning field of light drawn by one fragment shader through
-// the WebGL-style context `gl` that the engine creates for every demo.
+// the WebGL-style context `gl` that the engine creates for every demo. It pulses with
+// the music ("music.ogg", named by script.json, which also gives the demo its length
+// and drives the clock): the engine's spectrum of the music is the image "fft0", a
+// 256 x 16 float texture whose top row is the newest; the shader reads it for the
+// bars along the bottom and for the glow.
+//
+// The music was made with sox: sixteen plucked notes of half a second (A2 E3 A3 C4 E4
+// C4 A3 E3 F2 C3 F3 A3 C4 A3 F3 C3) over a falling-sine kick on every note, mixed and
+// encoded with "sox mix.wav -C 1 music.ogg".
 
 var PLASMA_VERTEX_SHADER = [
     "#version 330 core",
@@ -27,14 +35,29 @@ var PLASMA_FRAGMENT_SHADER = [
     "uniform float zoom;",
     "uniform float hue;",
     "uniform float flash;",
+    "uniform sampler2D spectrum;",
+    "// The newest spectrum row; the first half of its columns runs from 0 Hz up.",
+    "float level(float x) {",
+    "    return texture(spectrum, vec2(x * 0.5, 1.0 - 0.5 / 16.0)).r;",
+    "}",
     "void main() {",
     "    vec2 p = uv * vec2(aspectRatio, 1.0) * zoom;",
     "    float v = sin(p.x + time) + sin(p.y * 1.3 - time * 0.7)",
     "            + sin(length(p + vec2(sin(time * 0.3), cos(time * 0.4)) * 2.0) * 2.0 - time);",
     "    vec3 colour = 0.45 + 0.35 * cos(vec3(0.0, 0.6, 1.2) + hue + v * 1.2 + time * 0.2);",
+    "    float bass = level(0.01);",
+    "    colour *= 0.6 + 1.6 * bass;",
+    "    float x = uv.x * 0.5 + 0.5;",
+    "    float bar = level(pow(floor(x * 64.0) / 64.0, 2.0));",
+    "    float height = uv.y * 0.5 + 0.5;",
+    "    if (height < bar * 0.6) {",
+    "        colour = mix(colour, vec3(1.0, 0.8, 0.3), 0.8);",
+    "    }",
     "    fragColor = vec4((colour * vec3(0.5, 0.7, 1.0) + flash * 0.35) * fade, 1.0);",
     "}"
 ].join("\n");
+
+var SPECTRUM_UNIT = 5;
 
 function compileShader(type, source) {
     var shader = gl.createShader(type);
@@ -85,6 +108,9 @@ Demo.prototype.init = function() {
     this.aspectRatioLocation = gl.getUniformLocation(this.program, "aspectRatio");
     this.fadeLocation = gl.getUniformLocation(this.program, "fade");
     initSyncTracks(this);
+    this.spectrumLocation = gl.getUniformLocation(this.program, "spectrum");
+    // The texture object's "id" is the texture's OpenGL name.
+    this.spectrum = { _id: imageLoadImage("fft0").id };
 
     // One triangle larger than the screen covers every pixel of the canvas.
     this.vertexArray = gl.createVertexArray();
@@ -114,6 +140,11 @@ Demo.prototype.run = function() {
     gl.uniform1f(this.aspectRatioLocation, Settings.demo.graphics.aspectRatio);
     gl.uniform1f(this.fadeLocation, fade);
     setSyncUniforms(this);
+    // A unit of its own: the engine keeps its default texture on the first units.
+    gl.activeTexture(gl.TEXTURE0 + SPECTRUM_UNIT);
+    gl.bindTexture(gl.TEXTURE_2D, this.spectrum);
+    gl.activeTexture(gl.TEXTURE0);
+    gl.uniform1i(this.spectrumLocation, SPECTRUM_UNIT);
     gl.bindVertexArray(this.vertexArray);
     gl.drawArrays(gl.TRIANGLES, 0, 3);
     gl.bindVertexArray(null);

@@ -6,6 +6,7 @@
 #include "ProgressBar.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+#include "audio/AudioSdl.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/FrameState.h"
 #include "graphics/GraphicsOpenGl.h"
@@ -84,10 +85,12 @@ EnginePlayer &EnginePlayer::getInstance() {
 }
 
 EnginePlayer::EnginePlayer()
-    : gui(&GuiSdl::getInstance()), input(&InputSdl::getInstance()), graphics(&GraphicsOpenGl::getInstance()),
-      sync(&SyncRocket::getInstance()), shadow(newShadowMap()), defaultCamera(std::make_unique<Camera>()) {
+    : gui(&GuiSdl::getInstance()), audio(&AudioSdl::getInstance()), input(&InputSdl::getInstance()),
+      graphics(&GraphicsOpenGl::getInstance()), sync(&SyncRocket::getInstance()), shadow(newShadowMap()),
+      defaultCamera(std::make_unique<Camera>()) {
     setLoggerTitleHandler(setWindowTitles);
     FrameState::getInstance().setClock(&timer, &fps);
+    FrameState::getInstance().setSampleRateSource([] { return AudioSdl::getInstance().getSampleRate(); });
     Input::setCommandHandler(&commands);
     setActiveCamera(defaultCamera.get());
     scheduleLoad();
@@ -251,6 +254,13 @@ bool EnginePlayer::init() {
     applyDemoSettings();
     ScriptEngineDuktape::getInstance()->synchronizeSettings();
     loadLibraryScripts(LIBRARY_SCRIPTS);
+
+    // A demo without music never opens an audio device.
+    if (!DemoSettings::getInstance().song.empty() && !audio->init()) {
+        gui->exit();
+        LOG_FATAL("Failed to initialize audio");
+        return false;
+    }
 
     if (!openMainWindow()) {
         return false;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+class Audio;
 class Fbo;
 class Graphics;
 class Gui;
@@ -53,6 +54,7 @@ public:
     Gui *getGui() { return gui; }
     Graphics *getGraphics() { return graphics; }
     Sync *getSync() { return sync; }
+    Audio *getAudio() { return audio; }
 
     // 0 the editor window when it has focus, else the main window, else the start
     // menu's window; 1 editor, 2 main, 3 start menu. Other values are FATAL.
@@ -124,6 +126,7 @@ private:
     // program manager.
     ShaderProgram *mainOutputProgram = nullptr;
     Gui *gui;
+    Audio *audio;
     Window *editorWindow = nullptr;
     Window *mainWindow = nullptr;
     Window *menuWindow = nullptr;

@@ -5,6 +5,9 @@
 
 #include "Logger.h"
 #include "ProgressBar.h"
+#include "audio/Audio.h"
+#include "audio/AudioFileOgg.h"
+#include "audio/Spectrum.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageStb.h"
@@ -26,6 +29,10 @@
 
 bool EnginePlayer::exit() {
     PROFILER_BLOCK("EnginePlayer::exit");
+
+    // The audio thread stops before the spectrum and the sounds it reads are released.
+    fftTextureDeinit();
+    audio->exit();
 
     delete progressBar;
     progressBar = nullptr;
@@ -49,6 +56,7 @@ bool EnginePlayer::exit() {
 
     MemoryManager<ShaderProgram>::getInstance().clear();
     MemoryManager<Shader>::getInstance().clear();
+    MemoryManager<AudioFile>::getInstance().clear();
 
     graphics->exit();
 

@@ -7,6 +7,9 @@
 #include "Logger.h"
 #include "ProgressBar.h"
 #include "Settings.h"
+#include "audio/Audio.h"
+#include "audio/DemoMusic.h"
+#include "audio/Spectrum.h"
 #include "SettingsFile.h"
 #include "graphics/Fbo.h"
 #include "graphics/Graphics.h"
@@ -84,6 +87,7 @@ bool EnginePlayer::load() {
     uint64_t startTick = SystemTime::getMonotonicTimeInMilliseconds();
     setLoggerPrintState("LOAD");
     installLoadingCallback();
+    fftTextureInit();
 
     // A missing "Demo.js" is FATAL in the script manager.
     Script *script = MemoryManager<Script>::getInstance().getResource(DEMO_SCRIPT, true);
@@ -149,6 +153,7 @@ void EnginePlayer::processFrame() {
             return;
         }
         loadPending = false;
+        startDemoMusic(*audio, timer);
         startDemoClock();
     }
 

@@ -6,6 +6,7 @@
 #include "Logger.h"
 #include "ProgressBar.h"
 #include "Settings.h"
+#include "audio/Spectrum.h"
 #include "graphics/EngineDrawState.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/Graphics.h"
@@ -98,6 +99,7 @@ void EnginePlayer::mainScreenDraw() {
             prepareWindow(mainWindow);
         }
         const bool shadowsCaptured = drawShadowPasses();
+        fftTextureUpdate();
         {
             // So does the clear of the main output.
             EngineDrawState engineState;

@@ -16,6 +16,9 @@ public:
 
     void setClock(const Timer *newTimer, const Fps *newFps);
     void setActiveCamera(const Camera *camera) { activeCamera = camera; }
+    // The audio output's rate in Hz, read when a shader asks (0 until the music opened it).
+    void setSampleRateSource(double (*source)()) { sampleRateSource = source; }
+    double getSampleRate() const { return sampleRateSource ? sampleRateSource() : 0.0; }
 
     // Demo time; zero while no clock is set.
     double getTimeInSeconds() const;
@@ -31,4 +34,5 @@ private:
     const Timer *timer = nullptr;
     const Fps *fps = nullptr;
     const Camera *activeCamera = nullptr;
+    double (*sampleRateSource)() = nullptr;
 };

@@ -239,6 +239,11 @@ const NamedUniform NAMED_UNIFORMS[] = {
          return p.setUniformFunction1i(
              n, [] { return static_cast<int>(FrameState::getInstance().getFrameCount()); });
      }},
+    // The output device's rate; 0 until the music has opened it.
+    {UNIFORM_CATEGORY_FLOAT, "iSampleRate",
+     [](ShaderProgramOpenGl &p, const std::string &n) {
+         return p.setUniformFunction1f(n, [] { return static_cast<float>(FrameState::getInstance().getSampleRate()); });
+     }},
     {UNIFORM_CATEGORY_INT, "activeLightCount",
      [](ShaderProgramOpenGl &p, const std::string &n) {
          return p.setUniformFunction1i(

@@ -267,8 +267,7 @@ bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data
     GLenum glFormat = getGlFormat();
     {
         UnpackAlignment alignment;
-        glTexImage2D(getGlTarget(), 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, getGlDataType(),
-                     data);
+        glTexImage2D(getGlTarget(), 0, getGlInternalFormat(), width, height, 0, glFormat, getGlDataType(), data);
     }
     generateMipmaps();
     if (graphicsError()) {
@@ -285,6 +284,15 @@ bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data
         LOG_WARNING("Errorssss!. texture:%p", static_cast<void *>(this));
     }
     return true;
+}
+
+// Single-channel float data keeps its full range and precision (the music spectrum);
+// everything else is stored in the format it is given in.
+GLint TextureOpenGl::getGlInternalFormat() const {
+    if (format == TEXTURE_FORMAT_RED && dataType == TEXTURE_DATA_TYPE_FLOAT) {
+        return GL_R32F;
+    }
+    return static_cast<GLint>(getGlFormat());
 }
 
 bool TextureOpenGl::update(const void *data) {

@@ -64,6 +64,7 @@ public:
     GLenum getGlFormat() const;
     GLenum getGlTarget() const;
     GLenum getGlDataType() const;
+    GLint getGlInternalFormat() const;
 
 private:
     TextureOpenGl();

@@ -62,6 +62,9 @@ extern const ScriptFunctionList UTILITY_EVALUATION_FUNCTIONS;  // evalFile
 extern const ScriptFunctionList UTILITY_MATH_FUNCTIONS;  // interpolateLinear ... random
 // ScriptFunctionsSync.cpp
 extern const ScriptFunctionList SYNC_EDITOR_FUNCTIONS;  // syncEditorSetRowsPerBeat ... syncEditorGetTrackCurrentValue
+// ScriptFunctionsMedia.cpp
+extern const ScriptFunctionList AUDIO_FUNCTIONS;  // audioLoad ... audioStop
+extern const ScriptFunctionList IMAGE_FUNCTIONS;  // imageLoadImage
 // ScriptFunctionsNotBuilt.cpp
 extern const ScriptFunctionList MIDI_FUNCTIONS;
 extern const ScriptFunctionList HTTP_FUNCTIONS;
@@ -70,5 +73,5 @@ extern const ScriptFunctionList MESH_FUNCTIONS;
 extern const ScriptFunctionList SCREEN_FUNCTIONS;
 extern const ScriptFunctionList SHADER_FUNCTIONS;
 extern const ScriptFunctionList MODEL_CAMERA_LIGHT_FUNCTIONS;
-extern const ScriptFunctionList AUDIO_VIDEO_IMAGE_FUNCTIONS;
+extern const ScriptFunctionList VIDEO_FUNCTIONS;
 extern const ScriptFunctionList TEXTURE_FRAMEBUFFER_FUNCTIONS;

@@ -4,6 +4,7 @@
 // the player.
 #include "EnginePlayer.h"
 #include "Settings.h"
+#include "audio/AudioSdl.h"
 #include "graphics/Graphics.h"
 #include "script/bindings/ScriptArguments.h"
 #include "script/bindings/ScriptCall.h"
@@ -127,7 +128,13 @@ duk_ret_t duk_getDisplayModes(duk_context *ctx) {
 }
 
 duk_ret_t duk_getAudioDevices(duk_context *ctx) {
+    const std::vector<std::string> devices = AudioSdl::getInstance().getAudioDevices();
     duk_push_array(ctx);
+    duk_uarridx_t index = 0;
+    for (const std::string &device : devices) {
+        duk_push_string(ctx, device.c_str());
+        duk_put_prop_index(ctx, -2, index++);
+    }
     return 1;
 }
 

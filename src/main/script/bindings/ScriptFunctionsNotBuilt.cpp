@@ -121,12 +121,8 @@ const ScriptFunctionRow MODEL_CAMERA_LIGHT_ROWS[] = {
     {"lightSetType", nullptr, 0},
 };
 
-// Audio, video, images
-const ScriptFunctionRow AUDIO_VIDEO_IMAGE_ROWS[] = {
-    {"audioLoad", nullptr, 0},
-    {"audioPlay", nullptr, 0},
-    {"audioSetDuration", nullptr, 0},
-    {"audioStop", nullptr, 0},
+// Video
+const ScriptFunctionRow VIDEO_ROWS[] = {
     {"videoLoad", nullptr, 0},
     {"videoSetStartTime", nullptr, 0},
     {"videoSetSpeed", nullptr, 0},
@@ -134,7 +130,6 @@ const ScriptFunctionRow AUDIO_VIDEO_IMAGE_ROWS[] = {
     {"videoSetLoop", nullptr, 0},
     {"videoPlay", nullptr, 0},
     {"videoDraw", nullptr, 0},
-    {"imageLoadImage", nullptr, 0},
 };
 
 // Textured quads, framebuffers
@@ -168,5 +163,5 @@ const ScriptFunctionList MESH_FUNCTIONS = makeScriptFunctionList(MESH_ROWS);
 const ScriptFunctionList SCREEN_FUNCTIONS = makeScriptFunctionList(SCREEN_ROWS);
 const ScriptFunctionList SHADER_FUNCTIONS = makeScriptFunctionList(SHADER_ROWS);
 const ScriptFunctionList MODEL_CAMERA_LIGHT_FUNCTIONS = makeScriptFunctionList(MODEL_CAMERA_LIGHT_ROWS);
-const ScriptFunctionList AUDIO_VIDEO_IMAGE_FUNCTIONS = makeScriptFunctionList(AUDIO_VIDEO_IMAGE_ROWS);
+const ScriptFunctionList VIDEO_FUNCTIONS = makeScriptFunctionList(VIDEO_ROWS);
 const ScriptFunctionList TEXTURE_FRAMEBUFFER_FUNCTIONS = makeScriptFunctionList(TEXTURE_FRAMEBUFFER_ROWS);

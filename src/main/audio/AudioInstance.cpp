@@ -1,0 +1,45 @@
+// Position keeping of one playing sound.
+#include "audio/AudioInstance.h"
+
+#include "Logger.h"
+
+#include <algorithm>
+
+AudioInstance::AudioInstance(AudioFile *file, std::shared_ptr<const PcmBuffer> pcm, bool loop, double duration,
+                             uint64_t now)
+    : file(file), pcm(std::move(pcm)), size(this->pcm ? static_cast<uint32_t>(this->pcm->bytes.size()) : 0),
+      loop(loop), lastCallbackMs(now), duration(duration) {}
+
+const uint8_t *AudioInstance::getAudioBufferCurrentPosition() const {
+    if (pcm && !pcm->bytes.empty() && 2ull * position < getDecodedSize()) {
+        return reinterpret_cast<const uint8_t *>(pcm->bytes.data()) + 2ull * position;
+    }
+    if (getDecodedSize() < size) {
+        LOG_WARNING("Audio decoder lagging!");
+    }
+    return nullptr;
+}
+
+uint32_t AudioInstance::getRemainingBytes() const {
+    const uint64_t played = 2ull * position;
+    return played < getDecodedSize() ? static_cast<uint32_t>(getDecodedSize() - played) : 0;
+}
+
+void AudioInstance::advancePosition(uint32_t samples) {
+    position += samples;
+    if (2ull * position >= getDecodedSize()) {
+        position = 0;
+    }
+}
+
+double AudioInstance::getPositionSeconds(double sampleRate, int channels, bool paused, uint64_t now) const {
+    if (sampleRate <= 0.0 || channels <= 0) {
+        return 0.0;
+    }
+    const double elapsed = (paused || now < lastCallbackMs) ? 0.0 : (now - lastCallbackMs) / 1000.0;
+    return std::max(0.0, position / sampleRate / channels + elapsed);
+}
+
+bool AudioInstance::isDurationReached(double sampleRate, int channels, bool paused, uint64_t now) const {
+    return duration >= 0.0 && getPositionSeconds(sampleRate, channels, paused, now) >= duration;
+}

@@ -1,0 +1,156 @@
+// Ogg Vorbis decoding against oggdec, chained streams, refused inputs and the waveform
+// summary.
+#include "audio/AudioFileOgg.h"
+#include "support/AudioTestSupport.h"
+
+namespace {
+
+class AudioFileTest : public AudioTest {
+protected:
+    AudioFile *loaded(const std::string &name) {
+        AudioFile *file = MemoryManager<AudioFile>::getInstance().getResource(name, false);
+        EXPECT_NE(file, nullptr);
+        if (file) {
+            EXPECT_TRUE(file->load(false));
+        }
+        return file;
+    }
+};
+
+TEST_F(AudioFileTest, DecodesTheSamePcmAsOggdec) {
+    struct Case {
+        int rate;
+        int channels;
+        const char *synth;
+    };
+    for (const Case &c : {Case{44100, 2, "3 sine 1000"}, Case{22050, 1, "1.5 sine 300-3000"}}) {
+        const std::string name = "tone" + std::to_string(c.rate) + ".ogg";
+        makeOgg(name, c.rate, c.channels, c.synth);
+        AudioFile *file = loaded(name);
+        ASSERT_NE(file, nullptr);
+        const std::vector<char> expected = oggdecPcm(name);
+        ASSERT_EQ(file->getDecodedSize(), static_cast<int32_t>(expected.size()));
+        EXPECT_EQ(file->getDataSize(), file->getDecodedSize());
+        EXPECT_EQ(memcmp(file->getData(), expected.data(), expected.size()), 0);
+        EXPECT_EQ(file->getChannels(), c.channels);
+        EXPECT_EQ(file->getSampleRate(), c.rate);
+        EXPECT_NEAR(file->getLength(), static_cast<double>(expected.size()) / (2.0 * c.channels * c.rate), 1e-6);
+    }
+}
+
+TEST_F(AudioFileTest, EveryLinkOfAChainInOneFormatDecodes) {
+    makeOgg("a.ogg", 44100, 2, "1 sine 440");
+    makeOgg("b.ogg", 44100, 2, "1 sine 880");
+    std::vector<char> chain = readBytes("a.ogg");
+    const std::vector<char> second = readBytes("b.ogg");
+    chain.insert(chain.end(), second.begin(), second.end());
+    writeBytes("chain.ogg", chain);
+
+    AudioFile *file = loaded("chain.ogg");
+    ASSERT_NE(file, nullptr);
+    std::vector<char> expected = oggdecPcm("a.ogg");
+    const std::vector<char> secondPcm = oggdecPcm("b.ogg");
+    expected.insert(expected.end(), secondPcm.begin(), secondPcm.end());
+    ASSERT_EQ(file->getDecodedSize(), static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(memcmp(file->getData(), expected.data(), expected.size()), 0);
+}
+
+TEST_F(AudioFileTest, AChainThatChangesItsRateIsRefused) {
+    makeOgg("a.ogg", 44100, 2, "1 sine 440");
+    makeOgg("b.ogg", 22050, 2, "1 sine 440");
+    std::vector<char> chain = readBytes("a.ogg");
+    const std::vector<char> second = readBytes("b.ogg");
+    chain.insert(chain.end(), second.begin(), second.end());
+    writeBytes("chain.ogg", chain);
+
+    AudioFile *file = MemoryManager<AudioFile>::getInstance().getResource("chain.ogg", false);
+    ASSERT_NE(file, nullptr);
+    bool result = true;
+    const std::string log = captureLog([&] { result = file->load(false); });
+    EXPECT_FALSE(result);
+    EXPECT_NE(log.find("Frequency (44100 -> 22050) has changed in the ogg"), std::string::npos) << log;
+}
+
+// What load says about files that are not whole Ogg Vorbis streams.
+TEST_F(AudioFileTest, BadFilesAreRefusedWithTheirError) {
+    makeOgg("good.ogg", 44100, 2, "10 sine 300-3000");
+    const std::vector<char> good = readBytes("good.ogg");
+    // Bytes changed inside a page in the middle: the page fails its checksum and is lost.
+    std::vector<char> corruptMiddle = good;
+    const size_t middlePage = std::string(good.begin(), good.end()).find("OggS", good.size() / 2);
+    ASSERT_NE(middlePage, std::string::npos);
+    for (size_t i = middlePage + 100; i < middlePage + 300; i++) {
+        corruptMiddle[i] = static_cast<char>(corruptMiddle[i] ^ 0x5a);
+    }
+    ASSERT_TRUE(runCommand("sox -n -r 44100 -c 2 wave.wav synth 0.5 sine 1000"));
+
+    struct Case {
+        const char *name;
+        std::vector<char> bytes;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"empty.ogg", {}, "Could not load file. file:"},
+        {"garbage.ogg", std::vector<char>(5000, 'x'), "Error opening ogg vorbis file, file is not recognized"},
+        {"wave.ogg", readBytes("wave.wav"), "Error opening ogg vorbis file, file is not recognized"},
+        {"header.ogg", std::vector<char>(good.begin(), good.begin() + 100), "Error opening ogg vorbis file, "},
+        {"middle.ogg", corruptMiddle, "Could not decode ogg, interruption in data. errorCode: -3"},
+    };
+    for (const Case &c : cases) {
+        writeBytes(c.name, c.bytes);
+        AudioFile *file = MemoryManager<AudioFile>::getInstance().getResource(c.name, false);
+        ASSERT_NE(file, nullptr) << c.name;
+        bool result = true;
+        const std::string log = captureLog([&] { result = file->load(false); });
+        EXPECT_FALSE(result) << c.name;
+        EXPECT_NE(log.find(c.error), std::string::npos) << c.name << ": " << log;
+    }
+
+    // A file cut short after its headers holds a shorter piece: it decodes to what
+    // oggdec finds in it.
+    writeBytes("truncated.ogg", std::vector<char>(good.begin(), good.begin() + good.size() / 2));
+    AudioFile *truncated = loaded("truncated.ogg");
+    ASSERT_NE(truncated, nullptr);
+    const std::vector<char> expected = oggdecPcm("truncated.ogg");
+    ASSERT_GT(expected.size(), 0u);
+    ASSERT_EQ(truncated->getDecodedSize(), static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(memcmp(truncated->getData(), expected.data(), expected.size()), 0);
+}
+
+TEST_F(AudioFileTest, OnlyOggExtensionsInAnyCaseAreAudioFiles) {
+    const std::pair<const char *, bool> cases[] = {
+        {"a.ogg", true}, {"b.OGG", true}, {"c.Ogg", true}, {"d.wav", false}, {"e.ogg.mp3", false}, {"plain", false},
+    };
+    for (const auto &[name, supported] : cases) {
+        writeFile(name, "x");
+        EXPECT_EQ(MemoryManager<AudioFile>::getInstance().getResource(name, false) != nullptr, supported) << name;
+    }
+}
+
+TEST_F(AudioFileTest, HistogramSummarisesWindowsFromTheStart) {
+    makeOgg("second.ogg", 44100, 2, "1 sine 1000");
+    AudioFile *file = loaded("second.ogg");
+    ASSERT_NE(file, nullptr);
+    std::vector<float> histogram(1000, 7.0f);
+    float minimum = 1.0f;
+    float maximum = -1.0f;
+    file->calculateHistogram(histogram.data(), 1000, minimum, maximum);
+    // Every 2 ms window holds two periods of the sine: a positive and a negative mean.
+    for (size_t i = 0; i < histogram.size(); i += 2) {
+        EXPECT_GT(histogram[i], 0.0f) << i;
+        EXPECT_LT(histogram[i + 1], 0.0f) << i;
+    }
+    EXPECT_LT(minimum, 0.0f);
+    EXPECT_GT(maximum, 0.0f);
+    EXPECT_EQ(minimum, *std::min_element(histogram.begin(), histogram.end()));
+    EXPECT_EQ(maximum, *std::max_element(histogram.begin(), histogram.end()));
+
+    std::vector<float> tooLarge(static_cast<size_t>(file->getDecodedSize() / 2), 7.0f);
+    const std::string log = captureLog([&] {
+        file->calculateHistogram(tooLarge.data(), static_cast<uint32_t>(tooLarge.size()), minimum, maximum);
+    });
+    EXPECT_NE(log.find("Too many histogram values requested"), std::string::npos) << log;
+    EXPECT_TRUE(std::all_of(tooLarge.begin(), tooLarge.end(), [](float v) { return v == 0.0f; }));
+}
+
+}  // namespace

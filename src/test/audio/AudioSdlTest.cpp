@@ -1,0 +1,348 @@
+// The audio output through SDL's disk driver: what reaches the device is compared with
+// oggdec's decoding of the same file. Covers playback, seeking, the ends of looping and
+// non-looping files, capture mixing, mute, a second file in another format, reloading,
+// the clock that follows the audio and devices that fail to open.
+#include "audio/AudioFileOgg.h"
+#include "audio/AudioSdl.h"
+#include "audio/Spectrum.h"
+#include "support/AudioTestSupport.h"
+#include "time/Timer.h"
+
+#include <algorithm>
+
+namespace {
+
+// One device buffer of the default 4096 stereo frames, in bytes.
+constexpr size_t BUFFER = 4096 * 4;
+// Bytes of one second of 44100 Hz stereo.
+constexpr size_t SECOND = 44100 * 4;
+
+class AudioSdlTest : public AudioTest {
+protected:
+    static AudioSdl &audio() { return AudioSdl::getInstance(); }
+
+    void loadAndPlay(const std::string &name) {
+        ASSERT_TRUE(audio().load(name));
+        ASSERT_TRUE(audio().play(name));
+    }
+
+    static AudioFile *fileOf(const std::string &name) {
+        return MemoryManager<AudioFile>::getInstance().getResource(name, false);
+    }
+
+    // The output once it has `count` bytes after the whole silent buffers it may start
+    // with (SDL's disk driver writes silence while a device is paused, also between its
+    // opening and its first resume); empty when there is none.
+    std::vector<char> outputAfterSilence(size_t count) {
+        for (size_t have = count; have < 400 * BUFFER; have += 8 * BUFFER) {
+            const std::vector<char> output = waitForBytes(outputPath(), have);
+            const auto first = std::find_if(output.begin(), output.end(), [](char c) { return c != 0; });
+            const size_t start = static_cast<size_t>(first - output.begin()) / BUFFER * BUFFER;
+            if (first != output.end() && output.size() >= start + count) {
+                return std::vector<char>(output.begin() + start, output.begin() + start + count);
+            }
+        }
+        return {};
+    }
+
+    void waitUntilNothingPlays() {
+        for (int i = 0; i < 6000 && audio().getPlayingCount() > 0; i++) {
+            SystemTime::sleepInMilliseconds(5);
+        }
+        ASSERT_EQ(audio().getPlayingCount(), 0u);
+    }
+};
+
+TEST_F(AudioSdlTest, PlaybackIsThePcmThatOggdecDecodes) {
+    makeOgg("music.ogg", 44100, 2, "3 sine 200-4000");
+    startDiskAudio();
+    loadAndPlay("music.ogg");
+    EXPECT_EQ(audio().getAudioFile(), fileOf("music.ogg"));
+    const std::vector<char> pcm = oggdecPcm("music.ogg");
+    const std::vector<char> output = outputAfterSilence(2 * SECOND);
+    ASSERT_EQ(output.size(), 2 * SECOND);
+    EXPECT_TRUE(std::equal(output.begin(), output.end(), pcm.begin()));
+    EXPECT_EQ(audio().getSampleRate(), 44100.0);
+}
+
+TEST_F(AudioSdlTest, SetPositionContinuesAtItsByte) {
+    makeOgg("music.ogg", 44100, 2, "3 sine 200-4000");
+    startDiskAudio();
+    audio().pause(true);
+    loadAndPlay("music.ogg");
+    audio().setPosition(1.0);
+    audio().pause(false);
+    const std::vector<char> pcm = oggdecPcm("music.ogg");
+    const std::vector<char> output = outputAfterSilence(SECOND / 2);
+    ASSERT_EQ(output.size(), SECOND / 2);
+    EXPECT_TRUE(std::equal(output.begin(), output.end(), pcm.begin() + SECOND));
+}
+
+TEST_F(AudioSdlTest, ALoopingFileStartsAgainWithinTheBuffer) {
+    makeOgg("loop.ogg", 44100, 2, "1 sine 200-4000");
+    DemoSettings::getInstance().songLoop = true;
+    startDiskAudio();
+    loadAndPlay("loop.ogg");
+    const std::vector<char> pcm = oggdecPcm("loop.ogg");
+    ASSERT_EQ(pcm.size(), SECOND);
+    const std::vector<char> output = outputAfterSilence(3 * SECOND);
+    ASSERT_EQ(output.size(), 3 * SECOND);
+    for (size_t round = 0; round < 3; round++) {
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), output.begin() + round * SECOND)) << round;
+    }
+    // A seek past the end lands inside the data again.
+    audio().pause(true);
+    audio().setPosition(2.25);
+    audio().pause(false);
+    EXPECT_EQ(audio().getPlayingCount(), 1u);
+    EXPECT_NEAR(audio().getPosition(), 0.25, 0.1);
+}
+
+TEST_F(AudioSdlTest, ANonLoopingFileEndsBeforeItsLastPartialBufferAndTheClockRunsOn) {
+    makeOgg("once.ogg", 44100, 2, "1 sine 200-4000");
+    startDiskAudio();
+    loadAndPlay("once.ogg");
+    const std::vector<char> pcm = oggdecPcm("once.ogg");
+    const size_t played = (SECOND - 1) / BUFFER * BUFFER;
+    const std::vector<char> output = outputAfterSilence(played + 4 * BUFFER);
+    ASSERT_EQ(output.size(), played + 4 * BUFFER);
+    EXPECT_TRUE(std::equal(output.begin(), output.begin() + played, pcm.begin()));
+    EXPECT_TRUE(std::all_of(output.begin() + played, output.end(), [](char c) { return c == 0; }));
+    waitUntilNothingPlays();
+    EXPECT_EQ(audio().getAudioFile(), nullptr);
+
+    // A clock that follows the audio must still reach the demo's end.
+    const double ended = audio().getPosition();
+    EXPECT_GE(ended, static_cast<double>(played) / SECOND);
+    SystemTime::sleepInMilliseconds(30);
+    EXPECT_GT(audio().getPosition(), ended);
+    audio().pause(true);
+    const double paused = audio().getPosition();
+    SystemTime::sleepInMilliseconds(30);
+    EXPECT_EQ(audio().getPosition(), paused);
+}
+
+TEST_F(AudioSdlTest, ASeekPastTheEndRemovesTheFileCleanly) {
+    makeOgg("once.ogg", 44100, 2, "1 sine 1000");
+    startDiskAudio();
+    loadAndPlay("once.ogg");
+    audio().setPosition(5.0);
+    waitUntilNothingPlays();
+    const size_t size = fileSizeOf(outputPath());
+    const std::vector<char> output = waitForBytes(outputPath(), size + 4 * BUFFER);
+    EXPECT_TRUE(std::all_of(output.begin() + static_cast<long>(size / BUFFER * BUFFER) + BUFFER, output.end(),
+                            [](char c) { return c == 0; }));
+    EXPECT_NEAR(audio().getPosition(), 5.0, 1.0);
+}
+
+TEST_F(AudioSdlTest, CaptureIsMixedInAtTheMixVolume) {
+    makeOgg("music.ogg", 44100, 2, "3 sine 200-4000");
+    // Ten seconds of a constant capture input.
+    const int16_t level = 2000;
+    std::vector<char> capture(10 * SECOND);
+    for (size_t at = 0; at < capture.size(); at += 2) {
+        memcpy(capture.data() + at, &level, 2);
+    }
+    writeBytes("capture.raw", capture);
+    setenv("SDL_DISKAUDIOFILEIN", (root + "/capture.raw").c_str(), 1);
+    AudioSettings::getInstance().capture = true;
+    AudioSettings::getInstance().captureMixVolume = 0.5;
+    startDiskAudio();
+    loadAndPlay("music.ogg");
+
+    const std::vector<int16_t> pcm = samplesOf(oggdecPcm("music.ogg"));
+    const std::vector<int16_t> output = samplesOf(outputAfterSilence(2 * SECOND));
+    ASSERT_EQ(output.size(), SECOND);
+    // Volume 64 of 128 halves every source, rounding toward zero; the capture queue may
+    // run dry for a while, which leaves silence in its place.
+    size_t withCapture = 0;
+    for (size_t i = 0; i < output.size(); i++) {
+        const int music = pcm[i] * 64 / 128;
+        const int both = std::clamp(music + level * 64 / 128, -32768, 32767);
+        ASSERT_TRUE(output[i] == music || output[i] == both) << i << ": " << output[i] << " from " << pcm[i];
+        withCapture += output[i] == both && both != music;
+    }
+    EXPECT_GT(withCapture, output.size() / 4);
+}
+
+// The newest spectrum row once a few buffers have been analysed.
+std::vector<float> newestRow() {
+    for (int i = 0; i < 6000 && getFftHistorySize() < 4; i++) {
+        SystemTime::sleepInMilliseconds(5);
+    }
+    const SpectrumShape shape = getSpectrumShape();
+    const std::vector<float> rows = getSpectrumRows();
+    return std::vector<float>(rows.end() - shape.width, rows.end());
+}
+
+size_t peakColumn(const std::vector<float> &row, size_t from, size_t to) {
+    return static_cast<size_t>(std::max_element(row.begin() + from, row.begin() + to) - row.begin());
+}
+
+TEST_F(AudioSdlTest, MuteSilencesTheDeviceWhileASineStillPeaksInItsColumn) {
+    makeOgg("sine.ogg", 44100, 2, "3 sine 1000 vol 0.5");
+    DemoSettings &demo = DemoSettings::getInstance();
+    demo.songLoop = true;
+    demo.fft.enable = true;
+    demo.fft.divisor = 1000.0;
+    GuiSettings::getInstance().tool = true;
+    AudioSettings::getInstance().mute = true;
+    startDiskAudio();
+    loadAndPlay("sine.ogg");
+
+    // 1 kHz is bin 93 of 4096 at 44100 Hz: column 5 of 256, and its mirror 250.
+    const std::vector<float> row = newestRow();
+    ASSERT_EQ(row.size(), 256u);
+    EXPECT_EQ(peakColumn(row, 0, 128), 5u);
+    EXPECT_EQ(peakColumn(row, 128, 256), 250u);
+    EXPECT_GT(row[5], 0.0f);
+    const std::vector<char> output = waitForBytes(outputPath(), 8 * BUFFER);
+    EXPECT_TRUE(std::all_of(output.begin(), output.end(), [](char c) { return c == 0; }));
+}
+
+TEST_F(AudioSdlTest, ASecondFileInAnotherFormatIsConvertedToTheDevice) {
+    makeOgg("silence.ogg", 44100, 2, "3 sine 1000 vol 0");
+    makeOgg("mono.ogg", 22050, 1, "3 sine 1000 vol 0.5");
+    DemoSettings &demo = DemoSettings::getInstance();
+    demo.songLoop = true;
+    demo.fft.enable = true;
+    demo.fft.divisor = 1000.0;
+    GuiSettings::getInstance().tool = true;
+    startDiskAudio();
+    loadAndPlay("silence.ogg");
+    loadAndPlay("mono.ogg");
+    EXPECT_EQ(audio().getPlayingCount(), 2u);
+    fftDataClear();
+    // Played unconverted, the mono file would sound an octave up, at 2 kHz (column 11).
+    const std::vector<float> row = newestRow();
+    ASSERT_EQ(row.size(), 256u);
+    EXPECT_EQ(peakColumn(row, 0, 128), 5u);
+    EXPECT_EQ(audio().getAudioFile(), fileOf("silence.ogg"));
+}
+
+TEST_F(AudioSdlTest, ReloadingTheMusicContinuesAtTheSamePositionWithTheNewContent) {
+    makeOgg("music.ogg", 44100, 2, "10 sine 100-5000");
+    makeOgg("new.ogg", 44100, 2, "10 sine 5000-100");
+    startDiskAudio(5);
+    loadAndPlay("music.ogg");
+    waitForBytes(outputPath(), SECOND);
+    audio().pause(true);
+    const double before = audio().getPosition();
+    ASSERT_GT(before, 0.5);
+    writeBytes("music.ogg", readBytes("new.ogg"));
+    ASSERT_TRUE(fileOf("music.ogg")->load(false));
+    EXPECT_EQ(audio().getAudioFile(), fileOf("music.ogg"));
+    EXPECT_NEAR(audio().getPosition(), before, 1e-3);
+    audio().pause(false);
+
+    // The device opened anew: its output is the new content from about where the old
+    // one was.
+    const std::vector<char> pcm = oggdecPcm("new.ogg");
+    const std::vector<char> output = outputAfterSilence(BUFFER);
+    ASSERT_EQ(output.size(), BUFFER);
+    const auto found = std::search(pcm.begin(), pcm.end(), output.begin(), output.end());
+    ASSERT_NE(found, pcm.end());
+    EXPECT_NEAR(static_cast<double>(found - pcm.begin()) / SECOND, before, 0.1);
+}
+
+TEST_F(AudioSdlTest, ReloadingAnotherPlayingFileKeepsThePcmItPlays) {
+    makeOgg("music.ogg", 44100, 2, "3 sine 300");
+    makeOgg("sound.ogg", 44100, 2, "3 sine 600");
+    DemoSettings::getInstance().songLoop = true;
+    startDiskAudio();
+    loadAndPlay("music.ogg");
+    loadAndPlay("sound.ogg");
+    AudioFile *sound = fileOf("sound.ogg");
+    const char *oldPcm = sound->getData();
+    makeOgg("sound.ogg", 44100, 1, "1 sine 900");
+    ASSERT_TRUE(sound->load(false));
+    EXPECT_NE(sound->getData(), oldPcm);
+    EXPECT_EQ(audio().getPlayingCount(), 2u);
+    // The mixer goes on reading the buffer it holds (a freed one shows under ASan).
+    const size_t size = fileSizeOf(outputPath());
+    waitForBytes(outputPath(), size + 8 * BUFFER);
+    EXPECT_EQ(audio().getPlayingCount(), 2u);
+}
+
+TEST_F(AudioSdlTest, TheDemoClockFollowsTheAudio) {
+    makeOgg("music.ogg", 44100, 2, "5 sine 1000");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(audio().init());
+    AudioSettings::getInstance().timeSource = true;
+    Timer timer;
+    loadAndPlay("music.ogg");
+    timer.synchronizeToAudio(&audio());
+    timer.start();
+    SystemTime::sleepInMilliseconds(200);
+    const double before = audio().getPosition();
+    timer.update();
+    const double after = audio().getPosition();
+    EXPECT_GE(timer.getTimeInMilliseconds(), static_cast<uint64_t>(before * 1000.0));
+    EXPECT_LE(timer.getTimeInMilliseconds(), static_cast<uint64_t>(after * 1000.0) + 1);
+    EXPECT_GT(before, 0.0);
+
+    timer.setTime(2.5);
+    EXPECT_GE(timer.getTimeInMilliseconds(), 2500u);
+    EXPECT_LT(timer.getTimeInMilliseconds(), 3500u);
+    timer.pause(true);
+    EXPECT_TRUE(audio().isPaused());
+    const uint64_t held = timer.getTimeInMilliseconds();
+    SystemTime::sleepInMilliseconds(50);
+    timer.update();
+    EXPECT_EQ(timer.getTimeInMilliseconds(), held);
+}
+
+TEST_F(AudioSdlTest, AFileWhoseDeviceDoesNotOpenIsNotPlaying) {
+    makeOgg("music.ogg", 44100, 2, "1 sine 1000");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(audio().init());
+    AudioSettings::getInstance().device = "no such device";
+    ASSERT_TRUE(audio().load("music.ogg"));
+    bool played = true;
+    const std::string log = captureLog([&] { played = audio().play("music.ogg"); });
+    EXPECT_FALSE(played);
+    EXPECT_NE(log.find("Could not initialize SDL Audio for device 'no such device'"), std::string::npos) << log;
+    EXPECT_EQ(audio().getAudioFile(), nullptr);
+    EXPECT_EQ(audio().getPlayingCount(), 0u);
+    EXPECT_FALSE(audio().isOutputOpen());
+}
+
+TEST_F(AudioSdlTest, ADurationEndsThePlayingFile) {
+    makeOgg("music.ogg", 44100, 2, "3 sine 200-4000");
+    startDiskAudio();
+    ASSERT_TRUE(audio().load("music.ogg"));
+    audio().setDuration("music.ogg", 0.5);
+    ASSERT_TRUE(audio().play("music.ogg"));
+    waitUntilNothingPlays();
+    const std::vector<char> output = waitForBytes(outputPath(), SECOND);
+    const auto sounding = [](char c) { return c != 0; };
+    const auto first = std::find_if(output.begin(), output.end(), sounding);
+    const auto last = std::find_if(output.rbegin(), output.rend(), sounding);
+    const double heard = static_cast<double>((output.rend() - last) - (first - output.begin())) / SECOND;
+    EXPECT_GE(heard, 0.5 - 0.1);
+    EXPECT_LE(heard, 0.5 + 0.1);
+
+    const std::string log = captureLog([] { AudioSdl::getInstance().setDuration("unknown.ogg", 1.0); });
+    EXPECT_NE(log.find("File not found: 'unknown.ogg'"), std::string::npos) << log;
+}
+
+// A song that is missing or cannot be decoded ends the program.
+TEST_F(AudioSdlTest, MissingOrUndecodableSongsAreFatal) {
+    writeBytes("garbage.ogg", std::vector<char>(5000, 'x'));
+    writeBytes("empty.ogg", {});
+    writeBytes("song.wav", std::vector<char>(5000, 'x'));
+    const std::pair<const char *, const char *> cases[] = {
+        {"missing.ogg", "File not found: 'missing.ogg'"},
+        {"song.wav", "File not found: 'song.wav'"},
+        {"garbage.ogg", "Could not load audio: 'garbage.ogg'"},
+        {"empty.ogg", "Could not load audio: 'empty.ogg'"},
+    };
+    for (const auto &[name, message] : cases) {
+        EXPECT_EXIT((logToStandardError(), AudioSdl::getInstance().load(name)), ::testing::ExitedWithCode(1), message)
+            << name;
+    }
+    EXPECT_EXIT((logToStandardError(), AudioSdl::getInstance().play("missing.ogg")), ::testing::ExitedWithCode(1),
+                "File not found: 'missing.ogg'");
+}
+
+}  // namespace
