@@ -189,14 +189,19 @@ void webglAdoptObject(WebGlObjectKind kind, GLuint name) {
     }
 }
 
-bool webglIsLiveObjectArgument(duk_context *ctx, duk_idx_t index, WebGlObjectKind kind) {
+bool webglIsLiveObjectArgument(duk_context *ctx, duk_idx_t index, WebGlObjectKind kind, bool destroys) {
     if (!duk_is_object(ctx, index)) {
         return true;
     }
     const std::unordered_map<const void *, WrapperRecord> &known = knownIds();
     auto wrapper = known.find(duk_get_heapptr(ctx, index));
-    if (wrapper == known.end() || wrapper->second.kind != static_cast<int>(kind) ||
-        wrapper->second.generation == 0) {
+    // A wrapper the script built ({_id: image.id}), or one gl handed out for an object it
+    // did not create, names an object by its id alone: scripts sample the engine's
+    // textures that way. Only destroying through it is refused.
+    if (wrapper == known.end() || wrapper->second.generation == 0) {
+        return !destroys;
+    }
+    if (wrapper->second.kind != static_cast<int>(kind)) {
         return false;
     }
     const std::unordered_map<GLuint, uint64_t> &live = liveObjects(kind);

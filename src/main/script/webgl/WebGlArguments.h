@@ -36,10 +36,11 @@ void webglPushObject(duk_context *ctx, GLuint name, WebGlObjectKind kind);
 // Records `name` as an object of `kind` that `gl` has just created.
 void webglAdoptObject(WebGlObjectKind kind, GLuint name);
 // True for an argument that names no object (null, undefined, any non-object, read as
-// 0) or a wrapper `gl` made for a live object of `kind`. Objects a script builds, and
-// wrappers of deleted or engine-owned objects, are not GL objects to a script: the
-// engine's own programs, textures and framebuffers share the namespace.
-bool webglIsLiveObjectArgument(duk_context *ctx, duk_idx_t index, WebGlObjectKind kind);
+// 0), a wrapper `gl` made for a live object of `kind`, or, unless the call `destroys`,
+// a wrapper the script built or one of an object `gl` did not create (named by its id
+// alone). A deleted wrapper, or one of another kind, names nothing: the engine's own
+// programs, textures and framebuffers share the namespace and must outlive scripts.
+bool webglIsLiveObjectArgument(duk_context *ctx, duk_idx_t index, WebGlObjectKind kind, bool destroys);
 // A readable name of `kind` for log entries ("program", "texture" ...).
 const char *webglObjectKindName(WebGlObjectKind kind);
 // Pushes {_id: location}, or null for a negative location.

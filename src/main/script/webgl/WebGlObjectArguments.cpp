@@ -90,7 +90,8 @@ std::vector<WebGlObjectArgument> webglObjectArgumentsOf(const char *method) {
 bool webglCheckObjectArguments(duk_context *ctx, const std::vector<WebGlObjectArgument> &arguments,
                                const char *method, duk_ret_t &result) {
     for (const WebGlObjectArgument &argument : arguments) {
-        if (webglIsLiveObjectArgument(ctx, argument.index, argument.kind)) {
+        const bool destroys = std::strncmp(method, "delete", 6) == 0;
+        if (webglIsLiveObjectArgument(ctx, argument.index, argument.kind, destroys)) {
             continue;
         }
         if (std::strncmp(method, "is", 2) == 0) {

@@ -1,7 +1,7 @@
 // How `gl` methods read their arguments, on real GL: flags that only the boolean true
 // sets, byte offsets and lengths of buffer uploads, vector and matrix uniforms from
 // typed or plain arrays with element offsets and lengths, the two forms of texImage2D,
-// draw-buffer lists, read-back offsets, wrappers no longer taken once collected, sync
+// draw-buffer lists, read-back offsets, wrappers built by the script, sync
 // time-outs and getParameter's answers. Effects are read back in C++.
 #include "script/webgl/WebGlTestSupport.h"
 
@@ -217,7 +217,9 @@ TEST_F(WebGlArguments, TexImage2DTakesTheSourceFormOrTheSizedForm) {
          [&] { EXPECT_EQ(texels(4), (std::vector<uint8_t>{120, 130, 140, 150})); }},
         {"gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, {data: pixels})",
          [&] { EXPECT_EQ(texels(4), (std::vector<uint8_t>{0, 10, 20, 30})); }},
-        // Null names no texture.
+        // Objects made by the script name GL objects by "_id" alone; null names none.
+        {"for (var i = 0; i < 4; i++) gl.createTexture(); gl.bindTexture(gl.TEXTURE_2D, {_id: 5})",
+         [] { EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), 5); }},
         {"gl.bindTexture(gl.TEXTURE_2D, null)", [] { EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), 0); }},
     };
     runCases(cases);
@@ -284,25 +286,22 @@ TEST_F(WebGlArguments, QueriesAnswerInTheirShapes) {
 }
 
 // Wrappers made by `gl` are remembered by object until collected; objects a script
-// builds later in their memory are not taken for them, though every buffer the
-// collected wrappers stood for is still alive.
+// builds later in their memory must still be read through their own "_id".
 TEST_F(WebGlArguments, WrappersNameTheirObjectWhileAliveAndAreForgottenWhenCollected) {
     EXPECT_EQ(valueOf("var kept = gl.createBuffer(); var id = kept._id; kept._id = id + 50;"
                       "gl.bindBuffer(gl.ARRAY_BUFFER, kept);"
                       "[kept._id === id, gl.getParameter(gl.ARRAY_BUFFER_BINDING)._id === id].join(' ')"),
               "true true");
-    std::string wrong;
-    captureStandardOutput([&] {
-        wrong = valueOf("for (var i = 0; i < 300; i++) gl.createBuffer();"
-                        "var wrong = 0;"
-                        "for (var i = 0; i < 300; i++) {"
-                        "  var built = {_id: i % 250 + 2}; gl.bindBuffer(gl.ARRAY_BUFFER, built);"
-                        "  if (gl.getParameter(gl.ARRAY_BUFFER_BINDING)._id !== id) wrong++;"
-                        "}"
-                        "wrong");
-    });
-    EXPECT_EQ(wrong, "0");
-    EXPECT_EQ(glInteger(GL_ARRAY_BUFFER_BINDING), std::stoi(valueOf("id")));
+    EXPECT_EQ(valueOf("for (var i = 0; i < 300; i++) gl.createBuffer();"
+                      "var wrong = 0;"
+                      "for (var i = 0; i < 300; i++) {"
+                      "  var built = {_id: 7}; gl.bindBuffer(gl.ARRAY_BUFFER, built);"
+                      "  if (gl.getParameter(gl.ARRAY_BUFFER_BINDING)._id !== 7) wrong++;"
+                      "  gl.bindBuffer(gl.ARRAY_BUFFER, {_id: i % 250 + 1});"
+                      "}"
+                      "wrong"),
+              "0");
+    EXPECT_EQ(glInteger(GL_ARRAY_BUFFER_BINDING), 50);
 }
 
 TEST_F(WebGlArguments, SyncTimeOutsReachGl) {

@@ -1,7 +1,8 @@
-// GL objects a script may name: only wrappers that `gl` made for objects it created
-// and has not deleted. The engine's own objects share GL's namespace, so a wrapper a
-// script builds ({_id: n}), a deleted wrapper whose name GL has handed out again, or a
-// wrapper of another kind must not reach them.
+// GL objects a script may destroy: only those `gl` created and has not deleted. The
+// engine's own objects share GL's namespace, so a wrapper a script builds ({_id: n})
+// may name them for use (sampling an engine texture by its id) but never delete them;
+// a deleted wrapper whose name GL has handed out again, or a wrapper `gl` made for
+// another kind, reaches nothing.
 #include "script/webgl/WebGlTestSupport.h"
 #include "support/GlTestProgram.h"
 
@@ -27,20 +28,10 @@ struct ForeignCall {
 
 const ForeignCall FOREIGN_CALLS[] = {
     {"deleteProgram", "gl.deleteProgram({_id: @PROGRAM})", "argument 1 is no live program created by gl"},
-    {"useProgram", "gl.useProgram({_id: @PROGRAM})", "argument 1 is no live program created by gl"},
-    {"attachShader", "gl.attachShader({_id: @PROGRAM}, gl.createShader(gl.VERTEX_SHADER))",
-     "argument 1 is no live program created by gl"},
     {"deleteTexture", "gl.deleteTexture({_id: @TEXTURE})", "argument 1 is no live texture created by gl"},
-    {"bindTexture", "gl.bindTexture(gl.TEXTURE_2D, {_id: @TEXTURE})", "argument 2 is no live texture created by gl"},
-    {"framebufferTexture2D",
-     "gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, {_id: @TEXTURE}, 0)",
-     "argument 4 is no live texture created by gl"},
     {"deleteFramebuffer", "gl.deleteFramebuffer({_id: @FRAMEBUFFER})",
      "argument 1 is no live framebuffer created by gl"},
-    {"bindFramebuffer", "gl.bindFramebuffer(gl.FRAMEBUFFER, {_id: @FRAMEBUFFER})",
-     "argument 2 is no live framebuffer created by gl"},
     {"deleteBuffer", "gl.deleteBuffer({_id: @BUFFER})", "argument 1 is no live buffer created by gl"},
-    {"bindBuffer", "gl.bindBuffer(gl.ARRAY_BUFFER, {_id: @BUFFER})", "argument 2 is no live buffer created by gl"},
     // A wrapper of the right name but the wrong kind.
     {"useProgram", "gl.useProgram(gl.createShader(gl.FRAGMENT_SHADER))",
      "argument 1 is no live program created by gl"},
@@ -63,7 +54,7 @@ std::string withNames(std::string script, const EngineObjects &engine) {
     return script;
 }
 
-TEST_F(WebGlObjectOwnership, EngineObjectsCannotBeNamedByScripts) {
+TEST_F(WebGlObjectOwnership, EngineObjectsCannotBeDestroyedByScripts) {
     GlTestProgram engineProgram;
     ASSERT_TRUE(engineProgram.isLinked());
     EngineObjects engine;
@@ -94,9 +85,12 @@ TEST_F(WebGlObjectOwnership, EngineObjectsCannotBeNamedByScripts) {
     EXPECT_EQ(static_cast<GLuint>(glInteger(GL_TEXTURE_BINDING_2D)), engine.texture);
     EXPECT_EQ(static_cast<GLuint>(glInteger(GL_ARRAY_BUFFER_BINDING)), engine.buffer);
     EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING), 0);
-    // Asking about a foreign object is no misuse: it is simply no object of the script's.
+    // Named by id, they are there to be used: a script samples the engine's texture.
     EXPECT_EQ(valueOf(withNames("[gl.isProgram({_id: @PROGRAM}), gl.isTexture({_id: @TEXTURE})].join(' ')", engine)),
-              "false false");
+              "true true");
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(logOf(withNames("gl.bindTexture(gl.TEXTURE_2D, {_id: @TEXTURE})", engine)), "");
+    EXPECT_EQ(static_cast<GLuint>(glInteger(GL_TEXTURE_BINDING_2D)), engine.texture);
 }
 
 // A deleted wrapper stays dead, while a new one, and wrappers getParameter returns for
