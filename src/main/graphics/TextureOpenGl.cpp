@@ -7,6 +7,7 @@
 #include "graphics/GraphicsOpenGl.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <vector>
@@ -270,7 +271,9 @@ bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data
         glTexImage2D(getGlTarget(), 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, getGlDataType(),
                      data);
     }
-    generateMipmaps();
+    if (!uploadUniformMipLevels(data)) {
+        generateMipmaps();
+    }
     if (graphicsError()) {
         LOG_ERROR("Could not create texture. texture:%p", static_cast<void *>(this));
         unbind(0);
@@ -284,6 +287,36 @@ bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data
     if (graphicsError()) {
         LOG_WARNING("Errorssss!. texture:%p", static_cast<void *>(this));
     }
+    return true;
+}
+
+// A picture of one colour has that colour at every level, so its levels are uploaded
+// from the start of its own pixels: no level is rendered, which software GL does
+// slowly (the default texture is such a picture, 1920 x 1080, made at every start).
+// Only 8-bit components: averaging equal bytes gives the same byte exactly.
+bool TextureOpenGl::uploadUniformMipLevels(const void *data) {
+    if (data == nullptr || filter != TEXTURE_FILTER_MIPMAP || getGlTarget() != GL_TEXTURE_2D ||
+        getGlDataType() != GL_UNSIGNED_BYTE || width <= 0 || height <= 0) {
+        return false;
+    }
+    const GLenum glFormat = getGlFormat();
+    const size_t pixelBytes = glFormat == GL_RGBA ? 4 : glFormat == GL_RGB ? 3 : 1;
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    // Each pixel against the one before it, in one pass.
+    if (std::memcmp(bytes, bytes + pixelBytes, (pixels - 1) * pixelBytes) != 0) {
+        return false;
+    }
+    UnpackAlignment alignment;
+    GLsizei levelWidth = width;
+    GLsizei levelHeight = height;
+    for (GLint level = 1; levelWidth > 1 || levelHeight > 1; level++) {
+        levelWidth = std::max(levelWidth / 2, 1);
+        levelHeight = std::max(levelHeight / 2, 1);
+        glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(glFormat), levelWidth, levelHeight, 0, glFormat,
+                     GL_UNSIGNED_BYTE, data);
+    }
+    mipmapsStale = false;
     return true;
 }
 

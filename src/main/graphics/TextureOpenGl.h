@@ -67,6 +67,9 @@ public:
 
 private:
     TextureOpenGl();
+    // Uploads the levels below level 0 of a picture whose pixels are all the same; false
+    // (nothing done) for any other picture, whose levels GL builds.
+    bool uploadUniformMipLevels(const void *data);
 
     GLuint id = 0;
     int32_t width = 0;
