@@ -271,7 +271,7 @@ bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data
         glTexImage2D(getGlTarget(), 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, getGlDataType(),
                      data);
     }
-    if (!uploadUniformMipLevels(data)) {
+    if (!makeMipLevelsDirectly(data)) {
         generateMipmaps();
     }
     if (graphicsError()) {
@@ -290,22 +290,31 @@ bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data
     return true;
 }
 
-// A picture of one colour has that colour at every level, so its levels are uploaded
-// from the start of its own pixels: no level is rendered, which software GL does
-// slowly (the default texture is such a picture, 1920 x 1080, made at every start).
-// Only 8-bit components: averaging equal bytes gives the same byte exactly.
-bool TextureOpenGl::uploadUniformMipLevels(const void *data) {
-    if (data == nullptr || filter != TEXTURE_FILTER_MIPMAP || getGlTarget() != GL_TEXTURE_2D ||
-        getGlDataType() != GL_UNSIGNED_BYTE || width <= 0 || height <= 0) {
+// Levels that need no rendering are made directly, as software GL renders slowly (a
+// start makes a 1920 x 1080 default texture of one colour and framebuffer textures):
+// - storage without pixels (a framebuffer's texture) gets storage at every level, as
+//   undefined as the levels GL would build from it;
+// - a picture of one colour has that colour at every level, so each level is uploaded
+//   from the start of its own pixels. Only 8-bit components: averaging equal bytes
+//   gives the same byte exactly.
+// False (nothing done) for any other picture, whose levels GL builds.
+bool TextureOpenGl::makeMipLevelsDirectly(const void *data) {
+    if (filter != TEXTURE_FILTER_MIPMAP || getGlTarget() != GL_TEXTURE_2D || width <= 0 || height <= 0) {
         return false;
     }
     const GLenum glFormat = getGlFormat();
-    const size_t pixelBytes = glFormat == GL_RGBA ? 4 : glFormat == GL_RGB ? 3 : 1;
-    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    const auto *bytes = static_cast<const unsigned char *>(data);
-    // Each pixel against the one before it, in one pass.
-    if (std::memcmp(bytes, bytes + pixelBytes, (pixels - 1) * pixelBytes) != 0) {
-        return false;
+    const GLenum glDataType = getGlDataType();
+    if (data != nullptr) {
+        if (glDataType != GL_UNSIGNED_BYTE) {
+            return false;
+        }
+        const size_t pixelBytes = glFormat == GL_RGBA ? 4 : glFormat == GL_RGB ? 3 : 1;
+        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+        const auto *bytes = static_cast<const unsigned char *>(data);
+        // Each pixel against the one before it, in one pass.
+        if (std::memcmp(bytes, bytes + pixelBytes, (pixels - 1) * pixelBytes) != 0) {
+            return false;
+        }
     }
     UnpackAlignment alignment;
     GLsizei levelWidth = width;
@@ -314,7 +323,7 @@ bool TextureOpenGl::uploadUniformMipLevels(const void *data) {
         levelWidth = std::max(levelWidth / 2, 1);
         levelHeight = std::max(levelHeight / 2, 1);
         glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(glFormat), levelWidth, levelHeight, 0, glFormat,
-                     GL_UNSIGNED_BYTE, data);
+                     glDataType, data);
     }
     mipmapsStale = false;
     return true;

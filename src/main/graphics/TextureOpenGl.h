@@ -67,9 +67,9 @@ public:
 
 private:
     TextureOpenGl();
-    // Uploads the levels below level 0 of a picture whose pixels are all the same; false
-    // (nothing done) for any other picture, whose levels GL builds.
-    bool uploadUniformMipLevels(const void *data);
+    // Makes the levels below level 0 of a mipmapped texture without pixels or with one
+    // colour without rendering them; false (nothing done) when GL must build them.
+    bool makeMipLevelsDirectly(const void *data);
 
     GLuint id = 0;
     int32_t width = 0;

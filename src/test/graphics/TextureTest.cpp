@@ -215,8 +215,8 @@ struct MipChainCase {
     std::vector<Level> expected;
 };
 
-// Pictures of one colour get their levels uploaded, the others built by GL; the chain
-// is the same either way, down to 1 x 1.
+// Pictures of one colour get their levels uploaded, storage without pixels its levels
+// allocated, the others built by GL; the chain is the same either way, down to 1 x 1.
 TEST_F(TextureTest, MipmappedPicturesGetTheirWholeChain) {
     const std::vector<uint8_t> red = {200, 10, 20, 255};
     auto repeat = [](std::vector<uint8_t> pixel, size_t count) {
@@ -237,12 +237,13 @@ TEST_F(TextureTest, MipmappedPicturesGetTheirWholeChain) {
              return pixels;
          }(),
          {{4, 1, {}}, {2, 1, {200, 10, 20, 255, 100, 10, 20, 255}}, {1, 1, {150, 10, 20, 255}}}},
+        {"no pixels, storage only", TEXTURE_FORMAT_RGBA, 6, 2, {}, {{6, 2, {}}, {3, 1, {}}, {1, 1, {}}}},
     };
     for (const MipChainCase &c : cases) {
         SCOPED_TRACE(c.name);
         Tex texture(TextureOpenGl::newInstance());
         texture->setFormat(c.format);
-        ASSERT_TRUE(texture->create(c.width, c.height, c.pixels.data()));
+        ASSERT_TRUE(texture->create(c.width, c.height, c.pixels.empty() ? nullptr : c.pixels.data()));
         std::vector<Level> levels = readLevels(texture->getId());
         ASSERT_EQ(levels.size(), c.expected.size());
         for (size_t level = 0; level < levels.size(); level++) {
