@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test; extra arguments go to ctest.
-# JOBS limits parallel compile jobs and tests (default: one per processor).
+# JOBS limits parallel compile jobs and tests (default: one per processor); BUILD_DIR,
+# BUILD_TYPE, CMAKE_ARGS and TARGETS choose the build as in scripts/build.sh.
 # Rendering tests use Mesa through SDL's offscreen driver; tests that need a real X
 # window get an Xvfb display of their own when none is set.
 set -euo pipefail
@@ -28,5 +29,5 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   rm -f "$display_file"
 fi
 
-cd build
+cd "${BUILD_DIR:-build}"
 ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@"

@@ -57,6 +57,7 @@ const char *const LIBRARY_SCRIPTS[] = {
 };
 
 const char *const MAIN_OUTPUT_PROGRAM = "DefaultOutput";
+const char *const DEFAULT_TEXTURE_IMAGE = "_embedded/defaultWhite.png";
 
 // The shadow map on texture unit 10, the one whose matrix shaders receive.
 std::unique_ptr<Shadow> newShadowMap() {
@@ -180,7 +181,7 @@ void EnginePlayer::createGuiContext() {
 
 // Every unit without a texture of its own shows this one, so it cannot be missing.
 bool EnginePlayer::loadDefaultTexture() {
-    Image *image = MemoryManager<Image>::getInstance().getResource("_embedded/defaultWhite.png", true);
+    Image *image = MemoryManager<Image>::getInstance().getResource(DEFAULT_TEXTURE_IMAGE, true);
     if (!image || !image->load(false) || !image->getTexture()) {
         LOG_FATAL("Failed loading the default texture");
         return false;
@@ -243,6 +244,11 @@ bool EnginePlayer::init() {
     PROFILER_BLOCK("EnginePlayer::init");
     setLoggerPrintState("PRELOAD");
     addEmbeddedResources(EmbeddedResourceManager::getInstance());
+    // The default texture's picture is large: it decodes while the scripts load and the
+    // window opens, and only its upload waits for the context.
+    if (Image *defaultImage = MemoryManager<Image>::getInstance().getResource(DEFAULT_TEXTURE_IMAGE, true)) {
+        defaultImage->startDecoding();
+    }
 
     if (!gui->init()) {
         LOG_FATAL("Failed to initialize the GUI");

@@ -4,9 +4,9 @@
 //   frame-rate limit, beside the reference's clear-framebuffer, draw-quad, swap frame;
 //   the engine's main output filtered linearly like the reference's, and with the
 //   default filter, whose mip levels the 1:1 output quad leaves unbuilt;
-// - start-up: time from process start to the first drawn frame, the engine beside the
-//   reference program (engine_reference_gl); the engine's own preload and load times
-//   are reported as counters.
+// - start-up: time from process start to the first drawn frame, the engine and the
+//   reference program (engine_reference_gl) started in turn; the engine's share of the
+//   reference and its own preload and load times are reported as counters.
 #include "EnginePlayer.h"
 #include "Logger.h"
 #include "Settings.h"
@@ -222,45 +222,46 @@ double loggedMilliseconds(const std::string &log, const std::string &prefix) {
     return at == std::string::npos ? -1.0 : std::atof(log.c_str() + at + prefix.size());
 }
 
-void BM_StartupReference(benchmark::State &state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    for (auto _ : state) {
-        std::string output;
-        double seconds = secondsUntilOutput({ENGINE_REFERENCE_BINARY}, "First frame drawn", output);
-        if (seconds < 0.0) {
-            state.SkipWithError("the reference program drew no frame");
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
-}
-BENCHMARK(BM_StartupReference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-
-void BM_StartupEngine(benchmark::State &state) {
+// Start-up, the engine and the reference program started in turn, so that both see
+// the same load of this shared machine; each iteration is one engine start. The
+// engine's share is the median of its time over the reference's in each pair.
+void BM_Startup(benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ScratchDirectory directory;
     // A demo a millisecond long ends right after its first frame, with "Demo finished.".
     writeTinyProject(directory.path(), emptyDemo(0.001));
     writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
+    const std::vector<std::string> engine = {ENGINE_BINARY,          "--log-file=",
+                                             "--log-level=1",        "--fullscreen=false",
+                                             "--vertical-sync=false", "--resolution=320x180",
+                                             "--project-path=" + directory.path()};
+    std::vector<double> referenceSeconds;
+    std::vector<double> engineSeconds;
+    std::vector<double> shares;
     double preload = 0.0;
     double load = 0.0;
     for (auto _ : state) {
+        std::string referenceOutput;
+        double reference = secondsUntilOutput({ENGINE_REFERENCE_BINARY}, "First frame drawn", referenceOutput);
         std::string log;
-        double seconds = secondsUntilOutput({ENGINE_BINARY, "--log-file=", "--log-level=1", "--fullscreen=false",
-                                             "--vertical-sync=false", "--resolution=320x180",
-                                             "--project-path=" + directory.path()},
-                                            "Demo finished.", log);
-        if (seconds < 0.0) {
-            state.SkipWithError("the engine drew no frame");
+        double seconds = secondsUntilOutput(engine, "Demo finished.", log);
+        if (reference < 0.0 || seconds < 0.0) {
+            state.SkipWithError(reference < 0.0 ? "the reference program drew no frame" : "the engine drew no frame");
             return;
         }
         state.SetIterationTime(seconds);
+        referenceSeconds.push_back(reference);
+        engineSeconds.push_back(seconds);
+        shares.push_back(seconds / reference);
         preload += loggedMilliseconds(log, "Preloading time ");
         load += loggedMilliseconds(log, "Loading time ");
     }
+    state.counters["reference_ms"] = 1000.0 * median(referenceSeconds);
+    state.counters["engine_ms"] = 1000.0 * median(engineSeconds);
+    state.counters["engine_share"] = median(shares);
     state.counters["preload_ms"] = benchmark::Counter(preload, benchmark::Counter::kAvgIterations);
     state.counters["load_ms"] = benchmark::Counter(load, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StartupEngine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace

@@ -22,6 +22,10 @@ public:
     int32_t getHeight() const { return height; }
     void setHeight(int32_t newHeight) { height = newHeight; }
     Texture *getTexture() const { return texture; }
+    // Starts decoding the file's current content on a worker thread, for images whose
+    // decoding needs no GL context; the next load() then only uploads, unless the file
+    // changed in between. Lets start-up decode while the window and context open.
+    virtual void startDecoding() {}
 
 protected:
     int32_t width = 0;

@@ -23,6 +23,58 @@ struct PixelsDeleter {
 
 }  // namespace
 
+struct ImageStb::Decoded {
+    // The bytes decoded, to tell whether they are still the file's content.
+    FileBuffer source;
+    std::unique_ptr<stbi_uc, PixelsDeleter> pixels;
+    int width = 0;
+    int height = 0;
+    const char *failure = nullptr;
+};
+
+namespace {
+
+// Safe on any thread: the flip flag and the failure reason are the calling thread's own.
+std::unique_ptr<ImageStb::Decoded> decodePng(const char *data, uint64_t size) {
+    auto decoded = std::make_unique<ImageStb::Decoded>();
+    stbi_set_flip_vertically_on_load_thread(1);
+    int channelsInFile = 0;
+    decoded->pixels.reset(stbi_load_from_memory(reinterpret_cast<const stbi_uc *>(data), static_cast<int>(size),
+                                                &decoded->width, &decoded->height, &channelsInFile, 4));
+    if (!decoded->pixels) {
+        decoded->failure = stbi_failure_reason();
+    }
+    return decoded;
+}
+
+bool sameBytes(const FileBuffer &buffer, const char *data, uint64_t size) {
+    return buffer.size() == size + 1 && std::memcmp(buffer.data(), data, static_cast<size_t>(size)) == 0;
+}
+
+}  // namespace
+
+ImageStb::ImageStb(const std::string &name) : Image(name) {}
+
+// A decode still running finishes before its image goes.
+ImageStb::~ImageStb() = default;
+
+void ImageStb::startDecoding() {
+    if (pendingDecode.valid() || !isFile() || !isSupported()) {
+        return;
+    }
+    // A copy of the file reads the bytes, so the image's own versions stay as they are.
+    File source(*this);
+    if (!source.loadRaw(0) || source.getDataSize() > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+        return;
+    }
+    auto bytes = std::make_shared<FileBuffer>(source.getData(), source.getData() + source.getDataSize() + 1);
+    pendingDecode = std::async(std::launch::async, [bytes] {
+        std::unique_ptr<Decoded> decoded = decodePng(bytes->data(), bytes->size() - 1);
+        decoded->source = std::move(*bytes);
+        return decoded;
+    });
+}
+
 ImageStb *ImageStb::newInstance(const std::string &name) {
     ImageStb *image = new (std::nothrow) ImageStb(name);
     if (!image) {
@@ -65,24 +117,29 @@ bool ImageStb::load(bool /*rollback*/) {
                   static_cast<unsigned long long>(size));
         return false;
     }
-    int decodedWidth = 0;
-    int decodedHeight = 0;
-    int channelsInFile = 0;
-    stbi_set_flip_vertically_on_load(1);
-    std::unique_ptr<stbi_uc, PixelsDeleter> pixels(
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc *>(getData()), static_cast<int>(size), &decodedWidth,
-                              &decodedHeight, &channelsInFile, 4));
+    std::unique_ptr<Decoded> decoded;
+    if (pendingDecode.valid()) {
+        decoded = pendingDecode.get();
+        if (!sameBytes(decoded->source, getData(), size)) {
+            decoded.reset();
+        }
+    }
+    if (!decoded) {
+        decoded = decodePng(getData(), size);
+    }
+    const int decodedWidth = decoded->width;
+    const int decodedHeight = decoded->height;
     // A damaged or half-written file (hot reload while it is being saved) must not
     // replace the picture on screen.
-    if (!pixels) {
-        LOG_ERROR("Could not decode image. file:'%s', reason:%s", path, stbi_failure_reason());
+    if (!decoded->pixels) {
+        LOG_ERROR("Could not decode image. file:'%s', reason:%s", path, decoded->failure);
         return false;
     }
 
     if (!texture) {
         texture = TextureOpenGl::newInstance();
     }
-    if (!texture->create(decodedWidth, decodedHeight, pixels.get())) {
+    if (!texture->create(decodedWidth, decodedHeight, decoded->pixels.get())) {
         LOG_ERROR("Could not load image, error creating texture. file:'%s' width:%d, height:%d, texture:%p", path,
                   decodedWidth, decodedHeight, static_cast<void *>(texture));
         return false;

@@ -5,21 +5,31 @@
 #include "graphics/Image.h"
 #include "io/MemoryManager.h"
 
+#include <future>
+#include <memory>
+
 class ImageStb : public Image {
 public:
     // A new, unloaded image; none for a name that is not a PNG file.
     static ImageStb *newInstance(const std::string &name);
+    ~ImageStb() override;
 
     bool isSupported() const override;
     // Decodes the file's current content into the texture. A failure leaves the last
     // good picture, size and texture in place.
     bool load(bool rollback) override;
+    void startDecoding() override;
     // Writes pixels given bottom row first (channels 8-bit components per pixel) as a
     // PNG file at the image's path, top row first.
     bool write(int32_t newWidth, int32_t newHeight, int32_t channels, const uint8_t *data);
 
+    // Pixels decoded from one version of the file's bytes.
+    struct Decoded;
+
 private:
-    explicit ImageStb(const std::string &name) : Image(name) {}
+    explicit ImageStb(const std::string &name);
+
+    std::future<std::unique_ptr<Decoded>> pendingDecode;
 };
 
 // The image manager creates PNG images.

@@ -7,6 +7,7 @@
 #include "graphics/GraphicsOpenGl.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <vector>
@@ -269,7 +270,9 @@ bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data
         UnpackAlignment alignment;
         glTexImage2D(getGlTarget(), 0, getGlInternalFormat(), width, height, 0, glFormat, getGlDataType(), data);
     }
-    generateMipmaps();
+    if (!makeMipLevelsDirectly(data)) {
+        generateMipmaps();
+    }
     if (graphicsError()) {
         LOG_ERROR("Could not create texture. texture:%p", static_cast<void *>(this));
         unbind(0);
@@ -293,6 +296,45 @@ GLint TextureOpenGl::getGlInternalFormat() const {
         return GL_R32F;
     }
     return static_cast<GLint>(getGlFormat());
+}
+
+// Levels that need no rendering are made directly, as software GL renders slowly (a
+// start makes a 1920 x 1080 default texture of one colour and framebuffer textures):
+// - storage without pixels (a framebuffer's texture) gets storage at every level, as
+//   undefined as the levels GL would build from it;
+// - a picture of one colour has that colour at every level, so each level is uploaded
+//   from the start of its own pixels. Only 8-bit components: averaging equal bytes
+//   gives the same byte exactly.
+// False (nothing done) for any other picture, whose levels GL builds.
+bool TextureOpenGl::makeMipLevelsDirectly(const void *data) {
+    if (filter != TEXTURE_FILTER_MIPMAP || getGlTarget() != GL_TEXTURE_2D || width <= 0 || height <= 0) {
+        return false;
+    }
+    const GLenum glFormat = getGlFormat();
+    const GLenum glDataType = getGlDataType();
+    if (data != nullptr) {
+        if (glDataType != GL_UNSIGNED_BYTE) {
+            return false;
+        }
+        const size_t pixelBytes = glFormat == GL_RGBA ? 4 : glFormat == GL_RGB ? 3 : 1;
+        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+        const auto *bytes = static_cast<const unsigned char *>(data);
+        // Each pixel against the one before it, in one pass.
+        if (std::memcmp(bytes, bytes + pixelBytes, (pixels - 1) * pixelBytes) != 0) {
+            return false;
+        }
+    }
+    UnpackAlignment alignment;
+    GLsizei levelWidth = width;
+    GLsizei levelHeight = height;
+    for (GLint level = 1; levelWidth > 1 || levelHeight > 1; level++) {
+        levelWidth = std::max(levelWidth / 2, 1);
+        levelHeight = std::max(levelHeight / 2, 1);
+        glTexImage2D(GL_TEXTURE_2D, level, getGlInternalFormat(), levelWidth, levelHeight, 0, glFormat, glDataType,
+                     data);
+    }
+    mipmapsStale = false;
+    return true;
 }
 
 bool TextureOpenGl::update(const void *data) {

@@ -68,6 +68,9 @@ public:
 
 private:
     TextureOpenGl();
+    // Makes the levels below level 0 of a mipmapped texture without pixels or with one
+    // colour without rendering them; false (nothing done) when GL must build them.
+    bool makeMipLevelsDirectly(const void *data);
 
     GLuint id = 0;
     int32_t width = 0;

@@ -6,6 +6,7 @@
 #include "Logger.h"
 #include "Settings.h"
 #include "io/EmbeddedResourceManager.h"
+#include "io/FileClock.h"
 #include "io/Process.h"
 #include "time/SystemTime.h"
 
@@ -45,7 +46,17 @@ int openRegularFile(const std::string &path) {
     return fd;
 }
 
+FileClock modificationClock{SystemTime::getTimeInMilliseconds, SystemTime::sleepInMilliseconds};
+
 }  // namespace
+
+FileClock systemFileClock() {
+    return {SystemTime::getTimeInMilliseconds, SystemTime::sleepInMilliseconds};
+}
+
+void setFileClock(const FileClock &newClock) {
+    modificationClock = newClock;
+}
 
 std::unique_ptr<FileBuffer> makeFileBuffer(const char *data, size_t size) {
     auto buffer = std::make_unique<FileBuffer>(size + 1, '\0');
@@ -144,7 +155,7 @@ uint64_t File::getFileSize() {
     }
     if (size != lastSize) {
         lastSize = size;
-        sizeChangedAt = TimePoint();
+        sizeChangedAt = TimePoint(modificationClock.now());
     }
     return size;
 }
@@ -165,7 +176,7 @@ bool File::modified(const std::atomic<bool> *stopRequested) {
     }
     const int64_t grace = modifyGracePeriod;
     const int64_t lastModified = static_cast<int64_t>(getLastModified().getMilliseconds());
-    const int64_t now = static_cast<int64_t>(SystemTime::getTimeInMilliseconds());
+    const int64_t now = static_cast<int64_t>(modificationClock.now());
     if (!(static_cast<int64_t>(lastLoaded.getMilliseconds()) < lastModified && lastModified < now - grace)) {
         return false;
     }
@@ -183,13 +194,13 @@ bool File::modified(const std::atomic<bool> *stopRequested) {
             return false;
         }
         before = getLastModified().getMilliseconds();
-        SystemTime::sleepInMilliseconds(static_cast<uint64_t>(std::max<int64_t>(grace, 0)));
+        modificationClock.sleep(static_cast<uint64_t>(std::max<int64_t>(grace, 0)));
         waits++;
         after = getLastModified().getMilliseconds();
     } while (before != after);
 
     LOG_INFO("File is modified! '%s', lastmodified:%" PRIu64 ", now:%" PRIu64 ", waits:%d", path.c_str(), before,
-             SystemTime::getTimeInMilliseconds(), waits);
+             modificationClock.now(), waits);
     return true;
 }
 

@@ -189,6 +189,22 @@ TEST_F(ImageTest, CompiledInWhiteImageLoadsQuietly) {
     EXPECT_EQ(rgba[rgba.size() - 1], 255);
 }
 
+// A decode started ahead of the load is taken only while the file still holds the
+// bytes it decoded; a newer file is decoded again.
+TEST_F(ImageTest, DecodeStartedAheadGivesWayToANewerFile) {
+    ASSERT_TRUE(writePicture(path("ahead.png"), 2, 2, 10));
+    std::unique_ptr<ImageStb> image(ImageStb::newInstance(path("ahead.png")));
+    ASSERT_NE(image, nullptr);
+    image->startDecoding();
+    ASSERT_TRUE(image->load(false));
+    expectPicture(*image, 2, 2, 10);
+
+    image->startDecoding();
+    ASSERT_TRUE(writePicture(path("ahead.png"), 3, 2, 50));
+    ASSERT_TRUE(image->load(false));
+    expectPicture(*image, 3, 2, 50);
+}
+
 // The screenshot is written relative to the working directory, top row first.
 TEST_F(ImageTest, ScreenshotWritesTheWindowAsAPng) {
     glDisable(GL_SCISSOR_TEST);

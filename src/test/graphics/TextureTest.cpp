@@ -179,6 +179,84 @@ TEST_F(TextureTest, OddWidthRgbUploadAndUpdateKeepTheirRows) {
     EXPECT_EQ(pixels[4 * 4], 5);
 }
 
+// One level of a 2D texture read back as RGBA bytes.
+struct Level {
+    GLint width = 0;
+    GLint height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+std::vector<Level> readLevels(GLuint id) {
+    std::vector<Level> levels;
+    glBindTexture(GL_TEXTURE_2D, id);
+    for (GLint level = 0;; level++) {
+        Level read;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &read.width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &read.height);
+        if (read.width == 0 || read.height == 0) {
+            break;
+        }
+        read.rgba.resize(static_cast<size_t>(read.width) * static_cast<size_t>(read.height) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, read.rgba.data());
+        levels.push_back(read);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return levels;
+}
+
+struct MipChainCase {
+    const char *name;
+    int32_t format;
+    int32_t width;
+    int32_t height;
+    std::vector<uint8_t> pixels;
+    // Per level: its size and its RGBA pixels.
+    std::vector<Level> expected;
+};
+
+// Pictures of one colour get their levels uploaded, storage without pixels its levels
+// allocated, the others built by GL; the chain is the same either way, down to 1 x 1.
+TEST_F(TextureTest, MipmappedPicturesGetTheirWholeChain) {
+    const std::vector<uint8_t> red = {200, 10, 20, 255};
+    auto repeat = [](std::vector<uint8_t> pixel, size_t count) {
+        std::vector<uint8_t> pixels;
+        for (size_t i = 0; i < count; i++) {
+            pixels.insert(pixels.end(), pixel.begin(), pixel.end());
+        }
+        return pixels;
+    };
+    const MipChainCase cases[] = {
+        {"one colour, odd size", TEXTURE_FORMAT_RGBA, 5, 3, repeat({10, 200, 30, 40}, 15),
+         {{5, 3, repeat({10, 200, 30, 40}, 15)}, {2, 1, repeat({10, 200, 30, 40}, 2)}, {1, 1, {10, 200, 30, 40}}}},
+        {"one colour, RGB rows of odd width", TEXTURE_FORMAT_RGB, 7, 1, repeat({9, 8, 7}, 7),
+         {{7, 1, repeat({9, 8, 7, 255}, 7)}, {3, 1, repeat({9, 8, 7, 255}, 3)}, {1, 1, {9, 8, 7, 255}}}},
+        {"only the last pixel differs", TEXTURE_FORMAT_RGBA, 4, 1, [&] {
+             std::vector<uint8_t> pixels = repeat(red, 3);
+             pixels.insert(pixels.end(), {0, 10, 20, 255});
+             return pixels;
+         }(),
+         {{4, 1, {}}, {2, 1, {200, 10, 20, 255, 100, 10, 20, 255}}, {1, 1, {150, 10, 20, 255}}}},
+        {"no pixels, storage only", TEXTURE_FORMAT_RGBA, 6, 2, {}, {{6, 2, {}}, {3, 1, {}}, {1, 1, {}}}},
+    };
+    for (const MipChainCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tex texture(TextureOpenGl::newInstance());
+        texture->setFormat(c.format);
+        ASSERT_TRUE(texture->create(c.width, c.height, c.pixels.empty() ? nullptr : c.pixels.data()));
+        std::vector<Level> levels = readLevels(texture->getId());
+        ASSERT_EQ(levels.size(), c.expected.size());
+        for (size_t level = 0; level < levels.size(); level++) {
+            EXPECT_EQ(levels[level].width, c.expected[level].width) << "level " << level;
+            EXPECT_EQ(levels[level].height, c.expected[level].height) << "level " << level;
+            if (!c.expected[level].rgba.empty()) {
+                EXPECT_EQ(levels[level].rgba, c.expected[level].rgba) << "level " << level;
+            }
+        }
+        EXPECT_FALSE(texture->areMipmapsStale());
+    }
+}
+
 struct UnknownValueCase {
     const char *name;
     std::function<void(TextureOpenGl &)> set;

@@ -1,11 +1,11 @@
 // Resolution, loading, history, modification test and directory listing of File.
 #include "io/EmbeddedResourceManager.h"
+#include "io/FileClock.h"
 #include "io/FileTestSupport.h"
 
 #include <atomic>
 #include <cstring>
 #include <sys/stat.h>
-#include <thread>
 
 namespace {
 
@@ -252,32 +252,62 @@ TEST_F(FileTest, SettleLoopEndsWhenAskedToStop) {
     EXPECT_TRUE(file.modified(&stop));
 }
 
+// A wall clock that moves only when the test or the settle loop says so; while
+// `growing` is set, each of the loop's sleeps appends a byte to the file, so the file
+// changes during every wait whatever the machine's speed.
+class SteppedFileClock {
+public:
+    // An hour ahead of the system clock: the file's status times (whole seconds of
+    // the real clock) then never pass the stepped times.
+    SteppedFileClock() {
+        now = SystemTime::getTimeInMilliseconds() + 3600 * 1000;
+        setFileClock({[] { return now; }, [](uint64_t milliseconds) {
+                            now += milliseconds;
+                            if (growing) {
+                                std::ofstream(growingPath, std::ios::binary | std::ios::app) << "y";
+                            }
+                        }});
+    }
+    ~SteppedFileClock() {
+        setFileClock(systemFileClock());
+        growing = false;
+    }
+    void advance(uint64_t milliseconds) { now += milliseconds; }
+    void setGrowing(const char *path) {
+        growingPath = path;
+        growing = path != nullptr;
+    }
+
+private:
+    static inline uint64_t now = 0;
+    static inline bool growing = false;
+    static inline const char *growingPath = nullptr;
+};
+
 TEST_F(FileTest, FileThatKeepsGrowingIsNotReportedUntilItSettles) {
+    SteppedFileClock clock;
     writeFile("growing.txt", "x");
     File file("growing.txt");
     file.setModifyGracePeriod(30);
     ASSERT_TRUE(file.load(false));
-    SystemTime::sleepInMilliseconds(5);
+    clock.advance(5);
     // The change is measured now and has settled when modified() first looks ...
     writeFile("growing.txt", "xy");
     file.getFileSize();
-    SystemTime::sleepInMilliseconds(60);
-    // ... but from then on the file grows every 2 ms, never still for a grace period.
-    std::atomic<bool> writing{true};
-    std::thread writer([&] {
-        while (writing) {
-            SystemTime::sleepInMilliseconds(2);
-            std::ofstream("growing.txt", std::ios::binary | std::ios::app) << "y";
-        }
-    });
+    clock.advance(60);
+    // ... but from then on the file grows during every wait, never still for a grace
+    // period.
+    clock.setGrowing("growing.txt");
     std::string log = captureLog([&] { EXPECT_FALSE(file.modified()); });
-    writing = false;
-    writer.join();
     EXPECT_NE(log.find("File is still changing, testing it again later. 'growing.txt', waits:40"), std::string::npos)
         << log;
-    file.getFileSize();
-    SystemTime::sleepInMilliseconds(60);
-    EXPECT_TRUE(file.modified());
+    EXPECT_EQ(file.getFileSize(), 2u + File::MAX_SETTLE_WAITS);
+
+    clock.setGrowing(nullptr);
+    clock.advance(60);
+    log = captureLog([&] { EXPECT_TRUE(file.modified()); });
+    EXPECT_NE(log.find("File is modified! 'growing.txt'"), std::string::npos) << log;
+    EXPECT_NE(log.find("waits:1\n"), std::string::npos) << log;
 }
 
 struct ProjectPathCase {
