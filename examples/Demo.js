@@ -76,46 +76,35 @@ function setSyncUniforms(demo) {
 // The pedestal scene: a model lit by a spot light that casts shadows, drawn over the
 // plasma through the engine's model, camera, light and uniform functions. The player
 // draws every frame once more from the light into its shadow map before the frame
-// itself; while it does, the shadow program is bound and has no "drawShadows", which
-// is how the scene tells that pass from the frame.
+// itself, with the light's camera active: the scene draws the same in both passes, and
+// the camera is set once, here, so that it is the eye's camera that keeps it.
 var SCENE_MODEL = "models/pedestal.obj";
-var NO_UNIFORM = 4294967295;
 
 function initScene(demo) {
     demo.pedestal = loadObject(SCENE_MODEL);
+    setCameraPerspective(0.8, Settings.demo.graphics.aspectRatio, 0.1, 100);
+    setCameraPosition(3.5, 5, 8.5);
+    setCameraLookAt(0, 0.5, 0);
+    setCameraUpVector(0, 1, 0);
     lightSetType(0, 3);
-    lightSetPosition(0, -3, 7, 4);
-    lightSetDirection(0, 3, -7, -4);
+    lightSetPosition(0, -4, 7, -3);
+    lightSetDirection(0, 4, -7, 3);
     lightSetAmbientColor(0, 64, 64, 77, 255);
     lightSetDiffuseColor(0, 255, 240, 215, 255);
     lightSetGenerateShadowMap(0, 1);
     lightSetOn(0);
 }
 
-function isShadowPass() {
-    return getUniformLocation("drawShadows") === NO_UNIFORM;
-}
-
-function drawScene(demo, time, shadowPass) {
+function drawScene(demo) {
     if (!demo.pedestal.ptr) {
         return;
     }
-    if (!shadowPass) {
-        // The camera swings slowly round the pedestal.
-        var angle = 0.22 + Math.sin(time * 0.4) * 0.35;
-        setCameraPerspective(0.8, Settings.demo.graphics.aspectRatio, 0.1, 100);
-        setCameraPosition(Math.sin(angle) * 9.2, 5, Math.cos(angle) * 9.2);
-        setCameraLookAt(0, 0.5, 0);
-        setCameraUpVector(0, 1, 0);
-        gl.clear(gl.DEPTH_BUFFER_BIT);
-        activateShaderProgram("Default");
-        glUniformi(getUniformLocation("drawShadows"), 1);
-    }
     setPerspective3d(1);
+    activateShaderProgram("Default");
+    glUniformi(getUniformLocation("drawShadows"), 1);
+    glUniformi(getUniformLocation("shadow10"), 10);
     drawObject(demo.pedestal.ptr);
-    if (!shadowPass) {
-        disableShaderProgram(getShaderProgramFromMemory("Default").ptr);
-    }
+    disableShaderProgram(getShaderProgramFromMemory("Default").ptr);
     setPerspective3d(0);
 }
 
@@ -153,15 +142,11 @@ Demo.prototype.postInit = function() {
 Demo.prototype.run = function() {
     // Demo time in seconds: it follows pauses and seeks (Ctrl+1/2/3 in tool mode).
     var time = getSceneTimeFromStart();
-    var shadowPass = isShadowPass();
     // Fade in over the first second and out over the last one.
     var length = Settings.demo.length;
     var fade = interpolateSmoothStep(Math.min(time, length - time), 0.0, 1.0);
-    if (shadowPass) {
-        // Only the scene casts shadows: the plasma would fill the shadow map.
-        drawScene(this, time, true);
-        return;
-    }
+    // In 2D the depth test is off, so the plasma leaves the depth (and the shadow map) alone.
+    setPerspective3d(0);
     gl.useProgram(this.program);
     gl.uniform1f(this.timeLocation, time);
     gl.uniform1f(this.aspectRatioLocation, Settings.demo.graphics.aspectRatio);
@@ -171,7 +156,7 @@ Demo.prototype.run = function() {
     gl.drawArrays(gl.TRIANGLES, 0, 3);
     gl.bindVertexArray(null);
     gl.useProgram(null);
-    drawScene(this, time, false);
+    drawScene(this);
 };
 
 Demo.prototype.deinit = function() {
