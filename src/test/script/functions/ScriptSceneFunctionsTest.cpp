@@ -6,14 +6,19 @@
 
 #include "graphics/Camera.h"
 #include "graphics/LightManager.h"
+#include "graphics/ImageStb.h"
+#include "graphics/Material.h"
 #include "graphics/Mesh.h"
+#include "graphics/TexturedQuad.h"
 #include "graphics/ShaderProgramOpenGl.h"
 #include "graphics/model/Model.h"
 #include "io/MemoryManager.h"
+#include "math/TransformationMatrixGlm.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -122,6 +127,57 @@ TEST_F(ScriptSceneFunctionsTest, DeletedMeshIsRefusedNotFollowed) {
     EXPECT_NE(log.find("duk_meshDelete"), std::string::npos) << log;
     // None and non-pointers do nothing at all.
     EXPECT_EQ(scriptValue("meshDelete(undefined); meshAddVertex({}, 1, 2, 3); meshGenerate(5)"), "undefined");
+}
+
+TEST_F(ScriptSceneFunctionsTest, QuadTextureGoesOntoTheMeshMaterial) {
+    startPlayer();
+    Image *white = MemoryManager<Image>::getInstance().getResource("_embedded/defaultWhite.png", false);
+    ASSERT_NE(white, nullptr);
+    ASSERT_TRUE(white->isLoaded() || white->load(false));
+    std::unique_ptr<TexturedQuad> quad(TexturedQuad::newInstance(white));
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(quad->getTexture(0), nullptr);
+    duk_push_pointer(context(), quad.get());
+    duk_put_global_string(context(), "quad");
+    scriptValue("var m = meshNew()");
+    Mesh *mesh = pointerOf<Mesh>("m.ptr");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getMaterial(), nullptr);
+
+    scriptValue("meshMaterialSetTexture(m.ptr, quad, 1)");
+    ASSERT_NE(mesh->getMaterial(), nullptr);
+    EXPECT_EQ(mesh->getMaterial()->getTexture(1), quad->getTexture(0));
+
+    // A mesh is no quad, and a unit beyond the configured ones is refused by the material.
+    std::string log = captureStandardOutput([] {
+        scriptValue("meshMaterialSetTexture(m.ptr, m.ptr, 2); meshMaterialSetTexture(m.ptr, quad, 4096)");
+    });
+    EXPECT_NE(log.find("not a live textured quad"), std::string::npos) << log;
+    EXPECT_NE(log.find("Cannot set texture to unit 4096"), std::string::npos) << log;
+    EXPECT_EQ(mesh->getMaterial()->getTexture(2), nullptr);
+    scriptValue("meshDelete(m.ptr)");
+}
+
+TEST_F(ScriptSceneFunctionsTest, ObjectPlacementGoesOntoTheMatrixStack) {
+    startPlayer();
+    TransformationMatrixGlm &matrix = TransformationMatrixGlm::getInstance();
+    auto modelTimes = [&matrix](glm::vec4 v) { return glm::make_mat4(matrix.getModel()) * v; };
+    matrix.setModeModel();
+    matrix.loadIdentity();
+    // The model argument is not used and may be anything.
+    scriptValue("setObjectRotation('any', 90, 0, 0, 1, 0, 0)");
+    // A quarter turn about x (in the stack's own sense of turning): y goes onto z, x stays.
+    glm::vec4 up = modelTimes(glm::vec4(0, 1, 0, 0));
+    EXPECT_NEAR(up.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(std::fabs(up.z), 1.0f, 1e-6f);
+    glm::vec4 side = modelTimes(glm::vec4(1, 0, 0, 0));
+    EXPECT_NEAR(side.x, 1.0f, 1e-6f);
+
+    matrix.loadIdentity();
+    scriptValue("setObjectPosition(null, 1, 2, 3); setObjectScale(null, 2, 2, 2)");
+    glm::vec4 corner = modelTimes(glm::vec4(1, 1, 1, 1));
+    EXPECT_EQ(corner, glm::vec4(3, 4, 5, 1));
+    matrix.loadIdentity();
 }
 
 // A program linked by script from two files, with one uniform of each shape in use.
