@@ -96,6 +96,41 @@ function setSyncUniforms(demo) {
     });
 }
 
+// The pedestal scene: a model lit by a spot light that casts shadows, drawn over the
+// plasma through the engine's model, camera, light and uniform functions. The player
+// draws every frame once more from the light into its shadow map before the frame
+// itself, with the light's camera active: the scene draws the same in both passes, and
+// the camera is set once, here, so that it is the eye's camera that keeps it.
+var SCENE_MODEL = "models/pedestal.obj";
+
+function initScene(demo) {
+    demo.pedestal = loadObject(SCENE_MODEL);
+    setCameraPerspective(0.8, Settings.demo.graphics.aspectRatio, 0.1, 100);
+    setCameraPosition(3.5, 5, 8.5);
+    setCameraLookAt(0, 0.5, 0);
+    setCameraUpVector(0, 1, 0);
+    lightSetType(0, 3);
+    lightSetPosition(0, -4, 7, -3);
+    lightSetDirection(0, 4, -7, 3);
+    lightSetAmbientColor(0, 64, 64, 77, 255);
+    lightSetDiffuseColor(0, 255, 240, 215, 255);
+    lightSetGenerateShadowMap(0, 1);
+    lightSetOn(0);
+}
+
+function drawScene(demo) {
+    if (!demo.pedestal.ptr) {
+        return;
+    }
+    setPerspective3d(1);
+    activateShaderProgram("Default");
+    glUniformi(getUniformLocation("drawShadows"), 1);
+    glUniformi(getUniformLocation("shadow10"), 10);
+    drawObject(demo.pedestal.ptr);
+    disableShaderProgram(getShaderProgramFromMemory("Default").ptr);
+    setPerspective3d(0);
+}
+
 Demo.prototype.init = function() {
     this.program = gl.createProgram();
     gl.attachShader(this.program, compileShader(gl.VERTEX_SHADER, PLASMA_VERTEX_SHADER));
@@ -111,6 +146,7 @@ Demo.prototype.init = function() {
     this.spectrumLocation = gl.getUniformLocation(this.program, "spectrum");
     // The texture object's "id" is the texture's OpenGL name.
     this.spectrum = { _id: imageLoadImage("fft0").id };
+    initScene(this);
 
     // One triangle larger than the screen covers every pixel of the canvas.
     this.vertexArray = gl.createVertexArray();
@@ -135,6 +171,8 @@ Demo.prototype.run = function() {
     // Fade in over the first second and out over the last one.
     var length = Settings.demo.length;
     var fade = interpolateSmoothStep(Math.min(time, length - time), 0.0, 1.0);
+    // In 2D the depth test is off, so the plasma leaves the depth (and the shadow map) alone.
+    setPerspective3d(0);
     gl.useProgram(this.program);
     gl.uniform1f(this.timeLocation, time);
     gl.uniform1f(this.aspectRatioLocation, Settings.demo.graphics.aspectRatio);
@@ -149,6 +187,7 @@ Demo.prototype.run = function() {
     gl.drawArrays(gl.TRIANGLES, 0, 3);
     gl.bindVertexArray(null);
     gl.useProgram(null);
+    drawScene(this);
 };
 
 Demo.prototype.deinit = function() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "graphics/Vector3.h"
+#include "script/ScriptObjectRegistry.h"
 
 #include <epoxy/gl.h>
 
@@ -108,4 +109,6 @@ private:
     Vector3 scale{1.0, 1.0, 1.0};
     Vector3 position;
     Vector3 rotation;
+    // Scripts hold meshes as pointers; the registration lets bindings refuse dead ones.
+    ScriptObjectRegistration registration{this, ScriptObjectKind::Mesh};
 };

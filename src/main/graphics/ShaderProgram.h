@@ -5,6 +5,7 @@
 #pragma once
 
 #include "io/ManagedMemoryObject.h"
+#include "script/ScriptObjectRegistry.h"
 
 #include <string>
 
@@ -38,4 +39,5 @@ public:
 
 private:
     std::string name;
+    ScriptObjectRegistration registration{this, ScriptObjectKind::ShaderProgram};
 };

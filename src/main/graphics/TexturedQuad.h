@@ -5,6 +5,7 @@
 
 #include "graphics/Color.h"
 #include "graphics/Mesh.h"
+#include "script/ScriptObjectRegistry.h"
 
 #include <cstdint>
 
@@ -60,4 +61,5 @@ private:
     Color color;
     double alignmentAreaWidth = 0.0;
     double alignmentAreaHeight = 0.0;
+    ScriptObjectRegistration quadRegistration{this, ScriptObjectKind::TexturedQuad};
 };

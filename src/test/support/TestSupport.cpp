@@ -3,6 +3,7 @@
 #include "Logger.h"
 #include "Settings.h"
 #include "SettingsFile.h"
+#include "graphics/LightManager.h"
 #include "time/Timer.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,14 @@ void resetEngineState() {
     setLoggerTitleHandler(nullptr);
     setLoggerMessageBoxHandler(nullptr);
     setLoggerPrintState("N/A");
+    // Lights are process-wide: a spot light left casting shadows adds shadow passes to
+    // every later test's frames.
+    LightManager &lights = LightManager::getInstance();
+    for (uint32_t index = 0; index < lights.getLightCount(); index++) {
+        lights.setLight(index, Light());
+    }
+    lights.setActiveLightCount(0);
+    lights.setLighting(true);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "io/File.h"
+#include "script/ScriptObjectRegistry.h"
 
 #include <string>
 
@@ -30,4 +31,8 @@ public:
     // Imports the file again, replacing meshes and materials; true on success.
     virtual bool load() = 0;
     using File::load;
+
+
+private:
+    ScriptObjectRegistration registration{this, ScriptObjectKind::Model};
 };

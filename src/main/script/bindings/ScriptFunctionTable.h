@@ -65,13 +65,16 @@ extern const ScriptFunctionList SYNC_EDITOR_FUNCTIONS;  // syncEditorSetRowsPerB
 // ScriptFunctionsMedia.cpp
 extern const ScriptFunctionList AUDIO_FUNCTIONS;  // audioLoad ... audioStop
 extern const ScriptFunctionList IMAGE_FUNCTIONS;  // imageLoadImage
+// ScriptFunctionsMesh.cpp
+extern const ScriptFunctionList MESH_FUNCTIONS;  // meshNew ... meshAddNormal
+// ScriptFunctionsScene.cpp
+extern const ScriptFunctionList MODEL_CAMERA_LIGHT_FUNCTIONS;  // setPerspective3d ... lightSetType
+// ScriptFunctionsShader.cpp
+extern const ScriptFunctionList SHADER_FUNCTIONS;  // shaderProgramLoad ... shaderProgramUse
 // ScriptFunctionsNotBuilt.cpp
 extern const ScriptFunctionList MIDI_FUNCTIONS;
 extern const ScriptFunctionList HTTP_FUNCTIONS;
 extern const ScriptFunctionList SOCKET_FUNCTIONS;
-extern const ScriptFunctionList MESH_FUNCTIONS;
 extern const ScriptFunctionList SCREEN_FUNCTIONS;
-extern const ScriptFunctionList SHADER_FUNCTIONS;
-extern const ScriptFunctionList MODEL_CAMERA_LIGHT_FUNCTIONS;
 extern const ScriptFunctionList VIDEO_FUNCTIONS;
 extern const ScriptFunctionList TEXTURE_FRAMEBUFFER_FUNCTIONS;

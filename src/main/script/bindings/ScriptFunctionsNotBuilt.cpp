@@ -29,22 +29,6 @@ const ScriptFunctionRow SOCKET_ROWS[] = {
     {"socketReceiveData", nullptr, 0},
 };
 
-// Meshes
-const ScriptFunctionRow MESH_ROWS[] = {
-    {"meshNew", nullptr, 0},
-    {"meshDelete", nullptr, 0},
-    {"meshMaterialSetTexture", nullptr, 0},
-    {"meshSetFaceDrawType", nullptr, 0},
-    {"meshGenerate", nullptr, 0},
-    {"meshDraw", nullptr, 0},
-    {"meshClear", nullptr, 0},
-    {"meshAddColor", nullptr, 0},
-    {"meshAddIndex", nullptr, 0},
-    {"meshAddVertex", nullptr, 0},
-    {"meshAddTexCoord", nullptr, 0},
-    {"meshAddNormal", nullptr, 0},
-};
-
 // Screen, settings, input, menu, timer, text
 const ScriptFunctionRow SCREEN_ROWS[] = {
     {"getScreenWidth", nullptr, 0},
@@ -75,50 +59,6 @@ const ScriptFunctionRow SCREEN_ROWS[] = {
     {"setDrawTextString", nullptr, 0},
     {"setTextPerspective3d", nullptr, 0},
     {"drawText", nullptr, 0},
-};
-
-// Shaders and uniforms
-const ScriptFunctionRow SHADER_ROWS[] = {
-    {"shaderProgramLoad", nullptr, 0},
-    {"getShaderProgramFromMemory", nullptr, 0},
-    {"shaderLoad", nullptr, 0},
-    {"shaderProgramAddShaderByName", nullptr, 0},
-    {"shaderProgramAttachAndLink", nullptr, 0},
-    {"getUniformLocation", nullptr, 0},
-    {"glUniformf", nullptr, 0},
-    {"glUniformi", nullptr, 0},
-    {"disableShaderProgram", nullptr, 0},
-    {"activateShaderProgram", nullptr, 0},
-    {"shaderProgramUse", nullptr, 0},
-};
-
-// 3D perspective, models, camera, lights
-const ScriptFunctionRow MODEL_CAMERA_LIGHT_ROWS[] = {
-    {"setPerspective3d", nullptr, 0},
-    {"loadObject", nullptr, 0},
-    {"drawObject", nullptr, 0},
-    {"setObjectScale", nullptr, 0},
-    {"setObjectPosition", nullptr, 0},
-    {"setObjectPivot", nullptr, 0},
-    {"setObjectRotation", nullptr, 0},
-    {"setObjectColor", nullptr, 0},
-    {"setObjectNodeScale", nullptr, 0},
-    {"setObjectNodePosition", nullptr, 0},
-    {"setObjectNodeRotation", nullptr, 0},
-    {"getCameraAspectRatio", nullptr, 0},
-    {"setCameraPerspective", nullptr, 0},
-    {"setCameraPosition", nullptr, 0},
-    {"setCameraLookAt", nullptr, 0},
-    {"setCameraUpVector", nullptr, 0},
-    {"lightSetAmbientColor", nullptr, 0},
-    {"lightSetDiffuseColor", nullptr, 0},
-    {"lightSetSpecularColor", nullptr, 0},
-    {"lightSetPosition", nullptr, 0},
-    {"lightSetDirection", nullptr, 0},
-    {"lightSetOn", nullptr, 0},
-    {"lightSetOff", nullptr, 0},
-    {"lightSetGenerateShadowMap", nullptr, 0},
-    {"lightSetType", nullptr, 0},
 };
 
 // Video
@@ -159,9 +99,6 @@ const ScriptFunctionRow TEXTURE_FRAMEBUFFER_ROWS[] = {
 const ScriptFunctionList MIDI_FUNCTIONS = makeScriptFunctionList(MIDI_ROWS);
 const ScriptFunctionList HTTP_FUNCTIONS = makeScriptFunctionList(HTTP_ROWS);
 const ScriptFunctionList SOCKET_FUNCTIONS = makeScriptFunctionList(SOCKET_ROWS);
-const ScriptFunctionList MESH_FUNCTIONS = makeScriptFunctionList(MESH_ROWS);
 const ScriptFunctionList SCREEN_FUNCTIONS = makeScriptFunctionList(SCREEN_ROWS);
-const ScriptFunctionList SHADER_FUNCTIONS = makeScriptFunctionList(SHADER_ROWS);
-const ScriptFunctionList MODEL_CAMERA_LIGHT_FUNCTIONS = makeScriptFunctionList(MODEL_CAMERA_LIGHT_ROWS);
 const ScriptFunctionList VIDEO_FUNCTIONS = makeScriptFunctionList(VIDEO_ROWS);
 const ScriptFunctionList TEXTURE_FRAMEBUFFER_FUNCTIONS = makeScriptFunctionList(TEXTURE_FRAMEBUFFER_ROWS);
