@@ -6,6 +6,7 @@
 #include "Logger.h"
 #include "ProgressBar.h"
 #include "graphics/FboOpenGl.h"
+#include "graphics/FontFontStash.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageStb.h"
 #include "graphics/ShaderOpenGl.h"
@@ -44,6 +45,8 @@ bool EnginePlayer::exit() {
     mainOutputFbo = nullptr;
     MemoryManager<Image>::getInstance().clear();
     MemoryManager<Model>::getInstance().clear();
+    // After the script engine: the shared text object pointed at a font.
+    MemoryManager<Font>::getInstance().clear();
     // Its framebuffer went with the framebuffer manager.
     shadow.reset();
 

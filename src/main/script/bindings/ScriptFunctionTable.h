@@ -62,6 +62,8 @@ extern const ScriptFunctionList UTILITY_EVALUATION_FUNCTIONS;  // evalFile
 extern const ScriptFunctionList UTILITY_MATH_FUNCTIONS;  // interpolateLinear ... random
 // ScriptFunctionsSync.cpp
 extern const ScriptFunctionList SYNC_EDITOR_FUNCTIONS;  // syncEditorSetRowsPerBeat ... syncEditorGetTrackCurrentValue
+// ScriptFunctionsText.cpp
+extern const ScriptFunctionList TEXT_FUNCTIONS;  // setTextPivot ... drawText
 // ScriptFunctionsNotBuilt.cpp
 extern const ScriptFunctionList MIDI_FUNCTIONS;
 extern const ScriptFunctionList HTTP_FUNCTIONS;
