@@ -74,6 +74,8 @@ bool FontFontStash::load(bool /*rollback*/) {
     auto bytes = std::make_shared<const std::vector<unsigned char>>(data, data + getDataSize());
     const int newFontId = newContext->addFont(getFilePath(), std::move(bytes));
     if (newFontId == -1) {
+        // Said here, as a hot reload of a broken file has no caller to report it.
+        LOG_ERROR("Not a usable TrueType font. file:'%s'", path);
         return false;
     }
     context = std::move(newContext);

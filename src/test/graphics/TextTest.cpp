@@ -221,12 +221,12 @@ TEST_F(TextTest, FontFilesThatAreNotUsableAreRefused) {
         std::string content;
         const char *message;
     } cases[] = {
-        {"text.ttf", "This is not a font at all, only some text.", ""},
+        {"text.ttf", "This is not a font at all, only some text.", "Not a usable TrueType font. file:'"},
         {"empty.ttf", "", "Could not load file. file:'"},
-        {"header.ttf", bytes.substr(0, 11), ""},
-        {"tables.ttf", bytes.substr(0, 200), ""},
-        {"half.ttf", bytes.substr(0, bytes.size() / 2), ""},
-        {"offsets.ttf", badOffsets, ""},
+        {"header.ttf", bytes.substr(0, 11), "Not a usable TrueType font. file:'"},
+        {"tables.ttf", bytes.substr(0, 200), "Not a usable TrueType font. file:'"},
+        {"half.ttf", bytes.substr(0, bytes.size() / 2), "Not a usable TrueType font. file:'"},
+        {"offsets.ttf", badOffsets, "Not a usable TrueType font. file:'"},
         {"font.otf", bytes, "File type not supported. file:'"},
     };
     for (const auto &c : cases) {
