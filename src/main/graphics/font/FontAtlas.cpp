@@ -306,16 +306,20 @@ const FontAtlas::Glyph *FontAtlas::getGlyph(Font &font, uint32_t codePoint, floa
     glyph.offsetY = y0;
     glyph.bitmapWidth = x1 - x0;
     glyph.bitmapHeight = y1 - y0;
-    if (!placeGlyph(font, glyph, scale)) {
+    const bool fitsAtAll = glyph.bitmapWidth + 2 * GLYPH_PADDING <= width &&
+                           glyph.bitmapHeight + 2 * GLYPH_PADDING <= height;
+    if (!fitsAtAll) {
+        // Larger than the whole atlas: skipped, and the glyphs in it stay.
+        reportError(FONT_ATLAS_FULL, 0);
+        glyph.bitmapWidth = 0;
+        glyph.bitmapHeight = 0;
+    } else if (!placeGlyph(font, glyph, scale)) {
         // Full: what is queued is drawn from the atlas as it is, then the atlas starts
-        // empty. A glyph larger than the whole atlas is skipped.
+        // empty.
         reportError(FONT_ATLAS_FULL, 0);
         flush();
         resetAtlas();
-        if (!placeGlyph(font, glyph, scale)) {
-            glyph.bitmapWidth = 0;
-            glyph.bitmapHeight = 0;
-        }
+        placeGlyph(font, glyph, scale);
     }
     return &glyphs.emplace(key, glyph).first->second;
 }

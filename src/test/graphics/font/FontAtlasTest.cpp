@@ -112,11 +112,14 @@ TEST_F(FontAtlasTest, AFullAtlasIsReportedAndStartsAgain) {
     EXPECT_GE(atlas->getCachedGlyphCount(), 1U);
     EXPECT_LE(atlas->getCachedGlyphCount(), 8U);
 
-    // A glyph larger than the whole atlas is reported and skipped.
+    // A glyph larger than the whole atlas is reported and skipped; what the atlas
+    // holds stays.
     errors.clear();
+    const size_t cached = atlas->getCachedGlyphCount();
     atlas->setSize(400);
     atlas->drawText(0, 0, "W");
     EXPECT_EQ(errors.size(), 1U);
+    EXPECT_EQ(atlas->getCachedGlyphCount(), cached + 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
