@@ -157,6 +157,7 @@ Demo.prototype.init = function() {
     gl.enableVertexAttribArray(0);
     gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
     gl.bindVertexArray(null);
+    initTitleText();
     loggerInfo("Example demo initialised");
 };
 
@@ -188,6 +189,7 @@ Demo.prototype.run = function() {
     gl.bindVertexArray(null);
     gl.useProgram(null);
     drawScene(this);
+    drawTitleText(time, fade);
 };
 
 Demo.prototype.deinit = function() {
@@ -195,3 +197,31 @@ Demo.prototype.deinit = function() {
     gl.deleteVertexArray(this.vertexArray);
     gl.deleteProgram(this.program);
 };
+
+// Title text: the demo's title and a credits line in DejaVu Sans (DejaVuSans.ttf beside
+// this file, with its licence), drawn over the plasma with the engine's text functions.
+// They fade with the picture; the title rises slowly into place.
+var TITLE_FONT = "DejaVuSans.ttf";
+
+function initTitleText() {
+    setTextFont(TITLE_FONT);
+}
+
+function drawTextLine(text, x, y, size, alpha) {
+    setTextPerspective3d(0);
+    setTextRotation(0, 0, 0);
+    setTextSize(size, size, 1);
+    setTextPosition(x, y, 0);
+    setTextColor(255, 255, 255, 255 * alpha);
+    setDrawTextString(text);
+    drawText();
+}
+
+function drawTitleText(time, fade) {
+    var canvas = Settings.demo.graphics;
+    var width = canvas.canvasWidth || 1920;
+    var height = canvas.canvasHeight || 1080;
+    var rise = interpolateSmoothStep(Math.min(time / 2.0, 1.0), 0.0, 1.0);
+    drawTextLine("Engine example", width / 2, height * (0.5 + 0.08 * rise), 2.0, fade);
+    drawTextLine("plasma, sync tracks and text", width / 2, height * 0.42, 0.8, fade * rise);
+}

@@ -9,6 +9,7 @@
 #include "audio/AudioFileOgg.h"
 #include "audio/Spectrum.h"
 #include "graphics/FboOpenGl.h"
+#include "graphics/FontFontStash.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageStb.h"
 #include "graphics/ShaderOpenGl.h"
@@ -51,6 +52,8 @@ bool EnginePlayer::exit() {
     mainOutputFbo = nullptr;
     MemoryManager<Image>::getInstance().clear();
     MemoryManager<Model>::getInstance().clear();
+    // After the script engine: the shared text object pointed at a font.
+    MemoryManager<Font>::getInstance().clear();
     // Its framebuffer went with the framebuffer manager.
     shadow.reset();
 

@@ -20,6 +20,7 @@ const Stretch GLOBAL_ORDER[] = {
     {ScriptFunctionGroup::Scene, &MESH_FUNCTIONS},
     {ScriptFunctionGroup::Legacy, &LEGACY_FIXED_FUNCTIONS},
     {ScriptFunctionGroup::Screen, &SCREEN_FUNCTIONS},
+    {ScriptFunctionGroup::Screen, &TEXT_FUNCTIONS},
     {ScriptFunctionGroup::Scene, &SHADER_FUNCTIONS},
     {ScriptFunctionGroup::Utility, &UTILITY_EVALUATION_FUNCTIONS},
     {ScriptFunctionGroup::Utility, &UTILITY_PLAYLIST_AND_WINDOW_FUNCTIONS},

@@ -71,6 +71,8 @@ extern const ScriptFunctionList MESH_FUNCTIONS;  // meshNew ... meshAddNormal
 extern const ScriptFunctionList MODEL_CAMERA_LIGHT_FUNCTIONS;  // setPerspective3d ... lightSetType
 // ScriptFunctionsShader.cpp
 extern const ScriptFunctionList SHADER_FUNCTIONS;  // shaderProgramLoad ... shaderProgramUse
+// ScriptFunctionsText.cpp
+extern const ScriptFunctionList TEXT_FUNCTIONS;  // setTextPivot ... drawText
 // ScriptFunctionsNotBuilt.cpp
 extern const ScriptFunctionList MIDI_FUNCTIONS;
 extern const ScriptFunctionList HTTP_FUNCTIONS;

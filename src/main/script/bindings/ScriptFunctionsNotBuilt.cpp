@@ -29,7 +29,7 @@ const ScriptFunctionRow SOCKET_ROWS[] = {
     {"socketReceiveData", nullptr, 0},
 };
 
-// Screen, settings, input, menu, timer, text
+// Screen, settings, input, menu, timer (the text functions follow in their own file)
 const ScriptFunctionRow SCREEN_ROWS[] = {
     {"getScreenWidth", nullptr, 0},
     {"getScreenHeight", nullptr, 0},
@@ -48,17 +48,6 @@ const ScriptFunctionRow SCREEN_ROWS[] = {
     {"timerSetBeatsPerMinute", nullptr, 0},
     {"timerGetBeatsPerMinute", nullptr, 0},
     {"timerGetBeatInSeconds", nullptr, 0},
-    {"setTextPivot", nullptr, 0},
-    {"setTextRotation", nullptr, 0},
-    {"setTextColor", nullptr, 0},
-    {"setTextSize", nullptr, 0},
-    {"setTextDefaults", nullptr, 0},
-    {"setTextFont", nullptr, 0},
-    {"setTextPosition", nullptr, 0},
-    {"setTextCenterAlignment", nullptr, 0},
-    {"setDrawTextString", nullptr, 0},
-    {"setTextPerspective3d", nullptr, 0},
-    {"drawText", nullptr, 0},
 };
 
 // Video
