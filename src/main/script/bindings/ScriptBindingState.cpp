@@ -1,6 +1,8 @@
 // The bindings' shared state; see ScriptBindingState.h.
 #include "script/bindings/ScriptBindingState.h"
 
+#include "graphics/Mesh.h"
+
 ScriptBindingState &ScriptBindingState::getInstance() {
     static ScriptBindingState instance;
     return instance;
@@ -14,6 +16,10 @@ void ScriptBindingState::releaseGraphics() {
     releaseScriptTextures();
     scriptText.reset();
     immediateModeMesh.reset();
+    for (Mesh *mesh : scriptMeshes) {
+        delete mesh;
+    }
+    scriptMeshes.clear();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <future>
 #include <list>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class CurlCall;
@@ -27,6 +28,10 @@ public:
     std::shared_ptr<Text> scriptText;
     // The mesh that glBegin ... glEnd fill and draw.
     std::shared_ptr<Mesh> immediateModeMesh;
+    // The meshes that meshNew made and meshDelete has not deleted yet. Only these may be
+    // deleted by a script (a quad's or a model's mesh is live too, but not the script's);
+    // those a script never deletes go with the graphics at exit.
+    std::unordered_set<Mesh *> scriptMeshes;
     // Loading progress announced by the loader script.
     int32_t resourceCount = 0;
     int32_t resourcesLoaded = 0;
@@ -35,7 +40,7 @@ public:
 
     // Drops the quads handed to scripts.
     void releaseScriptTextures();
-    // Drops every object that holds GL resources (the quads, the text, the mesh).
+    // Drops every object that holds GL resources (the quads, the text, the meshes).
     void releaseGraphics();
 
 private:

@@ -5,6 +5,7 @@
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
 #include "graphics/TexturedQuad.h"
+#include "script/bindings/ScriptBindingState.h"
 #include "script/bindings/ScriptFunctionTable.h"
 #include "script/bindings/ScriptObjectArguments.h"
 
@@ -12,11 +13,8 @@
 
 namespace {
 
-// The meshes that meshNew made and meshDelete has not deleted yet. Only these may be
-// deleted by a script: a quad's or a model's mesh is live too, but not the script's.
 std::unordered_set<Mesh *> &scriptMeshes() {
-    static std::unordered_set<Mesh *> meshes;
-    return meshes;
+    return ScriptBindingState::getInstance().scriptMeshes;
 }
 
 duk_ret_t duk_meshNew(duk_context *ctx) {
