@@ -47,12 +47,8 @@ bool FontFontStash::isLoaded() const {
 bool FontFontStash::load(bool /*rollback*/) {
     const char *path = getFilePath().c_str();
     setLastLoaded(getLastModified());
-    if (!isFile()) {
-        LOG_ERROR("Not a file. file:'%s'", path);
-        return false;
-    }
-    if (!isSupported()) {
-        LOG_ERROR("File type not supported. file:'%s'", path);
+    if (const char *problem = getLoadProblem()) {
+        LOG_ERROR("%s. file:'%s'", problem, path);
         return false;
     }
     if (!loadRaw(0)) {

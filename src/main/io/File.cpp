@@ -135,6 +135,16 @@ bool File::isFile() const {
     return embedded != nullptr || (statPath(path, status) && S_ISREG(status.st_mode));
 }
 
+const char *File::getLoadProblem() const {
+    if (!isFile()) {
+        return "Not a file";
+    }
+    if (!isSupported()) {
+        return "File type not supported";
+    }
+    return nullptr;
+}
+
 bool File::isDirectory() const {
     struct stat status;
     return embedded == nullptr && statPath(path, status) && S_ISDIR(status.st_mode);

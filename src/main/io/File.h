@@ -57,6 +57,9 @@ public:
     bool exists() const;
     // Only a regular file (or a compiled-in one) is a file.
     bool isFile() const;
+    // Why a loader cannot read this file ("Not a file", "File type not supported"), or
+    // null when it can; the loader logs it in its own name.
+    const char *getLoadProblem() const;
     bool isDirectory() const;
     uint64_t getFileSize();
     TimePoint getLastModified();

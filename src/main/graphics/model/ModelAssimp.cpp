@@ -117,12 +117,8 @@ unsigned int ModelAssimp::getImportFlags() {
 bool ModelAssimp::load() {
     const char *path = getFilePath().c_str();
     setLastLoaded(getLastModified());
-    if (!isFile()) {
-        LOG_ERROR("Not a file. file:'%s'", path);
-        return false;
-    }
-    if (!isSupported()) {
-        LOG_ERROR("File type not supported. file:'%s'", path);
+    if (const char *problem = getLoadProblem()) {
+        LOG_ERROR("%s. file:'%s'", problem, path);
         return false;
     }
     AssimpCustomLogStream::install();
