@@ -2,7 +2,8 @@
 // ImGui context. The library asserts (and so ends the process) on calls outside a
 // frame, unbalanced End/Pop calls and unknown enumeration values; a script mistake must
 // not end a demo, so each binding checks what the library would assert on, logs the
-// refusal in its own name and returns its none result.
+// refusal in its own name and returns its none result. The frame is checked after the
+// arguments are read: reading may run a script's toString, which may end the frame.
 //
 // Sections: frame and stack checks; value boxes; the functions; installation.
 #include "script/bindings/ScriptImGui.h"
@@ -133,8 +134,8 @@ size_t cutAtCharacter(const char *text, size_t length, size_t limit) {
 duk_ret_t duk_ImGui_SetNextWindowPos(duk_context *ctx) {
     ImVec2 position;
     ImGuiCond condition = 0;
-    if (isGuiFrameOpen(__func__) && readVector(ctx, 0, __func__, position) &&
-        readCondition(ctx, 1, __func__, condition)) {
+    if (readVector(ctx, 0, __func__, position) && readCondition(ctx, 1, __func__, condition) &&
+        isGuiFrameOpen(__func__)) {
         ImGui::SetNextWindowPos(position, condition, ImVec2(0.0f, 0.0f));
     }
     return 0;
@@ -143,7 +144,7 @@ duk_ret_t duk_ImGui_SetNextWindowPos(duk_context *ctx) {
 duk_ret_t duk_ImGui_SetNextWindowSize(duk_context *ctx) {
     ImVec2 size;
     ImGuiCond condition = 0;
-    if (isGuiFrameOpen(__func__) && readVector(ctx, 0, __func__, size) && readCondition(ctx, 1, __func__, condition)) {
+    if (readVector(ctx, 0, __func__, size) && readCondition(ctx, 1, __func__, condition) && isGuiFrameOpen(__func__)) {
         ImGui::SetNextWindowSize(size, condition);
     }
     return 0;
@@ -237,7 +238,7 @@ duk_ret_t duk_ImGui_Button(duk_context *ctx) {
 }
 
 duk_ret_t duk_ImGui_InputText(duk_context *ctx) {
-    if (!isGuiFrameOpen(__func__) || !isValueBox(ctx, 1, __func__)) {
+    if (!isValueBox(ctx, 1, __func__)) {
         return 0;
     }
     std::string label = readLabel(ctx, 0);
@@ -254,6 +255,9 @@ duk_ret_t duk_ImGui_InputText(duk_context *ctx) {
     size_t kept = cutAtCharacter(text, static_cast<size_t>(length), size);
     std::copy(text, text + kept, buffer.begin());
     duk_pop_2(ctx);
+    if (!isGuiFrameOpen(__func__)) {
+        return 0;
+    }
     ImGui::InputText(label.c_str(), buffer.data(), buffer.size(), ImGuiInputTextFlags_None);
     duk_push_string(ctx, buffer.data());
     putBoxValue(ctx, 1);
@@ -261,13 +265,16 @@ duk_ret_t duk_ImGui_InputText(duk_context *ctx) {
 }
 
 duk_ret_t duk_ImGui_Checkbox(duk_context *ctx) {
-    if (!isGuiFrameOpen(__func__) || !isValueBox(ctx, 1, __func__)) {
+    if (!isValueBox(ctx, 1, __func__)) {
         return 0;
     }
     std::string label = readLabel(ctx, 0);
     pushBoxValue(ctx, 1, "v");
     bool value = duk_to_boolean(ctx, -1) != 0;
     duk_pop(ctx);
+    if (!isGuiFrameOpen(__func__)) {
+        return 0;
+    }
     ImGui::Checkbox(label.c_str(), &value);
     duk_push_boolean(ctx, value);
     putBoxValue(ctx, 1);
@@ -275,9 +282,6 @@ duk_ret_t duk_ImGui_Checkbox(duk_context *ctx) {
 }
 
 duk_ret_t duk_ImGui_Begin(duk_context *ctx) {
-    if (!isGuiFrameOpen(__func__)) {
-        return 0;
-    }
     std::string title = readLabel(ctx, 0);
     if (title.empty()) {
         title = "window";
@@ -290,12 +294,17 @@ duk_ret_t duk_ImGui_Begin(duk_context *ctx) {
     // Without an open box the window simply has no close button: the window is begun
     // either way, so the script's matching End stays matched.
     if (!duk_is_object(ctx, 1)) {
-        ImGui::Begin(title.c_str(), nullptr, flags);
+        if (isGuiFrameOpen(__func__)) {
+            ImGui::Begin(title.c_str(), nullptr, flags);
+        }
         return 0;
     }
     pushBoxValue(ctx, 1, "v");
     bool open = duk_to_boolean(ctx, -1) != 0;
     duk_pop(ctx);
+    if (!isGuiFrameOpen(__func__)) {
+        return 0;
+    }
     ImGui::Begin(title.c_str(), &open, flags);
     duk_push_boolean(ctx, open);
     putBoxValue(ctx, 1);
@@ -303,7 +312,7 @@ duk_ret_t duk_ImGui_Begin(duk_context *ctx) {
 }
 
 duk_ret_t duk_ImGui_Combo(duk_context *ctx) {
-    if (!isGuiFrameOpen(__func__) || !isValueBox(ctx, 1, __func__)) {
+    if (!isValueBox(ctx, 1, __func__)) {
         return 0;
     }
     std::string label = readLabel(ctx, 0);
@@ -319,6 +328,9 @@ duk_ret_t duk_ImGui_Combo(duk_context *ctx) {
         items.assign(text, length);
     }
     items.push_back('\0');
+    if (!isGuiFrameOpen(__func__)) {
+        return 0;
+    }
     ImGui::Combo(label.c_str(), &selection, items.c_str(), -1);
     duk_push_int(ctx, selection);
     putBoxValue(ctx, 1);

@@ -289,6 +289,9 @@ TEST_F(ScriptImGuiTest, UnbalancedAndUnknownCallsNeverAbort) {
         {"ImGui.GetKeyIndex(22)", "Unknown key 22"},
         {"ImGui.IsKeyPressed(100000, true)", "out of range"},
         {"ImGui.Begin('internal', {v: true}, (1 << 24) | (1 << 26) | 1); ImGui.End()", "0x5000000"},
+        // Reading the text runs script code that ends the frame before the library call.
+        {"ImGui.InputText('t', {v: {toString: function() { ImGui.Render(); return 'x'; }}, size: 4})",
+         "No GUI frame is open"},
     };
     for (const MistakeCase &mistake : cases) {
         gui->newFrame();
