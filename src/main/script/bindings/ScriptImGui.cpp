@@ -458,6 +458,19 @@ void installImGuiObject(duk_context *ctx) {
 
 }  // namespace
 
+bool finishScriptGuiFrame() {
+    ImGuiContext *context = ImGui::GetCurrentContext();
+    if (!context) {
+        return false;
+    }
+    if (context->WithinFrameScope) {
+        LOG_WARNING("The script left its GUI frame open, ending it");
+        ImGui::ErrorCheckEndFrameRecover(logRecovery, asUserData(__func__));
+        ImGui::Render();
+    }
+    return context->FrameCountRendered == context->FrameCount && context->FrameCount > 0;
+}
+
 void addImGuiBindings(ScriptBindingSet &set) {
     set.addGlobalObjectInstaller(installImGuiObject);
 }

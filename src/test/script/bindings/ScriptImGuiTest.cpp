@@ -309,4 +309,22 @@ TEST_F(ScriptImGuiTest, UnbalancedAndUnknownCallsNeverAbort) {
     EXPECT_TRUE(internal->Flags & ImGuiWindowFlags_NoTitleBar);
 }
 
+// The native side finishes a frame whose script stopped halfway, and only then.
+TEST_F(ScriptImGuiTest, AFrameTheScriptLeftOpenIsFinishedNatively) {
+    EXPECT_FALSE(finishScriptGuiFrame());
+    gui->newFrame();
+    valueOf("ImGui.PushStyleVar(2, 1); ImGui.Begin('halfway'); ImGui.BeginGroup(); ImGui.Button('x');");
+    std::string log = captureStandardOutput([] { EXPECT_TRUE(finishScriptGuiFrame()); });
+    EXPECT_FALSE(gui->isFrameOpen());
+    EXPECT_NE(log.find("Recovered from missing End() for 'halfway'"), std::string::npos) << log;
+    EXPECT_EQ(gui->context->StyleVarStack.Size, 0);
+    ASSERT_NE(ImGui::GetDrawData(), nullptr);
+    EXPECT_TRUE(ImGui::GetDrawData()->Valid);
+
+    gui->newFrame();
+    valueOf("ImGui.Begin('whole'); ImGui.End(); ImGui.Render();");
+    log = captureStandardOutput([] { EXPECT_TRUE(finishScriptGuiFrame()); });
+    EXPECT_EQ(log.find("left its GUI frame open"), std::string::npos) << log;
+}
+
 }  // namespace
