@@ -4,10 +4,12 @@
 #include "script/bindings/LegacyBindings.h"
 #include "script/bindings/ScriptBindings.h"
 #include "script/bindings/ScriptFunctionTable.h"
+#include "script/bindings/ScriptImGui.h"
 #include "script/webgl/WebGlContext.h"
 
 void addScriptBindingGroups(ScriptBindingSet &set) {
     addWebGlBindings(set);
+    addImGuiBindings(set);
     addScriptFunctionLists(set);
     addLegacyBindings(set);
 }
