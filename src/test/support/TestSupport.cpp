@@ -141,6 +141,8 @@ ProcessResult runEngine(const std::vector<std::string> &arguments, int timeoutSe
     for (const std::string &argument : arguments) {
         command += " " + shellQuote(argument);
     }
+    // Nobody answers a start menu here; a test that wants one names the option first.
+    command += " --show-menu=false";
     command += " >" + shellQuote(outPattern) + " 2>" + shellQuote(errPattern) + " </dev/null";
     int status = system(command.c_str());
     ProcessResult result;
