@@ -70,7 +70,7 @@ watcher_pid=$!
 
 status=0
 "${engine[@]}" --settings-file="$work_dir/settings.json" --resolution="${width}x${height}" --fullscreen=false \
-  --vertical-sync=false ||
+  --vertical-sync=false --show-menu=false ||
   status=$?
 
 # ffmpeg ends the file properly on an interrupt.

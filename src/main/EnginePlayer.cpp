@@ -93,6 +93,7 @@ EnginePlayer::EnginePlayer()
     FrameState::getInstance().setClock(&timer, &fps);
     FrameState::getInstance().setSampleRateSource([] { return AudioSdl::getInstance().getSampleRate(); });
     Input::setCommandHandler(&commands);
+    Menu::setHost(&menuHost);
     setActiveCamera(defaultCamera.get());
     scheduleLoad();
 }
@@ -103,6 +104,7 @@ EnginePlayer::~EnginePlayer() {
     FrameState::getInstance().setClock(nullptr, nullptr);
     FrameState::getInstance().setActiveCamera(nullptr);
     Input::setCommandHandler(nullptr);
+    Menu::setHost(nullptr);
 }
 
 void EnginePlayer::setMainWindow(Window *window) {
@@ -265,6 +267,10 @@ bool EnginePlayer::init() {
     if (!DemoSettings::getInstance().song.empty() && !audio->init()) {
         gui->exit();
         LOG_FATAL("Failed to initialize audio");
+        return false;
+    }
+
+    if (showMenu() && !runStartMenu()) {
         return false;
     }
 

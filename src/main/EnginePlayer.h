@@ -5,6 +5,7 @@
 #pragma once
 
 #include "EnginePlayerCommands.h"
+#include "EnginePlayerMenu.h"
 #include "graphics/Camera.h"
 #include "time/Fps.h"
 #include "time/TimeFormatter.h"
@@ -21,6 +22,7 @@ class Fbo;
 class Graphics;
 class Gui;
 class Input;
+class Menu;
 class ProgressBar;
 class Script;
 class ShaderProgram;
@@ -55,6 +57,8 @@ public:
     Graphics *getGraphics() { return graphics; }
     Sync *getSync() { return sync; }
     Audio *getAudio() { return audio; }
+    // The start menu; none unless it ran in this start-up.
+    Menu *getMenu() { return menu; }
 
     // 0 the editor window when it has focus, else the main window, else the start
     // menu's window; 1 editor, 2 main, 3 start menu. Other values are FATAL.
@@ -96,6 +100,8 @@ private:
     EnginePlayer &operator=(const EnginePlayer &) = delete;
 
     bool openMainWindow();
+    // The start menu until the user leaves it; false when start-up ends there.
+    bool runStartMenu();
     // The editor window with the GUI library's back ends, on the first editor frame.
     bool openEditorWindow();
     void createGuiContext();
@@ -130,6 +136,7 @@ private:
     Window *editorWindow = nullptr;
     Window *mainWindow = nullptr;
     Window *menuWindow = nullptr;
+    Menu *menu = nullptr;
     Input *input;
     Graphics *graphics;
     Sync *sync;
@@ -139,6 +146,7 @@ private:
     std::unique_ptr<Shadow> shadow;
     std::unique_ptr<Camera> defaultCamera;
     EnginePlayerCommands commands{*this};
+    EnginePlayerMenu menuHost{*this};
     Camera *activeCamera = nullptr;
     double loadingPercent = 0.0;
     bool forceRedrawFlag = false;

@@ -82,6 +82,9 @@ bool EnginePlayer::exit() {
         delete editorWindow;
         editorWindow = nullptr;
     }
+    // The start menu closed its window when it ended; a later start-up runs it anew.
+    menu = nullptr;
+    menuWindow = nullptr;
     gui->exit();
     // Last: saves the editor's tracks while it is still connected.
     sync->exit();

@@ -138,6 +138,15 @@ ProcessResult runEngine(const std::vector<std::string> &arguments, int timeoutSe
     close(outFd);
     close(errFd);
     std::string command = "timeout -s KILL " + std::to_string(timeoutSeconds) + " " + shellQuote(ENGINE_BINARY);
+    // Nobody answers a start menu here, unless a test asks for one. Put first, the
+    // option leaves the meaning of the test's own arguments as it is.
+    bool menuGiven = false;
+    for (const std::string &argument : arguments) {
+        menuGiven = menuGiven || argument.rfind("--show-menu", 0) == 0;
+    }
+    if (!menuGiven) {
+        command += " --show-menu=false";
+    }
     for (const std::string &argument : arguments) {
         command += " " + shellQuote(argument);
     }

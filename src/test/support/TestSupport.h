@@ -55,5 +55,6 @@ struct ProcessResult {
 };
 
 // Runs build/engine with the arguments in the current working directory, killed
-// after `timeoutSeconds`. Standard output and error are collected.
+// after `timeoutSeconds`. Standard output and error are collected. The start menu is
+// off unless the arguments turn it on.
 ProcessResult runEngine(const std::vector<std::string> &arguments, int timeoutSeconds = 30);

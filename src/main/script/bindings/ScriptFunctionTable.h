@@ -71,12 +71,13 @@ extern const ScriptFunctionList MESH_FUNCTIONS;  // meshNew ... meshAddNormal
 extern const ScriptFunctionList MODEL_CAMERA_LIGHT_FUNCTIONS;  // setPerspective3d ... lightSetType
 // ScriptFunctionsShader.cpp
 extern const ScriptFunctionList SHADER_FUNCTIONS;  // shaderProgramLoad ... shaderProgramUse
+// ScriptFunctionsScreen.cpp
+extern const ScriptFunctionList SCREEN_FUNCTIONS;  // getScreenWidth ... timerGetBeatInSeconds
 // ScriptFunctionsText.cpp
 extern const ScriptFunctionList TEXT_FUNCTIONS;  // setTextPivot ... drawText
 // ScriptFunctionsNotBuilt.cpp
 extern const ScriptFunctionList MIDI_FUNCTIONS;
 extern const ScriptFunctionList HTTP_FUNCTIONS;
 extern const ScriptFunctionList SOCKET_FUNCTIONS;
-extern const ScriptFunctionList SCREEN_FUNCTIONS;
 extern const ScriptFunctionList VIDEO_FUNCTIONS;
 extern const ScriptFunctionList TEXTURE_FRAMEBUFFER_FUNCTIONS;

@@ -29,27 +29,6 @@ const ScriptFunctionRow SOCKET_ROWS[] = {
     {"socketReceiveData", nullptr, 0},
 };
 
-// Screen, settings, input, menu, timer (the text functions follow in their own file)
-const ScriptFunctionRow SCREEN_ROWS[] = {
-    {"getScreenWidth", nullptr, 0},
-    {"getScreenHeight", nullptr, 0},
-    {"settingsWindowSetWindowDimensions", nullptr, 0},
-    {"settingsLoadSettingsFromString", nullptr, 0},
-    {"settingsDemoLoadDemoSettingsFromString", nullptr, 0},
-    {"settingsDemoSaveDemoSettings", nullptr, 0},
-    {"settingsSaveSettings", nullptr, 0},
-    {"inputSetUserExit", nullptr, 0},
-    {"inputIsUserExit", nullptr, 0},
-    {"inputPollEvents", nullptr, 0},
-    {"inputGetPressedKeyMap", nullptr, 0},
-    {"menuSetQuit", nullptr, 0},
-    {"menuGetWidth", nullptr, 0},
-    {"menuGetHeight", nullptr, 0},
-    {"timerSetBeatsPerMinute", nullptr, 0},
-    {"timerGetBeatsPerMinute", nullptr, 0},
-    {"timerGetBeatInSeconds", nullptr, 0},
-};
-
 // Video
 const ScriptFunctionRow VIDEO_ROWS[] = {
     {"videoLoad", nullptr, 0},
@@ -88,6 +67,5 @@ const ScriptFunctionRow TEXTURE_FRAMEBUFFER_ROWS[] = {
 const ScriptFunctionList MIDI_FUNCTIONS = makeScriptFunctionList(MIDI_ROWS);
 const ScriptFunctionList HTTP_FUNCTIONS = makeScriptFunctionList(HTTP_ROWS);
 const ScriptFunctionList SOCKET_FUNCTIONS = makeScriptFunctionList(SOCKET_ROWS);
-const ScriptFunctionList SCREEN_FUNCTIONS = makeScriptFunctionList(SCREEN_ROWS);
 const ScriptFunctionList VIDEO_FUNCTIONS = makeScriptFunctionList(VIDEO_ROWS);
 const ScriptFunctionList TEXTURE_FRAMEBUFFER_FUNCTIONS = makeScriptFunctionList(TEXTURE_FRAMEBUFFER_ROWS);
