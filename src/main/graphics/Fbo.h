@@ -4,6 +4,7 @@
 #pragma once
 
 #include "io/ManagedMemoryObject.h"
+#include "script/ScriptObjectRegistry.h"
 
 #include <cstdint>
 #include <string>
@@ -38,4 +39,6 @@ public:
 
 private:
     std::string name;
+    // Scripts hold framebuffers as raw pointers; a stale one is refused, not followed.
+    ScriptObjectRegistration registration{this, ScriptObjectKind::Fbo};
 };

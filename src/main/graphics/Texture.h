@@ -3,6 +3,8 @@
 // stack, and a default texture fills every unit nothing else is bound to.
 #pragma once
 
+#include "script/ScriptObjectRegistry.h"
+
 #include <cstdint>
 
 // Values are those of the settings and the scripts; each maps to a GL value.
@@ -56,4 +58,8 @@ public:
     static Texture *getDefault();
     // Forgets the default texture when it is this one (it is being destroyed).
     static void forgetDefault(const Texture *texture);
+
+private:
+    // Lets a script's quad that still shows this texture find out it is gone.
+    ScriptObjectRegistration registration{this, ScriptObjectKind::Texture};
 };

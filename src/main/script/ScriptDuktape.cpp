@@ -20,6 +20,8 @@ ScriptDuktape::~ScriptDuktape() {
     if (loaded) {
         free();
     }
+    // Quads a failed load made are held by no loaded script, but by this address.
+    ScriptBindingState::getInstance().scriptTextures.release(this);
 }
 
 bool ScriptDuktape::isSupported() const {
@@ -62,6 +64,9 @@ bool ScriptDuktape::load(bool rollback) {
     if (loaded) {
         free();
     }
+    // What an attempt that failed before this one made is nobody's any more.
+    ScriptBindingState::getInstance().scriptTextures.release(this);
+    ScriptHolderScope holder(this);
     if (!preLoadCode.empty() && !evalCode(preLoadCode)) {
         return failed(rollback, progress);
     }
@@ -87,6 +92,8 @@ void ScriptDuktape::free() {
     if (!postFreeCode.empty()) {
         evalCode(postFreeCode);
     }
+    // Only this script's holds go: quads that other scripts still use stay.
+    ScriptBindingState::getInstance().scriptTextures.release(this);
     ScriptEngineDuktape::getInstance()->garbageCollect();
     loaded = false;
     LOG_DEBUG("Deinitialized script. file:'%s', pointer:%p", getFilePath().c_str(), static_cast<void *>(this));
@@ -96,6 +103,7 @@ bool ScriptDuktape::evalCode(const std::string &code) {
     if (code.empty()) {
         return true;
     }
+    ScriptHolderScope holder(this);
     if (ScriptEngineDuktape::getInstance()->evalString(code)) {
         return true;
     }

@@ -107,8 +107,9 @@ bool ScriptEngineDuktape::exit() {
     return true;
 }
 
+// The quads scripts hold are not released here: each script lets go of its own when
+// it is freed (ScriptDuktape::free), so one script's release never takes another's.
 void ScriptEngineDuktape::garbageCollect() {
-    ScriptBindingState::getInstance().releaseScriptTextures();
     if (!isOpen("garbageCollect")) {
         return;
     }

@@ -27,6 +27,8 @@ const char *getScriptObjectKindName(ScriptObjectKind kind) {
         return "socket";
     case ScriptObjectKind::SyncTrack:
         return "sync track";
+    case ScriptObjectKind::Texture:
+        return "texture";
     }
     return "unknown";
 }

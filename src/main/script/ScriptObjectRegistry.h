@@ -16,6 +16,7 @@ enum class ScriptObjectKind : uint32_t {
     Model,
     Socket,
     SyncTrack,
+    Texture,
 };
 
 const char *getScriptObjectKindName(ScriptObjectKind kind);

@@ -184,25 +184,26 @@ TEST_F(ScriptHeapTest, OverwrittenBindingStaysOverwritten) {
     EXPECT_EQ(valueOf("throwStdException"), "null");
 }
 
-TEST_F(ScriptHeapTest, GarbageCollectReleasesScriptTexturesAndExitReleasesGraphics) {
+TEST_F(ScriptHeapTest, GarbageCollectKeepsScriptTexturesAndExitReleasesGraphics) {
     ScriptBindingState &state = ScriptBindingState::getInstance();
     int released = 0;
     auto counted = [&released](auto) { released++; };
-    state.scriptTextures.push_back(std::shared_ptr<TexturedQuad>(nullptr, counted));
-    state.scriptTextures.push_back(std::shared_ptr<TexturedQuad>(nullptr, counted));
     state.scriptText = std::shared_ptr<Text>(nullptr, counted);
     state.immediateModeMesh = std::shared_ptr<Mesh>(nullptr, counted);
+    // Quads scripts hold are released by the scripts' own release, not by a collection.
+    int quadsBefore = static_cast<int>(state.scriptTextures.size());
+    state.scriptTextures.add(std::shared_ptr<TexturedQuad>(nullptr, counted), nullptr);
 
     ASSERT_TRUE(engine->evalString("var kept = {a: [1, 2, 3]}; (function() { var garbage = []; "
                                    "for (var i = 0; i < 1000; i++) garbage.push({i: i}); })();"));
     engine->garbageCollect();
-    EXPECT_EQ(released, 2);
-    EXPECT_TRUE(state.scriptTextures.empty());
+    EXPECT_EQ(released, 0);
+    EXPECT_EQ(static_cast<int>(state.scriptTextures.size()), quadsBefore + 1);
     EXPECT_EQ(valueOf("kept.a.length"), "3");
 
-    state.scriptTextures.push_back(std::shared_ptr<TexturedQuad>(nullptr, counted));
     EXPECT_TRUE(engine->exit());
-    EXPECT_EQ(released, 5);
+    EXPECT_EQ(released, 3);
+    EXPECT_EQ(state.scriptTextures.size(), 0u);
     EXPECT_EQ(state.scriptText, nullptr);
     EXPECT_EQ(state.immediateModeMesh, nullptr);
     EXPECT_EQ(static_cast<ScriptEngineDuktape *>(engine)->getContext(), nullptr);

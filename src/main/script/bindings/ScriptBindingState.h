@@ -5,10 +5,12 @@
 // context still exists (not by static destruction after it is gone).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <list>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,13 +19,53 @@ class Mesh;
 class Text;
 class TexturedQuad;
 
+// The quads made by imageLoadImage, videoLoad and fboInit, each with the scripts that
+// hold it: the one whose code made it and every one that has passed it to a function
+// since. Scripts never free quads; freeing a script lets go of its holds, and a quad
+// goes when no script holds it any more. Quads made while no script file runs (code
+// evaluated directly in the heap) are held by the engine and go at its exit. So a
+// helper script that is freed or reloaded takes only its own quads along, never those
+// that other scripts still draw.
+class ScriptTextureSet {
+public:
+    // `holder` is the script the quad is made for (none: the engine).
+    void add(std::shared_ptr<TexturedQuad> quad, const void *holder);
+    // A script uses a quad of the set; it holds it from now on. Quads outside the set
+    // are left alone.
+    void hold(const TexturedQuad *quad, const void *holder);
+    // Lets go of every hold of `holder`; the quads no one holds any more are released.
+    void release(const void *holder);
+    void clear();
+    bool contains(const TexturedQuad *quad) const { return entries.count(quad) != 0; }
+    size_t size() const { return entries.size(); }
+
+private:
+    struct Entry {
+        std::shared_ptr<TexturedQuad> quad;
+        std::vector<const void *> holders;
+    };
+    std::unordered_map<const TexturedQuad *, Entry> entries;
+};
+
+// The script whose code runs now, for the quads it makes and uses: script files push
+// themselves while they load, free and run code (innermost wins, since evalFile nests).
+class ScriptHolderScope {
+public:
+    explicit ScriptHolderScope(const void *script);
+    ~ScriptHolderScope();
+    ScriptHolderScope(const ScriptHolderScope &) = delete;
+    ScriptHolderScope &operator=(const ScriptHolderScope &) = delete;
+
+    // None when no script file runs.
+    static const void *current();
+};
+
 class ScriptBindingState {
 public:
     static ScriptBindingState &getInstance();
 
-    // Quads made by imageLoadImage, videoLoad and fboInit; kept alive until the
-    // engine's garbageCollect or exit, since scripts never free them.
-    std::vector<std::shared_ptr<TexturedQuad>> scriptTextures;
+    // Quads handed to scripts, with the scripts that hold them.
+    ScriptTextureSet scriptTextures;
     // The text object that every text function configures and draws.
     std::shared_ptr<Text> scriptText;
     // The mesh that glBegin ... glEnd fill and draw.
@@ -38,8 +80,6 @@ public:
     // Pending script HTTP requests in start order; each task hands its call back here.
     std::list<std::future<std::shared_ptr<CurlCall>>> curlFutures;
 
-    // Drops the quads handed to scripts.
-    void releaseScriptTextures();
     // Drops every object that holds GL resources (the quads, the text, the meshes).
     void releaseGraphics();
 

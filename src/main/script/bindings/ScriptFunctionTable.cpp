@@ -29,7 +29,8 @@ const Stretch GLOBAL_ORDER[] = {
     {ScriptFunctionGroup::Media, &VIDEO_FUNCTIONS},
     {ScriptFunctionGroup::Media, &IMAGE_FUNCTIONS},
     {ScriptFunctionGroup::Utility, &UTILITY_SCENE_TIME_FUNCTIONS},
-    {ScriptFunctionGroup::Media, &TEXTURE_FRAMEBUFFER_FUNCTIONS},
+    {ScriptFunctionGroup::Media, &TEXTURE_FUNCTIONS},
+    {ScriptFunctionGroup::Media, &FBO_FUNCTIONS},
     {ScriptFunctionGroup::Utility, &UTILITY_MATH_FUNCTIONS},
 };
 

@@ -65,6 +65,10 @@ extern const ScriptFunctionList SYNC_EDITOR_FUNCTIONS;  // syncEditorSetRowsPerB
 // ScriptFunctionsMedia.cpp
 extern const ScriptFunctionList AUDIO_FUNCTIONS;  // audioLoad ... audioStop
 extern const ScriptFunctionList IMAGE_FUNCTIONS;  // imageLoadImage
+// ScriptFunctionsTexture.cpp
+extern const ScriptFunctionList TEXTURE_FUNCTIONS;  // setTextureSizeToScreenSize ... drawTexture
+// ScriptFunctionsFbo.cpp
+extern const ScriptFunctionList FBO_FUNCTIONS;  // fboInit ... fboUnbindTextures
 // ScriptFunctionsMesh.cpp
 extern const ScriptFunctionList MESH_FUNCTIONS;  // meshNew ... meshAddNormal
 // ScriptFunctionsScene.cpp
@@ -80,4 +84,3 @@ extern const ScriptFunctionList MIDI_FUNCTIONS;
 extern const ScriptFunctionList HTTP_FUNCTIONS;
 extern const ScriptFunctionList SOCKET_FUNCTIONS;
 extern const ScriptFunctionList VIDEO_FUNCTIONS;
-extern const ScriptFunctionList TEXTURE_FRAMEBUFFER_FUNCTIONS;

@@ -40,32 +40,9 @@ const ScriptFunctionRow VIDEO_ROWS[] = {
     {"videoDraw", nullptr, 0},
 };
 
-// Textured quads, framebuffers
-const ScriptFunctionRow TEXTURE_FRAMEBUFFER_ROWS[] = {
-    {"setTextureSizeToScreenSize", nullptr, 0},
-    {"setTextureCenterAlignment", nullptr, 0},
-    {"setTexturePerspective3d", nullptr, 0},
-    {"setTextureRotation", nullptr, 0},
-    {"setTextureUnitTexture", nullptr, 0},
-    {"setTextureScale", nullptr, 0},
-    {"setTexturePosition", nullptr, 0},
-    {"setTextureColor", nullptr, 0},
-    {"drawTexture", nullptr, 0},
-    {"fboInit", nullptr, 0},
-    {"fboBind", nullptr, 0},
-    {"fboUnbind", nullptr, 0},
-    {"fboGenerateFramebuffer", nullptr, 0},
-    {"fboGetWidth", nullptr, 0},
-    {"fboGetHeight", nullptr, 0},
-    {"fboUpdateViewport", nullptr, 0},
-    {"fboBindTextures", nullptr, 0},
-    {"fboUnbindTextures", nullptr, 0},
-};
-
 }  // namespace
 
 const ScriptFunctionList MIDI_FUNCTIONS = makeScriptFunctionList(MIDI_ROWS);
 const ScriptFunctionList HTTP_FUNCTIONS = makeScriptFunctionList(HTTP_ROWS);
 const ScriptFunctionList SOCKET_FUNCTIONS = makeScriptFunctionList(SOCKET_ROWS);
 const ScriptFunctionList VIDEO_FUNCTIONS = makeScriptFunctionList(VIDEO_ROWS);
-const ScriptFunctionList TEXTURE_FRAMEBUFFER_FUNCTIONS = makeScriptFunctionList(TEXTURE_FRAMEBUFFER_ROWS);
