@@ -39,7 +39,12 @@ Sync.getSyncValue = function(name) {
         loggerWarning("Sync track not found '" + name + "'");
         return 0;
     }
-    return syncEditorGetTrackCurrentValue(definition.ref.ptr);
+    return Sync.trackValue(definition);
+};
+
+// A track without data (no sync files and no editor) has no engine track: it reads 0.
+Sync.trackValue = function(definition) {
+    return definition.ref.ptr === void null ? 0 : syncEditorGetTrackCurrentValue(definition.ref.ptr);
 };
 
 Sync.callSyncFunction = function(ownFunction, sharedFunction, animation) {
@@ -68,7 +73,7 @@ Sync.calculateAnimationSync = function(time, animation) {
     }
     animation.sync.progress = 0;
     if (definition.ref !== void null) {
-        animation.sync.progress = syncEditorGetTrackCurrentValue(definition.ref.ptr);
+        animation.sync.progress = Sync.trackValue(definition);
         if (!definition.started && definition.syncStartFunction !== void null) {
             Sync.runCode(definition.syncStartFunction, animation);
             definition.started = true;
