@@ -62,6 +62,8 @@ TEST_F(ScriptLibraryPlayerAnimationTest, AFailingDefinitionLeavesTheStacksAsThey
     startPlayer();
     writeProjectFile("marked.fs", "#version 330 core\nuniform float marker;\nout vec4 c;\n"
                                   "void main() { c = vec4(marker); }\n");
+    // With the framebuffer functions, the scene also draws into its own framebuffer,
+    // bound when the definition throws.
     const bool withFbo = hasGlobalFunction("fboInit") && hasGlobalFunction("fboBind");
     js(std::string("var loader = new Loader(); loader.setScene('s', {'useFbo': ") + (withFbo ? "true" : "false") +
        "});"
@@ -89,9 +91,6 @@ TEST_F(ScriptLibraryPlayerAnimationTest, AFailingDefinitionLeavesTheStacksAsThey
     GLint framebufferAfter = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebufferAfter);
     EXPECT_EQ(framebufferAfter, framebuffer);
-    if (!withFbo) {
-        GTEST_SKIP() << "needs fboInit and fboBind for the scene's own framebuffer";
-    }
 }
 
 TEST_F(ScriptLibraryPlayerAnimationTest, AnImageIsDrawnWhereItsKeyframesPutItAtTheTime) {
