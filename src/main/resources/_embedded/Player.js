@@ -111,11 +111,18 @@ Player.DRAW = {
 // Keyframe interpolation shared by every list: the values start from the defaults and the
 // first keyframe; each keyframe that has started moves them towards its own values over its own
 // span. `syncFlag` names the sync flag that lets the sync progress drive the time instead.
+// Every active definition runs this for each of its lists every frame, so it is written for
+// the interpreter: plain numbers skip the code check, and the interpolation (the engine's
+// linear one: p clamped to 0..1, a p that is not a number counting as 0) is done in place
+// instead of through a native call per value.
 Player.prototype.calculateKeyframes = function(time, definition, keyframes, valueKeys, defaults, syncFlag) {
     var result = {};
+    var count = valueKeys.length;
     var k;
-    for (k = 0; k < valueKeys.length; k++) {
-        result[valueKeys[k]] = defaults[valueKeys[k]];
+    var key;
+    for (k = 0; k < count; k++) {
+        key = valueKeys[k];
+        result[key] = defaults[key];
     }
     if (keyframes === void null || keyframes.length === 0) {
         return result;
@@ -123,10 +130,14 @@ Player.prototype.calculateKeyframes = function(time, definition, keyframes, valu
     var evaluate = Utils.evaluateVariable;
     var first = keyframes[0];
     var value;
-    for (k = 0; k < valueKeys.length; k++) {
-        value = evaluate(definition, first[valueKeys[k]]);
+    for (k = 0; k < count; k++) {
+        key = valueKeys[k];
+        value = first[key];
+        if (typeof value === "string") {
+            value = evaluate(definition, value);
+        }
         if (value !== void null) {
-            result[valueKeys[k]] = value;
+            result[key] = value;
         }
     }
     var effectiveTime = time;
@@ -137,17 +148,28 @@ Player.prototype.calculateKeyframes = function(time, definition, keyframes, valu
         }
         effectiveTime = definition.start + definition.duration * sync.progress;
     }
-    var lerp = interpolate;
-    for (var i = 0; i < keyframes.length; i++) {
+    // The first keyframe moves the values to its own: they are already there.
+    for (var i = 1; i < keyframes.length; i++) {
         var keyframe = keyframes[i];
         if (!(keyframe.start <= effectiveTime)) {
             continue;
         }
         var p = (effectiveTime - keyframe.start) / keyframe.duration;
-        for (k = 0; k < valueKeys.length; k++) {
-            value = evaluate(definition, keyframe[valueKeys[k]]);
+        if (!(p > 0)) {
+            continue;
+        }
+        if (p > 1) {
+            p = 1;
+        }
+        for (k = 0; k < count; k++) {
+            key = valueKeys[k];
+            value = keyframe[key];
+            if (typeof value === "string") {
+                value = evaluate(definition, value);
+            }
             if (value !== void null) {
-                result[valueKeys[k]] = lerp(p, result[valueKeys[k]], value);
+                var from = result[key];
+                result[key] = p === 1 ? value : from + (value - from) * p;
             }
         }
     }
