@@ -189,10 +189,10 @@ Scene.prototype.processAnimation = function() {
 
 // The input wrapper comes with its own script; before it is there nothing can ask to exit.
 Scene.userAskedToExit = function() {
-    if (typeof Input !== "function") {
+    var input = typeof Input === "function" ? new Input() : (typeof Input === "object" ? Input : null);
+    if (input === null || typeof input.pollEvents !== "function" || typeof input.isUserExit !== "function") {
         return false;
     }
-    var input = new Input();
     input.pollEvents();
     return !!input.isUserExit();
 };
