@@ -1,227 +1,222 @@
-// The example demo. The engine evaluates this file after "var Demo = function() {}"
-// and then Effect.init("Demo"); every frame it calls Effect.run("Demo"), which draws
-// into the engine's main output framebuffer (the canvas of "script.json", shown
-// letterboxed in the window). script.json beside this file sets the title, the length
-// and the colour every frame starts from ("graphics.clearColor").
+// The example demo, built on the script library: the demo only describes its scene in
+// init, as animation definitions with keyframes, and the library's Loader prepares
+// them and its Player draws them every frame, timed to the music ("music.ogg", named by
+// script.json, which also gives the length and the colour every frame starts from).
 //
-// The scene: a slowly turning field of light drawn by one fragment shader through
-// the WebGL-style context `gl` that the engine creates for every demo. It pulses with
-// the music ("music.ogg", named by script.json, which also gives the demo its length
-// and drives the clock): the engine's spectrum of the music is the image "fft0", a
-// 256 x 16 float texture whose top row is the newest; the shader reads it for the
-// bars along the bottom and for the glow.
+// What it shows, in drawing order (layers):
+// 1. a slowly turning field of light drawn by a shader program from shaders/, pulsing
+//    with the music: the engine's spectrum of the music is the image "fft0", a 256 x 16
+//    float texture whose top row is the newest, read for the glow and for the bars along
+//    the bottom. Where framebuffers and textured quads are available it is a chain of
+//    two shader passes (the field, then a bloom over it) drawn into framebuffers and
+//    shown from the last one;
+// 2. a model on a pedestal lit by a spot light that casts shadows;
+// 3. a white flash on every beat, an image whose colour follows a sync pattern;
+// 4. the title and a credits line in DejaVu Sans, fading in and out.
+//
+// Sync: the patterns "beat" (every half second at 120 beats per minute) and "bar" drive
+// the flash and the bloom; the GNU Rocket tracks in sync/ (edit them live with the
+// editor in tool mode) drive the field's zoom, hue and flash. Without the track files
+// every track reads 0, so each value has a resting point.
 //
 // The music was made with sox: sixteen plucked notes of half a second (A2 E3 A3 C4 E4
 // C4 A3 E3 F2 C3 F3 A3 C4 A3 F3 C3) over a falling-sine kick on every note, mixed and
 // encoded with "sox mix.wav -C 1 music.ogg".
 
-var PLASMA_VERTEX_SHADER = [
-    "#version 330 core",
-    "layout(location = 0) in vec2 position;",
-    "out vec2 uv;",
-    "void main() {",
-    "    uv = position;",
-    "    gl_Position = vec4(position, 0.0, 1.0);",
-    "}"
-].join("\n");
-
-var PLASMA_FRAGMENT_SHADER = [
-    "#version 330 core",
-    "in vec2 uv;",
-    "out vec4 fragColor;",
-    "uniform float time;",
-    "uniform float aspectRatio;",
-    "uniform float fade;",
-    "uniform float zoom;",
-    "uniform float hue;",
-    "uniform float flash;",
-    "uniform sampler2D spectrum;",
-    "// The newest spectrum row; the first half of its columns runs from 0 Hz up.",
-    "float level(float x) {",
-    "    return texture(spectrum, vec2(x * 0.5, 1.0 - 0.5 / 16.0)).r;",
-    "}",
-    "void main() {",
-    "    vec2 p = uv * vec2(aspectRatio, 1.0) * zoom;",
-    "    float v = sin(p.x + time) + sin(p.y * 1.3 - time * 0.7)",
-    "            + sin(length(p + vec2(sin(time * 0.3), cos(time * 0.4)) * 2.0) * 2.0 - time);",
-    "    vec3 colour = 0.45 + 0.35 * cos(vec3(0.0, 0.6, 1.2) + hue + v * 1.2 + time * 0.2);",
-    "    float bass = level(0.01);",
-    "    colour *= 0.6 + 1.6 * bass;",
-    "    float x = uv.x * 0.5 + 0.5;",
-    "    float bar = level(pow(floor(x * 64.0) / 64.0, 2.0));",
-    "    float height = uv.y * 0.5 + 0.5;",
-    "    if (height < bar * 0.6) {",
-    "        colour = mix(colour, vec3(1.0, 0.8, 0.3), 0.8);",
-    "    }",
-    "    fragColor = vec4((colour * vec3(0.5, 0.7, 1.0) + flash * 0.35) * fade, 1.0);",
-    "}"
-].join("\n");
+// Textured quads and framebuffers come with their own script functions; where the
+// engine has none yet, the field is drawn in one pass straight to the screen and the
+// flash image is left out.
+var QUADS_AVAILABLE = typeof drawTexture === "function" && typeof fboInit === "function";
 
 var SPECTRUM_UNIT = 5;
-
-function compileShader(type, source) {
-    var shader = gl.createShader(type);
-    gl.shaderSource(shader, source);
-    gl.compileShader(shader);
-    if (!gl.getShaderParameter(shader, gl.COMPILE_STATUS)) {
-        throw new Error("Example shader does not compile: " + gl.getShaderInfoLog(shader));
-    }
-    return shader;
-}
-
-// Sync tracks of the GNU Rocket sync tracker, in sync/ as ".track" files (edit them
-// live with the editor in tool mode): the plasma's zoom and hue move with the bars and
-// "plasma:flash" pulses on every beat. Without the files every track reads 0, so each
-// value has a resting point added.
-var SYNC_UNIFORMS = [
-    {track: "plasma:zoom", uniform: "zoom", rest: 3.0},
-    {track: "plasma:hue", uniform: "hue", rest: 0.0},
-    {track: "plasma:flash", uniform: "flash", rest: 0.0}
-];
-
-function initSyncTracks(demo) {
-    demo.syncUniforms = SYNC_UNIFORMS.map(function(entry) {
-        return {
-            track: syncEditorGetTrack(entry.track),
-            location: gl.getUniformLocation(demo.program, entry.uniform),
-            rest: entry.rest
-        };
-    });
-}
-
-function setSyncUniforms(demo) {
-    demo.syncUniforms.forEach(function(entry) {
-        var value = entry.track.ptr ? syncEditorGetTrackCurrentValue(entry.track.ptr) : 0.0;
-        gl.uniform1f(entry.location, value === 0.0 ? entry.rest : value);
-    });
-}
-
-// The pedestal scene: a model lit by a spot light that casts shadows, drawn over the
-// plasma through the engine's model, camera, light and uniform functions. The player
-// draws every frame once more from the light into its shadow map before the frame
-// itself, with the light's camera active: the scene draws the same in both passes, and
-// the camera is set once, here, so that it is the eye's camera that keeps it.
+var PREVIOUS_PASS_UNIT = 6;
+var TITLE_FONT = "DejaVuSans.ttf";
 var SCENE_MODEL = "models/pedestal.obj";
+// Definitions without times would chain one after another: each of these gives its own,
+// lasting past the end of the demo.
+var FOREVER = 9999;
 
-function initScene(demo) {
-    demo.pedestal = loadObject(SCENE_MODEL);
-    setCameraPerspective(0.8, Settings.demo.graphics.aspectRatio, 0.1, 100);
-    setCameraPosition(3.5, 5, 8.5);
-    setCameraLookAt(0, 0.5, 0);
-    setCameraUpVector(0, 1, 0);
-    lightSetType(0, 3);
-    lightSetPosition(0, -4, 7, -3);
-    lightSetDirection(0, 4, -7, 3);
-    lightSetAmbientColor(0, 64, 64, 77, 255);
-    lightSetDiffuseColor(0, 255, 240, 215, 255);
-    lightSetGenerateShadowMap(0, 1);
-    lightSetOn(0);
+// Demo time at which everything fades: in over the first second, out over the last.
+function demoFade() {
+    var time = getSceneTimeFromStart();
+    var length = Settings.demo.length;
+    return interpolateSmoothStep(Math.min(time, length - time), 0.0, 1.0);
 }
 
-function drawScene(demo) {
-    if (!demo.pedestal.ptr) {
-        return;
-    }
-    setPerspective3d(1);
-    activateShaderProgram("Default");
-    glUniformi(getUniformLocation("drawShadows"), 1);
-    glUniformi(getUniformLocation("shadow10"), 10);
-    drawObject(demo.pedestal.ptr);
-    disableShaderProgram(getShaderProgramFromMemory("Default").ptr);
-    setPerspective3d(0);
+// A track's value, or its resting point while the track reads 0.
+function trackOr(name, rest) {
+    var value = Sync.getSyncValue(name);
+    return value === 0 ? rest : value;
 }
 
-Demo.prototype.init = function() {
-    this.program = gl.createProgram();
-    gl.attachShader(this.program, compileShader(gl.VERTEX_SHADER, PLASMA_VERTEX_SHADER));
-    gl.attachShader(this.program, compileShader(gl.FRAGMENT_SHADER, PLASMA_FRAGMENT_SHADER));
-    gl.linkProgram(this.program);
-    if (!gl.getProgramParameter(this.program, gl.LINK_STATUS)) {
-        throw new Error("Example program does not link: " + gl.getProgramInfoLog(this.program));
-    }
-    this.timeLocation = gl.getUniformLocation(this.program, "time");
-    this.aspectRatioLocation = gl.getUniformLocation(this.program, "aspectRatio");
-    this.fadeLocation = gl.getUniformLocation(this.program, "fade");
-    initSyncTracks(this);
-    this.spectrumLocation = gl.getUniformLocation(this.program, "spectrum");
-    // The texture object's "id" is the texture's OpenGL name.
-    this.spectrum = { _id: imageLoadImage("fft0").id };
-    initScene(this);
+// One triangle larger than the screen covers every pixel of the target.
+var fullScreen = {};
 
-    // One triangle larger than the screen covers every pixel of the canvas.
-    this.vertexArray = gl.createVertexArray();
-    gl.bindVertexArray(this.vertexArray);
-    this.vertexBuffer = gl.createBuffer();
-    gl.bindBuffer(gl.ARRAY_BUFFER, this.vertexBuffer);
+function initFullScreen() {
+    fullScreen.vertexArray = gl.createVertexArray();
+    gl.bindVertexArray(fullScreen.vertexArray);
+    fullScreen.buffer = gl.createBuffer();
+    gl.bindBuffer(gl.ARRAY_BUFFER, fullScreen.buffer);
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
     gl.enableVertexAttribArray(0);
     gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
     gl.bindVertexArray(null);
-    initTitleText();
-    loggerInfo("Example demo initialised");
-};
+    // The texture object's "id" is the texture's OpenGL name.
+    fullScreen.spectrum = {_id: imageLoadImage("fft0").id};
+}
 
-// With postInit and run of its own the demo drives its frames itself instead of
-// handing them to the library's scene loader and player.
-Demo.prototype.postInit = function() {
-};
-
-Demo.prototype.run = function() {
-    // Demo time in seconds: it follows pauses and seeks (Ctrl+1/2/3 in tool mode).
-    var time = getSceneTimeFromStart();
-    // Fade in over the first second and out over the last one.
-    var length = Settings.demo.length;
-    var fade = interpolateSmoothStep(Math.min(time, length - time), 0.0, 1.0);
-    // In 2D the depth test is off, so the plasma leaves the depth (and the shadow map) alone.
-    setPerspective3d(0);
-    gl.useProgram(this.program);
-    gl.uniform1f(this.timeLocation, time);
-    gl.uniform1f(this.aspectRatioLocation, Settings.demo.graphics.aspectRatio);
-    gl.uniform1f(this.fadeLocation, fade);
-    setSyncUniforms(this);
-    // A unit of its own: the engine keeps its default texture on the first units.
-    gl.activeTexture(gl.TEXTURE0 + SPECTRUM_UNIT);
-    gl.bindTexture(gl.TEXTURE_2D, this.spectrum);
+function bindTexture(unit, texture) {
+    gl.activeTexture(gl.TEXTURE0 + unit);
+    gl.bindTexture(gl.TEXTURE_2D, texture);
     gl.activeTexture(gl.TEXTURE0);
-    gl.uniform1i(this.spectrumLocation, SPECTRUM_UNIT);
-    gl.bindVertexArray(this.vertexArray);
+}
+
+// Draws one pass of the field with the program that its definition bound. In 2D the
+// depth test is off, so the field leaves the depth (and the shadow map) alone.
+function drawFieldPass(animation) {
+    setPerspective3d(0);
+    bindTexture(SPECTRUM_UNIT, fullScreen.spectrum);
+    if (animation.shader.programName === "glow") {
+        // Asked once: every image load makes a new quad.
+        if (fullScreen.previousPass === undefined) {
+            fullScreen.previousPass = {_id: imageLoadImage("field_pass_0.color.fbo").id};
+        }
+        bindTexture(PREVIOUS_PASS_UNIT, fullScreen.previousPass);
+    }
+    gl.bindVertexArray(fullScreen.vertexArray);
     gl.drawArrays(gl.TRIANGLES, 0, 3);
     gl.bindVertexArray(null);
-    gl.useProgram(null);
-    drawScene(this);
-    drawTitleText(time, fade);
-};
-
-Demo.prototype.deinit = function() {
-    gl.deleteBuffer(this.vertexBuffer);
-    gl.deleteVertexArray(this.vertexArray);
-    gl.deleteProgram(this.program);
-};
-
-// Title text: the demo's title and a credits line in DejaVu Sans (DejaVuSans.ttf beside
-// this file, with its licence), drawn over the plasma with the engine's text functions.
-// They fade with the picture; the title rises slowly into place.
-var TITLE_FONT = "DejaVuSans.ttf";
-
-function initTitleText() {
-    setTextFont(TITLE_FONT);
 }
 
-function drawTextLine(text, x, y, size, alpha) {
-    setTextPerspective3d(0);
-    setTextRotation(0, 0, 0);
-    setTextSize(size, size, 1);
-    setTextPosition(x, y, 0);
-    setTextColor(255, 255, 255, 255 * alpha);
-    setDrawTextString(text);
-    drawText();
+var FIELD_SHADER = {
+    "name": ["shaders/plasma.vs", "shaders/plasma.fs"],
+    "programName": "plasma",
+    "variable": [
+        {"name": "aspectRatio", "value": "{ return [Settings.demo.graphics.aspectRatio]; }"},
+        {"name": "fade", "value": "{ return [demoFade()]; }"},
+        {"name": "zoom", "value": "{ return [trackOr('plasma:zoom', 3.0)]; }"},
+        {"name": "hue", "value": "{ return [trackOr('plasma:hue', 0.0)]; }"},
+        {"name": "flash", "value": "{ return [trackOr('plasma:flash', 0.0)]; }"},
+        {"name": "spectrum", "type": "int", "value": [SPECTRUM_UNIT]}
+    ]
+};
+
+var GLOW_SHADER = {
+    "name": ["shaders/plasma.vs", "shaders/glow.fs"],
+    "programName": "glow",
+    "variable": [
+        {"name": "previousPass", "type": "int", "value": [PREVIOUS_PASS_UNIT]},
+        {"name": "pulse", "value": "{ return [animation.sync.progress > 0 ? 1.0 - animation.sync.progress : 0.0]; }"}
+    ]
+};
+
+function fieldDefinitions() {
+    if (!QUADS_AVAILABLE) {
+        return [{"layer": 1, "start": 0, "duration": FOREVER, "shader": FIELD_SHADER,
+            "runFunction": "{ drawFieldPass(animation); }"}];
+    }
+    // Each pass draws into its own framebuffer ("field_pass_0", then "field"); the last
+    // one is then shown over the whole canvas.
+    return [
+        {"layer": 1, "start": 0, "duration": FOREVER, "shader": [FIELD_SHADER, GLOW_SHADER],
+            "passToFbo": {"name": "field"},
+            "sync": {"name": "bar"}, "runFunction": "{ drawFieldPass(animation); }"},
+        {"layer": 1, "start": 0, "duration": FOREVER, "fbo": {"name": "field", "action": "draw"}}
+    ];
 }
 
-function drawTitleText(time, fade) {
+// The pedestal: drawn through the engine's default program with its shadow lookup on.
+// The player draws every frame once more from the light into its shadow map, with the
+// light's camera active, so the camera is set once, in init, and never from a
+// definition: the eye's camera keeps it.
+function modelDefinition() {
+    return {
+        "layer": 2, "start": 0, "duration": FOREVER, "object": SCENE_MODEL,
+        "shader": {
+            "name": ["_embedded/default.vs", "_embedded/default.fs"], "programName": "Default",
+            "variable": [
+                {"name": "drawShadows", "type": "int", "value": [1]},
+                {"name": "shadow10", "type": "int", "value": [10]}
+            ]
+        },
+        // The model turns a quarter round over the demo.
+        "angle": [{"degreesY": 0, "x": 0, "y": 1, "z": 0, "start": 0, "duration": 0},
+                  {"degreesY": 90, "start": 0, "duration": 8}]
+    };
+}
+
+function initCameraAndLight() {
+    var camera = new Camera();
+    camera.setPerspective(0.8, Settings.demo.graphics.aspectRatio, 0.1, 100);
+    camera.setPosition(3.5, 5, 8.5);
+    camera.setLookAt(0, 0.5, 0);
+    camera.setUpVector(0, 1, 0);
+    var light = new Light(0);
+    light.setType(Light.type.SPOT);
+    light.setPosition(-4, 7, -3);
+    light.setDirection(4, -7, 3);
+    light.setAmbientColor(64, 64, 77, 255);
+    light.setDiffuseColor(255, 240, 215, 255);
+    light.setGenerateShadowMap(true);
+    light.enable();
+}
+
+// A flash over the whole canvas on every beat: with sync, the colour keyframes span the
+// definition's whole time and the beat's progress chooses the point within them; between
+// beats (progress 0) the first keyframe, transparent, holds.
+function flashDefinition() {
+    return {
+        "layer": 3, "start": 0, "duration": FOREVER, "image": "_embedded/defaultWhite.png",
+        "sync": {"name": "beat"},
+        "color": [{"a": 0, "start": 0, "duration": 0}, {"a": 60, "start": 0, "duration": 0},
+                  {"a": 0, "start": 0, "duration": FOREVER}]
+    };
+}
+
+function titleDefinitions() {
     var canvas = Settings.demo.graphics;
     var width = canvas.canvasWidth || 1920;
     var height = canvas.canvasHeight || 1080;
-    var rise = interpolateSmoothStep(Math.min(time / 2.0, 1.0), 0.0, 1.0);
-    drawTextLine("Engine example", width / 2, height * (0.5 + 0.08 * rise), 2.0, fade);
-    drawTextLine("plasma, sync tracks and text", width / 2, height * 0.42, 0.8, fade * rise);
+    var length = Settings.demo.length;
+    var fade = [{"a": 0, "start": 0, "duration": 0}, {"a": 255, "start": 0, "duration": 1},
+                {"a": 0, "start": length - 1, "duration": 1}];
+    return [
+        {"layer": 4, "start": 0, "duration": FOREVER, "text": {"string": "Engine example", "name": TITLE_FONT},
+            "scale": [{"uniform2d": 2.0}],
+            "position": [{"x": width / 2, "y": height * 0.5, "start": 0, "duration": 0},
+                         {"y": height * 0.58, "start": 0, "duration": 2}],
+            "color": fade},
+        {"layer": 4, "start": 1, "duration": FOREVER,
+            "text": {"string": "plasma, sync tracks and text", "name": TITLE_FONT},
+            "scale": [{"uniform2d": 0.8}],
+            "position": [{"x": width / 2, "y": height * 0.42}],
+            "color": [{"a": 0, "start": 1, "duration": 0}, {"a": 255, "start": 1, "duration": 1},
+                      {"a": 0, "start": length - 1, "duration": 1}]}
+    ];
 }
+
+Demo.prototype.init = function() {
+    Sync.addSync([
+        {"name": "beat", "start": 0, "duration": 0.5, "pattern": [{"duration": 0.25}]},
+        {"name": "bar", "start": 0, "duration": 2, "pattern": [{"duration": 0.5}]},
+        {"name": "plasma:zoom", "type": "rocket"},
+        {"name": "plasma:hue", "type": "rocket"},
+        {"name": "plasma:flash", "type": "rocket"}
+    ]);
+    initFullScreen();
+    initCameraAndLight();
+    this.loader.setScene("main", {"useFbo": false});
+    this.loader.addAnimation(fieldDefinitions());
+    this.loader.addAnimation(modelDefinition());
+    if (QUADS_AVAILABLE) {
+        this.loader.addAnimation(flashDefinition());
+    }
+    this.loader.addAnimation(titleDefinitions());
+    loggerInfo("Example demo initialised");
+};
+
+Demo.prototype.deinit = function() {
+    this.loader.deinitAnimation();
+    gl.deleteBuffer(fullScreen.buffer);
+    gl.deleteVertexArray(fullScreen.vertexArray);
+};

@@ -1,1 +1,29 @@
-// Compiled-in script library: Camera.js. Its content arrives with the script engine.
+// Camera: a script object over the engine's active camera. It holds nothing itself.
+
+var Camera = function() {
+};
+
+Camera.prototype.setPerspective = function(fov, aspect, near, far) {
+    setCameraPerspective(fov, aspect, near, far);
+};
+
+Camera.prototype.setPosition = function(x, y, z) {
+    setCameraPosition(x, y, z);
+};
+
+Camera.prototype.setLookAt = function(x, y, z) {
+    setCameraLookAt(x, y, z);
+};
+
+Camera.prototype.setUpVector = function(x, y, z) {
+    setCameraUpVector(x, y, z);
+};
+
+// Kept so that old camera definitions that follow objects still run.
+Camera.prototype.setPositionObject = function() {
+    loggerDebug("setPositionObject not implemented");
+};
+
+Camera.prototype.setTargetObject = function() {
+    loggerDebug("setTargetObject not implemented");
+};

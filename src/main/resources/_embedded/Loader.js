@@ -1,6 +1,6 @@
 // Loader: the scenes of a demo, the timeline that says when and in which layer each scene is
-// shown, and the preparation of every scene before the first frame. Layer texts are zero-padded
-// so that text order equals numeric order. Uses Utils and the engine's logger functions.
+// shown, the resources announced for the loading bar, and the preparation of every scene before
+// the first frame. Layer texts are zero-padded so that text order equals numeric order.
 
 var Loader = function() {
     this.resourceCount = 0;
@@ -52,6 +52,62 @@ Loader.prototype.addSceneToTimeline = function(entries) {
         this.timeline[entry.layer].push(entry);
     }
     this.timeline = this.sortArray(this.timeline);
+};
+
+// A new scene draws, unless told otherwise, into its own framebuffer: bound below every layer
+// it uses and unbound above them. Settings of a scene that exists already are not applied.
+Loader.prototype.setScene = function(name, settings) {
+    if (this.scenes[name] === void null) {
+        var scene = new Scene(name, this);
+        this.scenes[name] = scene;
+        var useFbo = true;
+        if (settings !== void null && settings !== null) {
+            if (settings.useFbo !== void null) {
+                useFbo = settings.useFbo;
+            }
+            if (settings.initFunction !== void null) {
+                scene.initFunction = settings.initFunction;
+            }
+        }
+        if (useFbo === true) {
+            scene.addAnimation([
+                {"start": 0, "duration": 9999, "layer": 0, "fbo": Utils.deepCopyJson(scene.fboStart)},
+                {"start": 0, "duration": 9999, "layer": 99999, "fbo": Utils.deepCopyJson(scene.fboEnd)}
+            ]);
+        }
+    }
+    this.activeScene = this.scenes[name];
+};
+
+Loader.prototype.addAnimation = function(definitions) {
+    if (this.activeScene === void null) {
+        if (this.scenes["Default"] === void null) {
+            this.scenes["Default"] = new Scene("Default", this);
+        }
+        this.activeScene = this.scenes["Default"];
+    }
+    this.activeScene.addAnimation(definitions);
+};
+
+// Each resource name counts once towards the loading bar.
+Loader.prototype.addNotifyResource = function(name) {
+    if (name === void null || this.resourceUniqueList.hasOwnProperty(name)) {
+        return false;
+    }
+    this.resourceCount++;
+    this.resourceUniqueList[name] = false;
+    setResourceCount(1);
+    return true;
+};
+
+Loader.prototype.notifyResourceLoaded = function(name) {
+    if (name === void null || this.resourceUniqueList[name] !== false ||
+            !this.resourceUniqueList.hasOwnProperty(name)) {
+        return false;
+    }
+    this.resourceUniqueList[name] = true;
+    notifyResourceLoaded();
+    return true;
 };
 
 Loader.prototype.processAnimation = function() {

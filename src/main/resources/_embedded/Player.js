@@ -1,11 +1,17 @@
-// Player: draws the active entries of a loader's timeline at the current demo time. It keeps no
-// state between frames. Finished HTTP requests are delivered here, once per drawn frame.
+// Player: draws the active entries of a loader's timeline at the current demo time: for each
+// active scene its active definitions in layer order, keyframes interpolated, sync, shaders and
+// functions applied. It keeps no state between frames; what it writes lives in the definitions.
+// A definition that throws fails the frame, but the matrix stack, the saved GL state, its
+// shader bind and the scene's framebuffer binds are given back first.
 
 var Player = function() {
 };
 
 Player.prototype.drawAnimation = function(loader) {
-    processFutures();
+    // The request functions come with the network code; until they are there, none is pending.
+    if (typeof processFutures === "function") {
+        processFutures();
+    }
     var time = new Timer().getTimeInSeconds();
     for (var layer in loader.timeline) {
         var entries = loader.timeline[layer];
@@ -23,6 +29,496 @@ Player.prototype.drawAnimation = function(loader) {
             }
             // Scene time starts at 0 when the entry starts.
             this.drawSceneAnimation(scene, sceneTime - start);
+        }
+    }
+};
+
+Player.prototype.drawSceneAnimation = function(scene, time) {
+    var matrix = new TransformationMatrix();
+    var graphics = new Graphics();
+    // Framebuffers the scene bound and has not unbound yet, newest last.
+    var boundFbos = [];
+    var finished = false;
+    matrix.push();
+    graphics.pushState();
+    try {
+        for (var layer in scene.animationLayers) {
+            var definitions = scene.animationLayers[layer];
+            for (var i = 0; i < definitions.length; i++) {
+                var definition = definitions[i];
+                if (time >= definition.start && (definition.end === void null || time < definition.end) &&
+                        definition.error === void null) {
+                    this.drawDefinition(definition, time, graphics, boundFbos);
+                }
+            }
+        }
+        finished = true;
+    } finally {
+        // After a throw the rest of the frame is not drawn: nothing is left bound for it.
+        if (!finished) {
+            while (boundFbos.length > 0) {
+                boundFbos.pop().unbind();
+            }
+        }
+        graphics.popState();
+        matrix.pop();
+    }
+};
+
+Player.prototype.drawDefinition = function(definition, time, graphics, boundFbos) {
+    graphics.setColor(1, 1, 1, 1);
+    Sync.calculateAnimationSync(time, definition);
+    var shaderBound = false;
+    try {
+        if (definition.shader !== void null) {
+            shaderBound = true;
+            Shader.enableShader(definition);
+        }
+        var draw = Player.DRAW[definition.type];
+        if (draw !== void null) {
+            this[draw](time, definition, boundFbos);
+        }
+        if (definition.runFunction !== void null) {
+            Utils.evaluateVariable(definition, definition.runFunction);
+        }
+    } finally {
+        if (shaderBound) {
+            Shader.disableShader(definition);
+        }
+    }
+    if (graphics.handleErrors() === 1) {
+        var message = "Graphics error in: " + Scene.toJson(definition, 2);
+        if (definition.transientError === void null) {
+            definition.transientError = "Graphics handling error occurred runtime";
+            loggerWarning(message);
+        } else {
+            loggerTrace(message);
+        }
+    } else if (definition.transientError !== void null) {
+        delete definition.transientError;
+    }
+};
+
+Player.DRAW = {
+    "image": "drawImageAnimation",
+    "text": "drawTextAnimation",
+    "object": "drawObjectAnimation",
+    "fbo": "drawFboAnimation",
+    "light": "drawLightAnimation",
+    "camera": "drawCameraAnimation"
+};
+
+// Keyframe interpolation shared by every list: the values start from the defaults and the
+// first keyframe; each keyframe that has started moves them towards its own values over its own
+// span. `syncFlag` names the sync flag that lets the sync progress drive the time instead.
+// Every active definition runs this for each of its lists every frame, so it is written for
+// the interpreter: plain numbers skip the code check, and the interpolation (the engine's
+// linear one: p clamped to 0..1, a p that is not a number counting as 0) is done in place
+// instead of through a native call per value.
+Player.prototype.calculateKeyframes = function(time, definition, keyframes, valueKeys, defaults, syncFlag) {
+    var result = {};
+    var count = valueKeys.length;
+    var k;
+    var key;
+    for (k = 0; k < count; k++) {
+        key = valueKeys[k];
+        result[key] = defaults[key];
+    }
+    if (keyframes === void null || keyframes.length === 0) {
+        return result;
+    }
+    var evaluate = Utils.evaluateVariable;
+    var first = keyframes[0];
+    var value;
+    for (k = 0; k < count; k++) {
+        key = valueKeys[k];
+        value = first[key];
+        if (typeof value === "string") {
+            value = evaluate(definition, value);
+        }
+        if (value !== void null) {
+            result[key] = value;
+        }
+    }
+    var effectiveTime = time;
+    var sync = definition.sync;
+    if (syncFlag !== void null && sync !== void null && sync[syncFlag] === true) {
+        if (!sync.progress) {
+            return result;
+        }
+        effectiveTime = definition.start + definition.duration * sync.progress;
+    }
+    // The first keyframe moves the values to its own: they are already there.
+    for (var i = 1; i < keyframes.length; i++) {
+        var keyframe = keyframes[i];
+        if (!(keyframe.start <= effectiveTime)) {
+            continue;
+        }
+        var p = (effectiveTime - keyframe.start) / keyframe.duration;
+        if (!(p > 0)) {
+            continue;
+        }
+        if (p > 1) {
+            p = 1;
+        }
+        for (k = 0; k < count; k++) {
+            key = valueKeys[k];
+            value = keyframe[key];
+            if (typeof value === "string") {
+                value = evaluate(definition, value);
+            }
+            if (value !== void null) {
+                var from = result[key];
+                result[key] = p === 1 ? value : from + (value - from) * p;
+            }
+        }
+    }
+    return result;
+};
+
+Player.prototype.calculate3dCoordinateAnimation = function(time, keyframes, defaults, definition) {
+    return this.calculateKeyframes(time, definition || {}, keyframes, Scene.XYZ, defaults);
+};
+
+Player.prototype.calculateScaleAnimation = function(time, definition) {
+    return this.calculateKeyframes(time, definition, definition.scale, Scene.XYZ, Player.ONES);
+};
+
+Player.prototype.calculatePositionAnimation = function(time, definition) {
+    return this.calculateKeyframes(time, definition, definition.position, Scene.XYZ, Player.ZEROS);
+};
+
+Player.prototype.calculatePivotAnimation = function(time, definition) {
+    return this.calculateKeyframes(time, definition, definition.pivot, Scene.XYZ, Player.ZEROS);
+};
+
+Player.prototype.calculatePerspectiveAnimation = function(time, definition) {
+    var defaults = {"fov": 45, "aspect": getCameraAspectRatio(), "near": 1, "far": 1000};
+    return this.calculateKeyframes(time, definition, definition.perspective, Scene.PERSPECTIVE, defaults,
+        "perspective");
+};
+
+Player.prototype.calculateColorAnimation = function(time, definition, keyframes) {
+    return this.calculateKeyframes(time, definition, keyframes, Scene.COLOR, Player.WHITE, "color");
+};
+
+Player.prototype.calculateAngleAnimation = function(time, definition) {
+    return this.calculateKeyframes(time, definition, definition.angle, Scene.ANGLE, Player.NO_ROTATION, "angle");
+};
+
+Player.ONES = {"x": 1, "y": 1, "z": 1};
+Player.ZEROS = {"x": 0, "y": 0, "z": 0};
+Player.WHITE = {"r": 255, "g": 255, "b": 255, "a": 255};
+Player.NO_ROTATION = {"degreesX": 0, "degreesY": 0, "degreesZ": 0, "x": 1, "y": 1, "z": 1};
+
+Player.prototype.drawImageAnimation = function(time, definition) {
+    var ref = definition.ref;
+    var evaluate = Utils.evaluateVariable;
+    if (definition.additive === true) {
+        ref.setBlendFunc(gl.SRC_ALPHA, gl.ONE);
+    }
+    if (definition.omitPerspectiveChange !== true) {
+        ref.setPerspective2d(definition.perspective !== "3d");
+    }
+    if (definition.canvasWidth !== void null && definition.canvasHeight !== void null) {
+        ref.setCanvasDimensions(evaluate(definition, definition.canvasWidth),
+            evaluate(definition, definition.canvasHeight));
+    }
+    var uv = definition.uv;
+    if (uv !== void null) {
+        ref.setUvDimensions(uv.uMin, uv.vMin, uv.uMax, uv.vMax);
+    }
+    var images = definition.multiTexRef;
+    for (var i = 1; i < images.length; i++) {
+        ref.setUnitTexture(i, images[i].ptr);
+    }
+    var value;
+    if (definition.pivot !== void null) {
+        value = this.calculatePivotAnimation(time, definition);
+        ref.setPivot(value.x, value.y, value.z);
+    }
+    if (definition.angle !== void null) {
+        value = this.calculateAngleAnimation(time, definition);
+        ref.setRotation(value.degreesX, value.degreesY, value.degreesZ, value.x, value.y, value.z);
+    }
+    value = this.calculateScaleAnimation(time, definition);
+    ref.setScale(value.x, value.y, value.z);
+    if (definition.position !== void null) {
+        value = this.calculatePositionAnimation(time, definition);
+        ref.setPosition(value.x, value.y, value.z);
+    }
+    if (definition.align !== void null) {
+        ref.setCenterAlignment(definition.align);
+    }
+    value = this.calculateColorAnimation(time, definition, definition.color);
+    ref.setColor(value.r, value.g, value.b, value.a);
+    for (i = 0; i < images.length; i++) {
+        if (images[i].video !== void null) {
+            this.drawVideo(definition, images[i].video);
+        }
+    }
+    ref.draw();
+    ref.setDefaults();
+};
+
+// A video starts once, the first frame its definition is active, and is brought to the current
+// time every frame after that.
+Player.prototype.drawVideo = function(definition, video) {
+    var evaluate = Utils.evaluateVariable;
+    video.setStartTime(definition.start);
+    if (video.speed !== void null) {
+        video.setSpeed(evaluate(definition, video.speed));
+    }
+    if (video.fps !== void null) {
+        video.setFps(evaluate(definition, video.fps));
+    }
+    if (video.loop !== void null) {
+        video.setLoop(evaluate(definition, video.loop));
+    }
+    if (video.playing !== true) {
+        video.play();
+        video.playing = true;
+    }
+    video.draw();
+};
+
+Player.prototype.drawTextAnimation = function(time, definition) {
+    var ref = definition.ref;
+    var text = definition.text;
+    var threeD = text.perspective === "3d";
+    var value;
+    ref.setDefaults();
+    ref.setValue(Utils.evaluateVariable(definition, text.string));
+    if (definition.pivot !== void null) {
+        value = this.calculatePivotAnimation(time, definition);
+        ref.setPivot(value.x, value.y, value.z);
+    }
+    if (definition.angle !== void null) {
+        value = this.calculateAngleAnimation(time, definition);
+        ref.setRotation(value.degreesX, value.degreesY, value.degreesZ);
+    }
+    value = this.calculateScaleAnimation(time, definition);
+    ref.setScale(value.x, value.y, value.z);
+    if (definition.position !== void null) {
+        value = this.calculatePositionAnimation(time, definition);
+        ref.setPosition(value.x, value.y, threeD ? value.z : 0);
+    }
+    if (!threeD && definition.align !== void null) {
+        ref.setCenterAlignment(definition.align);
+    }
+    if (text.name !== void null) {
+        ref.setFont(text.name);
+    }
+    value = this.calculateColorAnimation(time, definition, definition.color);
+    ref.setColor(value.r, value.g, value.b, value.a);
+    if (!threeD) {
+        if (definition.omitPerspectiveChange !== true) {
+            ref.setPerspective2d(true);
+        }
+    } else {
+        if (definition.clearDepthBuffer === true || definition.clearDepthBuffer === 1) {
+            new Graphics().clearDepthBuffer();
+        }
+        if (definition.omitPerspectiveChange !== true) {
+            ref.setPerspective2d(false);
+        }
+    }
+    ref.draw();
+    ref.setDefaults();
+};
+
+Player.prototype.drawObjectAnimation = function(time, definition) {
+    var ref = definition.ref;
+    var matrix = new TransformationMatrix();
+    var pushed = false;
+    try {
+        if (ref.ptr !== void null) {
+            this.placeObject(time, definition, ref);
+            if (Utils.isObject(definition.shape) && definition.shape.type === "CUSTOM") {
+                matrix.push();
+                pushed = true;
+            }
+            if (definition.clearDepthBuffer === true) {
+                new Graphics().clearDepthBuffer();
+            }
+            ref.draw();
+        }
+        if (definition.objectFunction !== void null) {
+            Utils.evaluateVariable(definition, definition.objectFunction);
+        }
+    } finally {
+        if (pushed) {
+            matrix.pop();
+        }
+    }
+};
+
+Player.prototype.placeObject = function(time, definition, ref) {
+    var evaluate = Utils.evaluateVariable;
+    var value;
+    if (definition.omitPerspectiveChange !== true) {
+        setPerspective3d(1);
+    }
+    for (var node in definition.nodes) {
+        var lists = definition.nodes[node];
+        var name = evaluate(definition, node);
+        if (lists.position !== void null) {
+            value = this.calculateKeyframes(time, definition, lists.position, Scene.XYZ, Player.ZEROS);
+            ref.setNodePosition(name, value.x, value.y, value.z);
+        }
+        if (lists.scale !== void null) {
+            value = this.calculateKeyframes(time, definition, lists.scale, Scene.XYZ, Player.ONES);
+            ref.setNodeScale(name, value.x, value.y, value.z);
+        }
+        if (lists.angle !== void null) {
+            value = this.calculateKeyframes(time, definition, lists.angle, Scene.ANGLE, Player.NO_ROTATION, "angle");
+            ref.setNodeRotation(name, value.degreesX, value.degreesY, value.degreesZ, value.x, value.y, value.z);
+        }
+    }
+    if (definition.position !== void null) {
+        value = this.calculatePositionAnimation(time, definition);
+        ref.setPosition(value.x, value.y, value.z);
+    }
+    if (definition.pivot !== void null) {
+        value = this.calculatePivotAnimation(time, definition);
+        ref.setPivot(value.x, value.y, value.z);
+    }
+    if (definition.angle !== void null) {
+        value = this.calculateAngleAnimation(time, definition);
+        ref.setRotation(value.degreesX, value.degreesY, value.degreesZ, value.x, value.y, value.z);
+    }
+    if (definition.scale !== void null) {
+        value = this.calculateScaleAnimation(time, definition);
+        ref.setScale(value.x, value.y, value.z);
+    }
+    if (definition.color !== void null) {
+        value = this.calculateColorAnimation(time, definition, definition.color);
+        ref.setColor(value.r, value.g, value.b, value.a);
+    }
+    ref.setCameraName(definition.camera);
+    ref.setFps(definition.frame !== void null ? evaluate(definition, definition.frame) :
+        (time - definition.start) * definition.fps);
+    ref.setClearDepthBuffer(definition.clearDepthBuffer);
+};
+
+Player.prototype.drawFboAnimation = function(time, definition, boundFbos) {
+    var ref = definition.ref;
+    var fbo = definition.fbo;
+    if (fbo.dimension !== void null) {
+        var dimension = this.calculateKeyframes(time, definition, fbo.dimension, Scene.XYZ, Player.ONES);
+        ref.setRenderDimensions(dimension.x, dimension.y);
+    }
+    var action = fbo.action;
+    if (action === "begin") {
+        ref.bind();
+        if (boundFbos !== void null) {
+            boundFbos.push(ref);
+        }
+        ref.updateViewport();
+    } else if (action === "end" || action === "unbind") {
+        ref.unbind();
+        Player.forgetFbo(boundFbos, ref);
+        ref.updateViewport();
+        if (action === "end" && ref.color !== void null) {
+            ref.color.draw();
+        }
+    } else if (action === "draw") {
+        ref.bindTextures();
+        new Graphics().setColor(1, 1, 1, 1);
+        if (ref.color !== void null) {
+            ref.color.setSizeToScreenSize();
+            ref.color.draw();
+        }
+        ref.unbindTextures();
+    }
+};
+
+Player.forgetFbo = function(boundFbos, ref) {
+    if (boundFbos === void null) {
+        return;
+    }
+    for (var i = boundFbos.length - 1; i >= 0; i--) {
+        if (boundFbos[i] === ref || boundFbos[i].ptr === ref.ptr) {
+            boundFbos.splice(i, 1);
+            return;
+        }
+    }
+};
+
+Player.prototype.drawLightAnimation = function(time, definition) {
+    var ref = definition.ref;
+    var action = definition.light.action;
+    var value;
+    if (action === "begin") {
+        ref.enable();
+    } else if (action === "end") {
+        ref.disable();
+    }
+    if (definition.lightType !== void null) {
+        ref.setType(definition.lightType);
+    }
+    if (definition.generateShadowMap !== void null) {
+        ref.setGenerateShadowMap(definition.generateShadowMap);
+    }
+    if (definition.ambientColor !== void null) {
+        value = this.calculateColorAnimation(time, definition, definition.ambientColor);
+        ref.setAmbientColor(value.r, value.g, value.b, value.a);
+    }
+    if (definition.diffuseColor !== void null) {
+        value = this.calculateColorAnimation(time, definition, definition.diffuseColor);
+        ref.setDiffuseColor(value.r, value.g, value.b, value.a);
+    }
+    if (definition.specularColor !== void null) {
+        value = this.calculateColorAnimation(time, definition, definition.specularColor);
+        ref.setSpecularColor(value.r, value.g, value.b, value.a);
+    }
+    if (definition.position !== void null) {
+        value = this.calculateKeyframes(time, definition, definition.position, Scene.XYZ, {"x": 0, "y": 0, "z": 1});
+        ref.setPosition(value.x, value.y, value.z);
+    }
+    if (definition.direction !== void null) {
+        value = this.calculateKeyframes(time, definition, definition.direction, Scene.XYZ, Player.ZEROS);
+        ref.setDirection(value.x, value.y, value.z);
+    } else if (definition.lightRelativePosition !== void null) {
+        definition.positionObject = getObjectFromMemory(definition.lightRelativePosition);
+    }
+};
+
+Player.prototype.drawCameraAnimation = function(time, definition) {
+    var ref = definition.ref;
+    var value;
+    if (definition.perspective !== void null) {
+        value = this.calculatePerspectiveAnimation(time, definition);
+        ref.setPerspective(value.fov, value.aspect, value.near, value.far);
+    }
+    if (definition.position !== void null) {
+        value = this.calculateKeyframes(time, definition, definition.position, Scene.XYZ, {"x": 0, "y": 0, "z": 2});
+        ref.setPosition(value.x, value.y, value.z);
+    }
+    if (definition.target !== void null) {
+        value = this.calculateKeyframes(time, definition, definition.target, Scene.XYZ, Player.ZEROS);
+        ref.setLookAt(value.x, value.y, value.z);
+    }
+    if (definition.up !== void null) {
+        value = this.calculateKeyframes(time, definition, definition.up, Scene.XYZ, {"x": 0, "y": 1, "z": 0});
+        ref.setUpVector(value.x, value.y, value.z);
+    }
+    Player.followObject(definition, "positionObject", "cameraRelativePosition", function(ptr) {
+        ref.setPositionObject(ptr);
+    });
+    Player.followObject(definition, "targetObject", "cameraRelativeTarget", function(ptr) {
+        ref.setTargetObject(ptr);
+    });
+    new Graphics().viewReset();
+};
+
+Player.followObject = function(definition, objectKey, relativeKey, setter) {
+    if (definition[objectKey] !== void null) {
+        setter(definition[objectKey].ptr);
+    } else {
+        setter();
+        if (definition[relativeKey] !== void null) {
+            definition[objectKey] = getObjectFromMemory(definition[relativeKey]);
         }
     }
 };

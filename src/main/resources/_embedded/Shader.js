@@ -1,1 +1,81 @@
-// Compiled-in script library: Shader.js. Its content arrives with the script engine.
+// Shader: the shader program of an animation definition, built from the shader files it names
+// and found again by program name, and bound with the definition's uniform values while the
+// definition is drawn.
+
+var Shader = {};
+
+// The linked program object, or undefined when a shader file is missing, does not compile, or
+// the program does not link; the definition is then marked by its scene.
+Shader.load = function(shader) {
+    var existing = getShaderProgramFromMemory(shader.programName);
+    if (existing.ptr !== void null) {
+        return existing;
+    }
+    var program = shaderProgramLoad(shader.programName);
+    if (program.ptr === void null) {
+        return void null;
+    }
+    for (var i = 0; i < shader.name.length; i++) {
+        var file = shaderLoad(shader.name[i], shader.name[i]);
+        if (file.ok !== 1) {
+            return void null;
+        }
+        shaderProgramAddShaderByName(shader.programName, shader.name[i]);
+    }
+    shaderProgramAttachAndLink(program.ptr);
+    var linked = getShaderProgramFromMemory(shader.programName);
+    return linked.ptr !== void null ? linked : void null;
+};
+
+Shader.enableShader = function(animation) {
+    var shader = animation.shader;
+    if (shader === void null) {
+        return;
+    }
+    shaderProgramUse(shader.ref.ptr);
+    var variables = shader.variable;
+    if (variables === void null) {
+        return;
+    }
+    for (var i = 0; i < variables.length; i++) {
+        var variable = variables[i];
+        var location = getUniformLocation(variable.name);
+        var setter = variable.type === "int" ? glUniformi : glUniformf;
+        var values = Shader.evaluateValues(animation, variable.value);
+        if (values.length === 1) {
+            setter(location, values[0]);
+        } else if (values.length === 2) {
+            setter(location, values[0], values[1]);
+        } else if (values.length === 3) {
+            setter(location, values[0], values[1], values[2]);
+        } else if (values.length === 4) {
+            setter(location, values[0], values[1], values[2], values[3]);
+        }
+    }
+};
+
+// One code text gives the whole list; otherwise each element may be code.
+Shader.evaluateValues = function(animation, value) {
+    if (Utils.isString(value)) {
+        var result = Utils.evaluateVariable(animation, value);
+        return Utils.isArray(result) ? result : [];
+    }
+    if (!Utils.isArray(value)) {
+        return [];
+    }
+    var values = [];
+    for (var i = 0; i < value.length; i++) {
+        values.push(Utils.evaluateVariable(animation, value[i]));
+    }
+    return values;
+};
+
+Shader.disableShader = function(animation) {
+    disableShaderProgram(animation.shader.ref.ptr);
+};
+
+Shader.compileAndLinkShaders = function() {
+};
+
+Shader.increaseLoaderResourceCountWithShaders = function() {
+};

@@ -82,9 +82,17 @@ Utils.isVideo = function(name) {
 
 // A text starting with "{" is the body of a function of the animation definition; its result
 // is the value. Anything else is the value itself.
+// Definitions are evaluated every frame: each text is compiled once.
+Utils.compiledCode = {};
+
 Utils.evaluateVariable = function(animation, value) {
     if (Utils.isString(value) && value.charAt(0) === "{") {
-        var code = new Function("animation", String(value));
+        var text = String(value);
+        var code = Utils.compiledCode[text];
+        if (code === void null) {
+            code = new Function("animation", text);
+            Utils.compiledCode[text] = code;
+        }
         return code(animation);
     }
     return value;

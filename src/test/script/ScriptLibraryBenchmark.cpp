@@ -1,0 +1,135 @@
+// Frames of a scene of 1,000 image definitions with animated positions, drawn by the
+// script library's player, beside the same 1,000 quads moved and drawn by a plain script
+// loop through the global texture functions: the difference is the library's overhead
+// (keyframes, sync and shader checks, the wrappers, the per-definition error check).
+#include "../support/GlTestFixture.h"
+
+#include "Logger.h"
+#include "Settings.h"
+#include "io/EmbeddedResourceManager.h"
+#include "script/ScriptEngineDuktape.h"
+
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace {
+
+constexpr int IMAGES = 1000;
+
+const char *const LIBRARY_FILES[] = {
+    "polyfill.js", "Core.js",   "Settings.js", "Utils.js", "Graphics.js", "Image.js",  "Video.js",
+    "Text.js",     "Fbo.js",    "Model.js",    "Mesh.js",  "CatmullRomSpline.js",     "Light.js",
+    "Camera.js",   "Effect.js", "Shader.js",   "Sync.js",  "Scene.js",    "Audio.js",  "Loader.js",
+    "Player.js",   "Socket.js",
+};
+
+// Both sides move every quad along the same path: from the left to the right of the
+// canvas over a second, each a little later than the one before.
+const char *const SCENES = R"js(
+var IMAGE = "_embedded/defaultWhite.png";
+function pathX(i, t) { return 100 + ((t + i * 0.001) % 1) * 1700; }
+var plainQuads = [];
+for (var i = 0; i < 1000; i++) {
+    plainQuads.push(imageLoadImage(IMAGE));
+}
+function drawPlain(t) {
+    for (var i = 0; i < plainQuads.length; i++) {
+        var ptr = plainQuads[i].ptr;
+        setTexturePerspective3d(ptr, 0);
+        setTextureScale(ptr, 0.05, 0.05, 1);
+        setTexturePosition(ptr, pathX(i, t), 200 + (i % 20) * 35, 0);
+        setTextureColor(ptr, 255, 255, 255, 255);
+        drawTexture(ptr);
+    }
+}
+var loader = new Loader();
+// No player runs here, so there is no loading bar to count resources for and to draw.
+loader.addNotifyResource = function() { return false; };
+loader.notifyResourceLoaded = function() { return false; };
+loader.setScene("bench", {"useFbo": false});
+var definitions = [];
+for (var i = 0; i < 1000; i++) {
+    definitions.push({"start": 0, "image": IMAGE, "scale": [{"uniform2d": 0.05}],
+        "position": [{"x": 100, "y": 200 + (i % 20) * 35, "start": -i * 0.001, "duration": 0},
+                     {"x": 1800, "start": -i * 0.001, "duration": 1}]});
+}
+loader.addAnimation(definitions);
+loader.processAnimation();
+var player = new Player();
+var scene = loader.scenes["bench"];
+function drawLibrary(t) { player.drawSceneAnimation(scene, t % 1); }
+)js";
+
+// A window and a heap with the library and both scenes; false with the reason when the
+// build cannot draw them.
+bool prepareHeap(GlTestWindow &window, duk_context *&ctx, std::string &error) {
+    LoggerSettings::getInstance().logLevel = LOG_LEVEL_ERROR;
+    ScriptEngine *engine = ScriptEngineDuktape::getInstance();
+    if (!window.isOpen() || !engine->init()) {
+        error = "no GL window or script heap";
+        return false;
+    }
+    ctx = static_cast<ScriptEngineDuktape *>(engine)->getContext();
+    duk_get_global_string(ctx, "drawTexture");
+    bool hasQuads = duk_is_function(ctx, -1);
+    duk_pop(ctx);
+    if (!hasQuads) {
+        error = "skipped: needs drawTexture";
+        return false;
+    }
+    EmbeddedResourceManager &resources = EmbeddedResourceManager::getInstance();
+    if (!resources.getResource("_embedded/polyfill.js", false)) {
+        addEmbeddedResources(resources);
+    }
+    for (const char *name : LIBRARY_FILES) {
+        const EmbeddedResource *file = resources.getResource(std::string("_embedded/") + name, false);
+        if (!file || !engine->evalString(reinterpret_cast<const char *>(file->getData()))) {
+            error = std::string("library file failed: ") + name;
+            return false;
+        }
+    }
+    if (!engine->evalString(SCENES)) {
+        error = "scenes failed";
+        return false;
+    }
+    return true;
+}
+
+void drawFrames(benchmark::State &state, const char *function) {
+    GlTestWindow window(1920, 1080, 320, 180);
+    duk_context *ctx = nullptr;
+    std::string error;
+    if (!prepareHeap(window, ctx, error)) {
+        state.SkipWithError(error.c_str());
+        ScriptEngineDuktape::getInstance()->exit();
+        return;
+    }
+    double t = 0.0;
+    for (auto _ : state) {
+        duk_get_global_string(ctx, function);
+        duk_push_number(ctx, t);
+        if (duk_pcall(ctx, 1) != 0) {
+            state.SkipWithError(duk_safe_to_string(ctx, -1));
+            duk_pop(ctx);
+            break;
+        }
+        duk_pop(ctx);
+        glFinish();
+        t += 1.0 / 60.0;
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["quads"] = IMAGES;
+    ScriptEngineDuktape::getInstance()->exit();
+}
+
+void BM_LibrarySceneOf1000Images(benchmark::State &state) { drawFrames(state, "drawLibrary"); }
+
+void BM_PlainLoopOf1000Quads(benchmark::State &state) { drawFrames(state, "drawPlain"); }
+
+BENCHMARK(BM_LibrarySceneOf1000Images)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoopOf1000Quads)->Unit(benchmark::kMillisecond);
+
+}  // namespace
