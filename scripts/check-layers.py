@@ -29,7 +29,7 @@ LAYERS = [
     ("graphics and math", ["graphics/", "graphics/model/", "math/"]),
     ("audio, video and sync", ["audio/", "graphics/video/", "sync/"]),
     ("script host", ["script/"]),
-    ("player", ["EnginePlayer*", "ProgressBar*"]),
+    ("player", ["EnginePlayer*", "ProgressBar*", "editor/"]),
     ("script functions", ["script/bindings/", "script/webgl/"]),
     ("program entry", ["main.cpp"]),
 ]

@@ -43,6 +43,8 @@ public:
     bool load();
     // Draws one whole frame (also called while resources load, to show progress).
     void mainScreenDraw();
+    // Builds the editor's interface for one frame into the GUI library's draw data.
+    void toolGuiRender();
     // Releases every subsystem in its fixed order.
     bool exit();
     void updateWindowTitle();

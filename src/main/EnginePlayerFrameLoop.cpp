@@ -10,6 +10,7 @@
 #include "audio/Audio.h"
 #include "audio/DemoMusic.h"
 #include "audio/Spectrum.h"
+#include "editor/ExportDialog.h"
 #include "SettingsFile.h"
 #include "graphics/Fbo.h"
 #include "graphics/Graphics.h"
@@ -67,6 +68,7 @@ void EnginePlayer::run() {
     lengthText = formatLength(DemoSettings::getInstance().length);
     while (!input->isUserExit()) {
         processFrame();
+        runPendingVideoExport();
 
         double length = DemoSettings::getInstance().length;
         if (length > 0.0 && timer.getTimeInSeconds() >= length) {

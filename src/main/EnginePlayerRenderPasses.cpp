@@ -137,6 +137,8 @@ void EnginePlayer::mainScreenDraw() {
     setLoggerPrintState("EDITOR");
     EngineDrawState engineState;
     prepareWindow(editorWindow);
+    toolGuiRender();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     editorWindow->swapBuffers();
     mainWindow->bindGraphicsContext();
     setLoggerPrintState("RUN");

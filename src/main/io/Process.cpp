@@ -221,19 +221,23 @@ bool Process::start(const Arguments &arguments, bool captureOutput, bool pipeInp
 }
 
 bool Process::writeInput(const void *data, size_t size) {
+    return writeInputBytes(data, size) == size && inputFd >= 0;
+}
+
+size_t Process::writeInputBytes(const void *data, size_t size) {
     const char *bytes = static_cast<const char *>(data);
-    while (inputFd >= 0 && size > 0) {
-        ssize_t written = write(inputFd, bytes, size);
+    size_t total = 0;
+    while (inputFd >= 0 && total < size) {
+        ssize_t written = write(inputFd, bytes + total, size - total);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            break;
         }
-        bytes += written;
-        size -= static_cast<size_t>(written);
+        total += static_cast<size_t>(written);
     }
-    return inputFd >= 0;
+    return total;
 }
 
 void Process::closeInput() {

@@ -52,6 +52,8 @@ public:
     bool start(const Arguments &arguments, bool captureOutput, bool pipeInput);
     // Writes all bytes to the program's standard input; false when it stopped reading.
     bool writeInput(const void *data, size_t size);
+    // The same, giving how many bytes went in before the program stopped reading.
+    size_t writeInputBytes(const void *data, size_t size);
     void closeInput();
     // Reads standard output until the program closes it.
     std::string readOutput();

@@ -19,6 +19,8 @@ public:
     void pause(bool pause);
     bool isPaused() const { return paused; }
     void synchronizeToAudio(Audio *audio);
+    // The audio the clock follows and seeks, none when detached.
+    Audio *getAudio() const { return audio; }
     void update();
     void setTime(double seconds);
 

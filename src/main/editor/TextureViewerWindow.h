@@ -1,0 +1,37 @@
+// A window that shows one OpenGL texture upright and fitted to the window, with an
+// optional pixel grid: the demo screen, images and framebuffers in the editor.
+#pragma once
+
+#include <imgui.h>
+
+#include <cstdint>
+
+class Fbo;
+class Image;
+
+class TextureViewerWindow {
+public:
+    TextureViewerWindow();
+    explicit TextureViewerWindow(const Fbo &fbo);
+    explicit TextureViewerWindow(const Image &image);
+
+    void setWindowPosition(float x, float y) { position = ImVec2(x, y); }
+    void setWindowSize(float width, float height) { size = ImVec2(width, height); }
+    void setGrid(bool on) { grid = on; }
+    void Draw(const char *title, bool *open);
+
+    // The drawn size of a width x height texture in a window of the given size: the
+    // whole width when the aspect allows, else the height less room for the title bar.
+    // A texture without area is drawn at no size.
+    static ImVec2 fitToWindow(int32_t width, int32_t height, float windowWidth, float windowHeight);
+
+private:
+    uint32_t textureName = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool grid = false;
+    int32_t gridWidth = 50;
+    int32_t gridHeight = 50;
+    ImVec2 position{0.0f, 0.0f};
+    ImVec2 size;
+};
