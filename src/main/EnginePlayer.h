@@ -5,6 +5,7 @@
 #pragma once
 
 #include "EnginePlayerCommands.h"
+#include "EnginePlayerFileRefresh.h"
 #include "graphics/Camera.h"
 #include "time/Fps.h"
 #include "time/TimeFormatter.h"
@@ -55,6 +56,7 @@ public:
     Graphics *getGraphics() { return graphics; }
     Sync *getSync() { return sync; }
     Audio *getAudio() { return audio; }
+    FileRefreshManager *getFileRefreshManager() { return fileRefreshManager; }
 
     // 0 the editor window when it has focus, else the main window, else the start
     // menu's window; 1 editor, 2 main, 3 start menu. Other values are FATAL.
@@ -115,6 +117,8 @@ private:
     bool createProgressBar();
     // Installs the loading bar as what every pass draws.
     void installLoadingCallback();
+    // Reloads the files the watcher (or a forced reload) marked, between two frames.
+    void reloadChangedFiles();
     // One capture per switched-on shadow-casting light; true when any ran.
     bool drawShadowPasses();
 
@@ -133,12 +137,14 @@ private:
     Input *input;
     Graphics *graphics;
     Sync *sync;
+    FileRefreshManager *fileRefreshManager;
     Timer timer;
     Fps fps;
     ProgressBar *progressBar = nullptr;
     std::unique_ptr<Shadow> shadow;
     std::unique_ptr<Camera> defaultCamera;
     EnginePlayerCommands commands{*this};
+    EnginePlayerFileRefresh fileRefresh{*this};
     Camera *activeCamera = nullptr;
     double loadingPercent = 0.0;
     bool forceRedrawFlag = false;
