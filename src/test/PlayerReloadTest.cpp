@@ -39,8 +39,10 @@ std::string fragmentShader(const std::string &colour) {
 }
 
 // Sets up once: a reload of the script must not add the shaders to the program again.
+// Every load reports its progress, which draws a frame in the middle of the reload.
 std::string demoScript(const std::string &clearColour) {
-    return "if (typeof reloadSetup === 'undefined') {\n"
+    return "setResourceCount(1); notifyResourceLoaded();\n"
+           "if (typeof reloadSetup === 'undefined') {\n"
            "    reloadSetup = true;\n"
            "    reloadImage = imageLoadImage('reload.png');\n"
            "    shaderLoad('', 'reload.vs');\n"
@@ -240,6 +242,8 @@ TEST_F(PlayerReloadTest, FilesSavedTogetherShowInTheSameFrame) {
     EXPECT_TRUE(showing(YELLOW, WHITE, BLUE));
 }
 
+// Demo.js reports its loading progress while it reloads: that frame is drawn inside the
+// reload without waiting for the watcher's lock.
 TEST_F(PlayerReloadTest, ReloadShortcutReloadsEveryProjectFileWithTheClockPausedMeanwhile) {
     const std::string log = captureStandardOutput([] {
         Input::refresh();
