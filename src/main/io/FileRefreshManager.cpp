@@ -58,7 +58,7 @@ bool FileRefreshManager::start() {
     stopRequested = false;
     try {
         watcher = std::thread(&FileRefreshManager::markModified, this);
-    } catch (const std::system_error &error) {
+    } catch (const std::system_error &) {
         LOG_ERROR("Could not start file refresh manager thread");
         return false;
     }
