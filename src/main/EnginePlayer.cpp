@@ -87,13 +87,15 @@ EnginePlayer &EnginePlayer::getInstance() {
 
 EnginePlayer::EnginePlayer()
     : gui(&GuiSdl::getInstance()), audio(&AudioSdl::getInstance()), input(&InputSdl::getInstance()),
-      graphics(&GraphicsOpenGl::getInstance()), sync(&SyncRocket::getInstance()), shadow(newShadowMap()),
+      graphics(&GraphicsOpenGl::getInstance()), sync(&SyncRocket::getInstance()),
+      fileRefreshManager(&FileRefreshManager::getInstance()), shadow(newShadowMap()),
       defaultCamera(std::make_unique<Camera>()) {
     setLoggerTitleHandler(setWindowTitles);
     FrameState::getInstance().setClock(&timer, &fps);
     FrameState::getInstance().setSampleRateSource([] { return AudioSdl::getInstance().getSampleRate(); });
     Input::setCommandHandler(&commands);
     Menu::setHost(&menuHost);
+    fileRefreshManager->setHost(&fileRefresh);
     setActiveCamera(defaultCamera.get());
     scheduleLoad();
 }
@@ -105,6 +107,7 @@ EnginePlayer::~EnginePlayer() {
     FrameState::getInstance().setActiveCamera(nullptr);
     Input::setCommandHandler(nullptr);
     Menu::setHost(nullptr);
+    fileRefreshManager->setHost(nullptr);
 }
 
 void EnginePlayer::setMainWindow(Window *window) {
@@ -290,6 +293,8 @@ bool EnginePlayer::init() {
     setUniformSyncSource(sync);
 
     createGuiContext();
+    // Does nothing outside tool mode.
+    fileRefreshManager->start();
 
     // The demo's WebGL-style context; the constructor exists once the bindings are in.
     ScriptEngineDuktape::getInstance()->evalString("var gl = new WebGL2RenderingContext();");

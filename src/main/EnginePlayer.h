@@ -6,6 +6,7 @@
 
 #include "EnginePlayerCommands.h"
 #include "EnginePlayerMenu.h"
+#include "EnginePlayerFileRefresh.h"
 #include "graphics/Camera.h"
 #include "time/Fps.h"
 #include "time/TimeFormatter.h"
@@ -61,6 +62,7 @@ public:
     Audio *getAudio() { return audio; }
     // The start menu; none unless it ran in this start-up.
     Menu *getMenu() { return menu; }
+    FileRefreshManager *getFileRefreshManager() { return fileRefreshManager; }
 
     // 0 the editor window when it has focus, else the main window, else the start
     // menu's window; 1 editor, 2 main, 3 start menu. Other values are FATAL.
@@ -123,6 +125,8 @@ private:
     bool createProgressBar();
     // Installs the loading bar as what every pass draws.
     void installLoadingCallback();
+    // Reloads the files the watcher (or a forced reload) marked, between two frames.
+    void reloadChangedFiles();
     // One capture per switched-on shadow-casting light; true when any ran.
     bool drawShadowPasses();
 
@@ -142,6 +146,7 @@ private:
     Input *input;
     Graphics *graphics;
     Sync *sync;
+    FileRefreshManager *fileRefreshManager;
     Timer timer;
     Fps fps;
     ProgressBar *progressBar = nullptr;
@@ -149,6 +154,7 @@ private:
     std::unique_ptr<Camera> defaultCamera;
     EnginePlayerCommands commands{*this};
     EnginePlayerMenu menuHost{*this};
+    EnginePlayerFileRefresh fileRefresh{*this};
     Camera *activeCamera = nullptr;
     double loadingPercent = 0.0;
     bool forceRedrawFlag = false;

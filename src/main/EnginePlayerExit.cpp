@@ -38,6 +38,9 @@ bool EnginePlayer::exit() {
     delete progressBar;
     progressBar = nullptr;
 
+    // The watcher's snapshots point into the managers cleared below.
+    fileRefreshManager->exit();
+
     // Freeing a script runs its pre-free code ("Effect.deinit") in the heap.
     MemoryManager<Script>::getInstance().clear();
     // The demo callback points at a script that is gone now.

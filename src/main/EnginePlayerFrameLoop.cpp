@@ -3,6 +3,8 @@
 // time and keeps the window titles current. The loop ends at the demo's length.
 #include "EnginePlayer.h"
 
+#include <epoxy/gl.h>
+
 #include "BuildInfo.h"
 #include "Logger.h"
 #include "ProgressBar.h"
@@ -131,6 +133,23 @@ void EnginePlayer::drawDemo(Script *script) {
     }
 }
 
+void EnginePlayer::reloadChangedFiles() {
+    setLoggerPrintState("RELOAD");
+    glFinish();
+    installLoadingCallback();
+    fileRefreshManager->reloadModified();
+    glFinish();
+    // The cached entry stays even while its file is briefly missing (a save by
+    // delete-and-rename), so this finds the demo without a FATAL.
+    if (Script *script = MemoryManager<Script>::getInstance().getResource(DEMO_SCRIPT, false)) {
+        setDrawCallback([this, script] { drawDemo(script); });
+    }
+    if (graphics->handleErrors()) {
+        LOG_WARNING("Graphics error occurred after reload!");
+    }
+    setLoggerPrintState("RUN");
+}
+
 void EnginePlayer::startDemoClock() {
     setLoggerClock([this] { return timer.getTimeInMilliseconds(); }, [this] { timer.pause(true); });
     timer.start();
@@ -163,6 +182,9 @@ void EnginePlayer::processFrame() {
     timer.update();
     sync->update();
     input->pollEvents();
+    if (fileRefreshManager->isModified()) {
+        reloadChangedFiles();
+    }
 
     bool editor = GuiSettings::getInstance().editor;
     if (timer.isPaused()) {

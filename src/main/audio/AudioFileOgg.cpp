@@ -136,10 +136,20 @@ bool AudioFileOgg::load(bool) {
         position = audio.getPosition();
         audio.stop();
     }
-    if (!decode()) {
-        return false;
+    // A broken file (say, half written while the editor saves it) keeps the sound that
+    // played: what a failed decode left is dropped and the previous decode comes back.
+    const std::shared_ptr<PcmBuffer> previousPcm = pcm;
+    const int32_t previousChannels = channels;
+    const double previousSampleRate = sampleRate;
+    const double previousLength = length;
+    const bool decoded = decode();
+    if (!decoded) {
+        pcm = previousPcm;
+        channels = previousChannels;
+        sampleRate = previousSampleRate;
+        length = previousLength;
     }
-    if (playing) {
+    if (playing && pcm) {
         // Held paused until positioned: play starts the device at the beginning.
         const bool wasPaused = audio.isPaused();
         if (!wasPaused) {
@@ -151,6 +161,9 @@ bool AudioFileOgg::load(bool) {
         if (!wasPaused) {
             audio.pause(false);
         }
+    }
+    if (!decoded) {
+        return false;
     }
     LOG_INFO("Loaded audio. file:'%s', length:%.2f, channels:%d, sampleRate:%.0f", getFilePath().c_str(), length,
              channels, sampleRate);

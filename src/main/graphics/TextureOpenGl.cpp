@@ -259,8 +259,13 @@ void TextureOpenGl::markMipmapsStale() {
 bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data) {
     width = newWidth;
     height = newHeight;
-    if (!generate()) {
-        return false;
+    // A texture made again (an image reloaded) keeps its GL name: scripts hold it.
+    if (id == 0) {
+        if (!generate()) {
+            return false;
+        }
+    } else {
+        appliedMinification = 0;
     }
     bind(0);
     applyWrapProperties();

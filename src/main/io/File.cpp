@@ -46,17 +46,7 @@ int openRegularFile(const std::string &path) {
     return fd;
 }
 
-FileClock modificationClock{SystemTime::getTimeInMilliseconds, SystemTime::sleepInMilliseconds};
-
 }  // namespace
-
-FileClock systemFileClock() {
-    return {SystemTime::getTimeInMilliseconds, SystemTime::sleepInMilliseconds};
-}
-
-void setFileClock(const FileClock &newClock) {
-    modificationClock = newClock;
-}
 
 std::unique_ptr<FileBuffer> makeFileBuffer(const char *data, size_t size) {
     auto buffer = std::make_unique<FileBuffer>(size + 1, '\0');
@@ -154,64 +144,28 @@ uint64_t File::getFileSize() {
     if (embedded != nullptr) {
         return embedded->getSize();
     }
-    uint64_t size = 0;
-    int fd = openRegularFile(path);
-    if (fd >= 0) {
-        off_t end = lseek(fd, 0, SEEK_END);
-        if (end > 0) {
-            size = static_cast<uint64_t>(end);
-        }
-        close(fd);
-    }
-    if (size != lastSize) {
-        lastSize = size;
-        sizeChangedAt = TimePoint(modificationClock.now());
-    }
-    return size;
+    return measureFileSize(path, stamp);
 }
 
 TimePoint File::getLastModified() {
-    struct stat status;
-    if (embedded != nullptr || !statPath(path, status)) {
+    if (embedded != nullptr) {
         return TimePoint(0);
     }
-    getFileSize();
-    uint64_t seconds = static_cast<uint64_t>(std::max(status.st_mtime, status.st_ctime));
-    return TimePoint(std::max(seconds * 1000, sizeChangedAt.getMilliseconds()));
+    return TimePoint(readLastModified(path, stamp));
 }
 
 bool File::modified(const std::atomic<bool> *stopRequested) {
     if (!isLoaded()) {
         return false;
     }
-    const int64_t grace = modifyGracePeriod;
-    const int64_t lastModified = static_cast<int64_t>(getLastModified().getMilliseconds());
-    const int64_t now = static_cast<int64_t>(modificationClock.now());
-    if (!(static_cast<int64_t>(lastLoaded.getMilliseconds()) < lastModified && lastModified < now - grace)) {
-        return false;
-    }
-
-    // Wait until neither the status times nor the size moved for one grace period.
-    int waits = 0;
-    uint64_t before = 0;
-    uint64_t after = 0;
-    do {
-        if (stopRequested != nullptr && stopRequested->load()) {
-            return false;
-        }
-        if (waits >= MAX_SETTLE_WAITS) {
-            LOG_DEBUG("File is still changing, testing it again later. '%s', waits:%d", path.c_str(), waits);
-            return false;
-        }
-        before = getLastModified().getMilliseconds();
-        modificationClock.sleep(static_cast<uint64_t>(std::max<int64_t>(grace, 0)));
-        waits++;
-        after = getLastModified().getMilliseconds();
-    } while (before != after);
-
-    LOG_INFO("File is modified! '%s', lastmodified:%" PRIu64 ", now:%" PRIu64 ", waits:%d", path.c_str(), before,
-             modificationClock.now(), waits);
-    return true;
+    return isSettledChange(path, lastLoaded.getMilliseconds(), modifyGracePeriod, stamp,
+                           [stopRequested](uint64_t milliseconds) {
+                               if (stopRequested != nullptr && stopRequested->load()) {
+                                   return false;
+                               }
+                               sleepOnFileClock(milliseconds);
+                               return true;
+                           });
 }
 
 bool File::load(bool rollback) {

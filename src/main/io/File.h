@@ -4,6 +4,7 @@
 // configured diff command. Base of every file-backed resource.
 #pragma once
 
+#include "io/FileStamp.h"
 #include "io/ManagedMemoryObject.h"
 #include "time/TimePoint.h"
 
@@ -29,7 +30,7 @@ class File : public ManagedMemoryObject {
 public:
     // Upper bound of the settle loop in modified(): a file that keeps changing for this
     // many grace periods is reported as not (yet) modified and tested again later.
-    static constexpr int MAX_SETTLE_WAITS = 40;
+    static constexpr int MAX_SETTLE_WAITS = FILE_MAX_SETTLE_WAITS;
 
     explicit File(const std::string &path);
     File(const File &other) = default;
@@ -81,13 +82,14 @@ public:
 
     TimePoint getLastLoaded() const { return lastLoaded; }
     void setLastLoaded(TimePoint time) { lastLoaded = time; }
+    // The size and size-change time this object last measured.
+    const FileStamp &getStamp() const { return stamp; }
     bool isDiffEnabled() const { return diffEnabled; }
     void setDiffEnabled(bool enabled) { diffEnabled = enabled; }
 
 private:
     TimePoint lastLoaded{0};
-    TimePoint sizeChangedAt{0};
-    uint64_t lastSize = 0;
+    FileStamp stamp;
     std::vector<FileBuffer> versions;
     bool diffEnabled = false;
     std::string path;

@@ -15,3 +15,5 @@ struct FileClock {
 void setFileClock(const FileClock &clock);
 // The system's wall clock and sleep, the clock in place until a test sets another.
 FileClock systemFileClock();
+// Sleeps on the clock in place.
+void sleepOnFileClock(uint64_t milliseconds);

@@ -4,6 +4,7 @@
 
 #include "Logger.h"
 #include "Settings.h"
+#include "io/FileRefreshManager.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ void Input::togglePause() {
 
 void Input::refresh() {
     LOG_INFO("User requested reload");
+    FileRefreshManager::getInstance().forceReload();
 }
 
 void Input::toggleEditor() {
