@@ -131,6 +131,31 @@ function drawScene(demo) {
     setPerspective3d(0);
 }
 
+// A short looping video (videos/pattern.ogv, 320 x 180) from the first second on:
+// videoDraw brings the frame of the demo time into the video's texture, and its quad
+// is drawn below the title.
+var EXAMPLE_VIDEO = "videos/pattern.ogv";
+
+function initVideo(demo) {
+    demo.video = videoLoad(EXAMPLE_VIDEO);
+    if (demo.video.ptr) {
+        videoSetStartTime(demo.video.ptr, 1.0);
+        videoSetLoop(demo.video.ptr, 1);
+        videoPlay(demo.video.ptr);
+    }
+}
+
+function drawVideo(demo) {
+    if (!demo.video.ptr) {
+        return;
+    }
+    videoDraw(demo.video.ptr);
+    if (typeof drawTexture === "function") {
+        setTexturePosition(demo.video.ptr, 0, -300, 0);
+        drawTexture(demo.video.ptr);
+    }
+}
+
 Demo.prototype.init = function() {
     this.program = gl.createProgram();
     gl.attachShader(this.program, compileShader(gl.VERTEX_SHADER, PLASMA_VERTEX_SHADER));
@@ -158,6 +183,7 @@ Demo.prototype.init = function() {
     gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
     gl.bindVertexArray(null);
     initTitleText();
+    initVideo(this);
     loggerInfo("Example demo initialised");
 };
 
@@ -189,6 +215,7 @@ Demo.prototype.run = function() {
     gl.bindVertexArray(null);
     gl.useProgram(null);
     drawScene(this);
+    drawVideo(this);
     drawTitleText(time, fade);
 };
 

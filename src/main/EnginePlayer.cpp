@@ -17,6 +17,7 @@
 #include "graphics/Texture.h"
 #include "graphics/TexturedQuad.h"
 #include "graphics/UniformSyncSource.h"
+#include "graphics/video/VideoFile.h"
 #include "io/EmbeddedResourceManager.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
@@ -91,6 +92,7 @@ EnginePlayer::EnginePlayer()
       defaultCamera(std::make_unique<Camera>()) {
     setLoggerTitleHandler(setWindowTitles);
     FrameState::getInstance().setClock(&timer, &fps);
+    VideoFile::setClock(&timer);
     FrameState::getInstance().setSampleRateSource([] { return AudioSdl::getInstance().getSampleRate(); });
     Input::setCommandHandler(&commands);
     setActiveCamera(defaultCamera.get());
@@ -101,6 +103,7 @@ EnginePlayer::~EnginePlayer() {
     // Entries logged during process exit must not reach a destroyed player.
     setLoggerTitleHandler(nullptr);
     FrameState::getInstance().setClock(nullptr, nullptr);
+    VideoFile::setClock(nullptr);
     FrameState::getInstance().setActiveCamera(nullptr);
     Input::setCommandHandler(nullptr);
 }

@@ -69,6 +69,8 @@ extern const ScriptFunctionList IMAGE_FUNCTIONS;  // imageLoadImage
 extern const ScriptFunctionList MESH_FUNCTIONS;  // meshNew ... meshAddNormal
 // ScriptFunctionsScene.cpp
 extern const ScriptFunctionList MODEL_CAMERA_LIGHT_FUNCTIONS;  // setPerspective3d ... lightSetType
+// ScriptFunctionsVideo.cpp
+extern const ScriptFunctionList VIDEO_FUNCTIONS;  // videoLoad ... videoDraw
 // ScriptFunctionsShader.cpp
 extern const ScriptFunctionList SHADER_FUNCTIONS;  // shaderProgramLoad ... shaderProgramUse
 // ScriptFunctionsText.cpp
@@ -78,5 +80,4 @@ extern const ScriptFunctionList MIDI_FUNCTIONS;
 extern const ScriptFunctionList HTTP_FUNCTIONS;
 extern const ScriptFunctionList SOCKET_FUNCTIONS;
 extern const ScriptFunctionList SCREEN_FUNCTIONS;
-extern const ScriptFunctionList VIDEO_FUNCTIONS;
 extern const ScriptFunctionList TEXTURE_FRAMEBUFFER_FUNCTIONS;

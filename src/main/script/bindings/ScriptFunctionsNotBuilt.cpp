@@ -50,17 +50,6 @@ const ScriptFunctionRow SCREEN_ROWS[] = {
     {"timerGetBeatInSeconds", nullptr, 0},
 };
 
-// Video
-const ScriptFunctionRow VIDEO_ROWS[] = {
-    {"videoLoad", nullptr, 0},
-    {"videoSetStartTime", nullptr, 0},
-    {"videoSetSpeed", nullptr, 0},
-    {"videoSetFps", nullptr, 0},
-    {"videoSetLoop", nullptr, 0},
-    {"videoPlay", nullptr, 0},
-    {"videoDraw", nullptr, 0},
-};
-
 // Textured quads, framebuffers
 const ScriptFunctionRow TEXTURE_FRAMEBUFFER_ROWS[] = {
     {"setTextureSizeToScreenSize", nullptr, 0},
@@ -89,5 +78,4 @@ const ScriptFunctionList MIDI_FUNCTIONS = makeScriptFunctionList(MIDI_ROWS);
 const ScriptFunctionList HTTP_FUNCTIONS = makeScriptFunctionList(HTTP_ROWS);
 const ScriptFunctionList SOCKET_FUNCTIONS = makeScriptFunctionList(SOCKET_ROWS);
 const ScriptFunctionList SCREEN_FUNCTIONS = makeScriptFunctionList(SCREEN_ROWS);
-const ScriptFunctionList VIDEO_FUNCTIONS = makeScriptFunctionList(VIDEO_ROWS);
 const ScriptFunctionList TEXTURE_FRAMEBUFFER_FUNCTIONS = makeScriptFunctionList(TEXTURE_FRAMEBUFFER_ROWS);
