@@ -8,6 +8,31 @@
 #include <fstream>
 #include <iterator>
 
+Rgb8 bt601ToRgb(uint8_t y, uint8_t cb, uint8_t cr) {
+    const float kr = 0.299f;
+    const float kb = 0.114f;
+    const float luma = (static_cast<float>(y) - 16.0f) / 219.0f;
+    const float blue = (static_cast<float>(cb) - 128.0f) / 224.0f;
+    const float red = (static_cast<float>(cr) - 128.0f) / 224.0f;
+    auto component = [](float value) {
+        value *= 255.0f;
+        return value < 0.0f ? 0 : value > 255.0f ? 255 : static_cast<int>(value);
+    };
+    return {component(luma + 2.0f * (1.0f - kr) * red),
+            component(luma - 2.0f * (kb * (1.0f - kb) / (1.0f - kb - kr)) * blue -
+                      2.0f * (kr * (1.0f - kr) / (1.0f - kb - kr)) * red),
+            component(luma + 2.0f * (1.0f - kb) * blue)};
+}
+
+Rgb8 yuv420PixelToRgb(const std::vector<uint8_t> &planes, int width, int height, int x, int y) {
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    const size_t cb = static_cast<size_t>(width) * height;
+    const size_t cr = cb + static_cast<size_t>(chromaWidth) * chromaHeight;
+    const size_t chroma = static_cast<size_t>(y / 2) * chromaWidth + x / 2;
+    return bt601ToRgb(planes[static_cast<size_t>(y) * width + x], planes[cb + chroma], planes[cr + chroma]);
+}
+
 std::vector<uint8_t> readFileBytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

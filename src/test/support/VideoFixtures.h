@@ -31,6 +31,23 @@ inline int paintedFrameNumber(const uint8_t *pixels, int channels) {
     return number;
 }
 
+// odd.ogv: one 161 x 91 picture of 8-row light and dark bands, reddish on the left and
+// bluish on the right, in a 176 x 96 coded frame; odd-frame0.yuv is ffmpeg's decode of
+// it as planar 4:2:0 (luma, then 81 x 46 Cb, then Cr).
+constexpr int ODD_WIDTH = 161;
+constexpr int ODD_HEIGHT = 91;
+constexpr int ODD_CHROMA_WIDTH = 81;
+constexpr int ODD_CHROMA_HEIGHT = 46;
+
+struct Rgb8 {
+    int r, g, b;
+};
+// BT.601 limited range to RGB in single precision, each component truncated and
+// clamped: the conversion every RGB frame must match.
+Rgb8 bt601ToRgb(uint8_t y, uint8_t cb, uint8_t cr);
+// The RGB of picture pixel (x, y), counted from the top, of a planar 4:2:0 picture.
+Rgb8 yuv420PixelToRgb(const std::vector<uint8_t> &planes, int width, int height, int x, int y);
+
 std::vector<uint8_t> readFileBytes(const std::string &path);
 void writeFileBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 // The file with the picture offset of its Theora stream moved by (dx, dy) pixels within

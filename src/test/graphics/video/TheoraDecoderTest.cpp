@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -118,12 +119,12 @@ TEST(TheoraDecoderTest, PlanarFramesKeepTheirPlaneOrderTopRowFirst) {
 }
 
 // The picture of odd.ogv is 161 x 91 inside a 176 x 96 coded frame. Moved by one row or
-// one column, the picture read must move with it: ffmpeg's decode of the original,
-// shifted by the same amount.
+// one column, the picture read must move with it: luma is ffmpeg's decode of the
+// original shifted by the same amount, and RGB its exact BT.601 conversion.
 TEST(TheoraDecoderTest, OddSizesAndOddPictureOffsetsMatchTheReferenceDecode) {
     ScratchDirectory scratch;
-    const std::vector<uint8_t> reference = readFileBytes(videoFixture("odd-frame0.rgb"));
-    ASSERT_EQ(reference.size(), 161u * 91u * 3u);
+    const std::vector<uint8_t> reference = readFileBytes(videoFixture("odd-frame0.yuv"));
+    ASSERT_EQ(reference.size(), static_cast<size_t>(ODD_WIDTH * ODD_HEIGHT + 2 * ODD_CHROMA_WIDTH * ODD_CHROMA_HEIGHT));
     const std::vector<uint8_t> original = readFileBytes(videoFixture("odd.ogv"));
     const struct {
         int dx, dy;
@@ -131,33 +132,32 @@ TEST(TheoraDecoderTest, OddSizesAndOddPictureOffsetsMatchTheReferenceDecode) {
     for (const auto &move : moves) {
         const std::string path = scratch.path() + "/moved.ogv";
         writeFileBytes(path, withMovedPicture(original, move.dx, move.dy));
-        Decoder decoder = start(path);
-        Frame frame = nextFrame(decoder.get());
-        ASSERT_NE(frame, nullptr) << move.dx << "," << move.dy;
-        ASSERT_EQ(frame->width, 161u);
-        ASSERT_EQ(frame->height, 91u);
-        double worstRow = 0;
-        double worstColumn = 0;
-        std::vector<double> columnDifference(161, 0.0);
-        for (int y = 0; y + move.dy < 91; y++) {
-            double rowDifference = 0;
-            for (int x = 0; x + move.dx < 161; x++) {
-                const uint8_t *out = frame->pixels + ((90 - y) * 161 + x) * 3;
-                const uint8_t *ref = reference.data() + ((y + move.dy) * 161 + x + move.dx) * 3;
-                double d = 0;
-                for (int c = 0; c < 3; c++) {
-                    d += std::abs(out[c] - ref[c]) / 3.0;
-                }
-                rowDifference += d / 161;
-                columnDifference[x] += d / 91;
+        Decoder planar = start(path, THEORAPLAY_VIDFMT_IYUV);
+        Decoder rgb = start(path, THEORAPLAY_VIDFMT_RGB);
+        Frame yuvFrame = nextFrame(planar.get());
+        Frame rgbFrame = nextFrame(rgb.get());
+        ASSERT_NE(yuvFrame, nullptr) << move.dx << "," << move.dy;
+        ASSERT_NE(rgbFrame, nullptr) << move.dx << "," << move.dy;
+        ASSERT_EQ(rgbFrame->width, static_cast<uint32_t>(ODD_WIDTH));
+        ASSERT_EQ(rgbFrame->height, static_cast<uint32_t>(ODD_HEIGHT));
+        if (move.dx == 0 && move.dy == 0) {
+            EXPECT_TRUE(std::equal(reference.begin(), reference.end(), yuvFrame->pixels));
+        }
+        int lumaMismatches = 0;
+        int rgbMismatches = 0;
+        for (int y = 0; y + move.dy < ODD_HEIGHT; y++) {
+            for (int x = 0; x + move.dx < ODD_WIDTH; x++) {
+                const int rx = x + move.dx;
+                const int ry = y + move.dy;
+                lumaMismatches += yuvFrame->pixels[y * ODD_WIDTH + x] != reference[ry * ODD_WIDTH + rx];
+                const Rgb8 expected = yuv420PixelToRgb(reference, ODD_WIDTH, ODD_HEIGHT, rx, ry);
+                const uint8_t *out = rgbFrame->pixels + ((ODD_HEIGHT - 1 - y) * ODD_WIDTH + x) * 3;
+                rgbMismatches += !near(out[0], expected.r, 1) || !near(out[1], expected.g, 1) ||
+                                 !near(out[2], expected.b, 1);
             }
-            worstRow = std::max(worstRow, rowDifference);
         }
-        for (double d : columnDifference) {
-            worstColumn = std::max(worstColumn, d);
-        }
-        EXPECT_LT(worstRow, 4.0) << move.dx << "," << move.dy;
-        EXPECT_LT(worstColumn, 4.0) << move.dx << "," << move.dy;
+        EXPECT_EQ(lumaMismatches, 0) << move.dx << "," << move.dy;
+        EXPECT_EQ(rgbMismatches, 0) << move.dx << "," << move.dy;
     }
 }
 
@@ -254,7 +254,8 @@ TEST(TheoraDecoderTest, FileCutMidStreamEndsAfterItsFrames) {
     ScratchDirectory scratch;
     const std::vector<uint8_t> frames = readFileBytes(videoFixture("frames.ogv"));
     const std::string path = scratch.path() + "/cut.ogv";
-    writeFileBytes(path, std::vector<uint8_t>(frames.begin(), frames.begin() + frames.size() / 2));
+    // The last 500 bytes are data pages: the headers and the first frames stay.
+    writeFileBytes(path, std::vector<uint8_t>(frames.begin(), frames.end() - 500));
     Decoder decoder = start(path);
     int count = 0;
     for (;;) {

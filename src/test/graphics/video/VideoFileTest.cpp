@@ -38,11 +38,12 @@ protected:
         fakeclock::set(fakeclock::START);
         timer = std::make_unique<Timer>(fakeclock::now);
         timer->start();
+        previousClock = VideoFile::getClock();
         VideoFile::setClock(timer.get());
         scratch = std::make_unique<ScratchDirectory>();
     }
     void TearDown() override {
-        VideoFile::setClock(nullptr);
+        VideoFile::setClock(previousClock);
         scratch.reset();
         GlTestFixture::TearDown();
     }
@@ -84,6 +85,7 @@ protected:
     }
 
     std::unique_ptr<Timer> timer;
+    Timer *previousClock = nullptr;
     std::unique_ptr<ScratchDirectory> scratch;
 };
 
@@ -234,26 +236,26 @@ TEST_F(VideoFileTest, InvalidSettingsAreRefusedAndLeftUnchanged) {
     EXPECT_FLOAT_EQ(video->getStartTime(), 0.0f);
 }
 
+// Rows of 161 RGB pixels are not 4-byte aligned: the whole picture still arrives.
 TEST_F(VideoFileTest, OddSizedFramesUploadWhole) {
     auto video = loaded(videoFixture("odd.ogv"));
     ASSERT_NE(video, nullptr);
-    ASSERT_EQ(video->getWidth(), 161);
-    ASSERT_EQ(video->getHeight(), 91);
-    const std::vector<uint8_t> reference = readFileBytes(videoFixture("odd-frame0.rgb"));
+    ASSERT_EQ(video->getWidth(), ODD_WIDTH);
+    ASSERT_EQ(video->getHeight(), ODD_HEIGHT);
+    const std::vector<uint8_t> reference = readFileBytes(videoFixture("odd-frame0.yuv"));
     auto *texture = dynamic_cast<TextureOpenGl *>(video->getTexture());
     ASSERT_NE(texture, nullptr);
-    std::vector<uint8_t> rgba = readTexturePixels(texture->getId(), 161, 91);
-    double worstRow = 0;
-    for (int y = 0; y < 91; y++) {
-        double difference = 0;
-        for (int x = 0; x < 161; x++) {
-            for (int c = 0; c < 3; c++) {
-                difference += std::abs(rgba[((90 - y) * 161 + x) * 4 + c] - reference[(y * 161 + x) * 3 + c]);
-            }
+    std::vector<uint8_t> rgba = readTexturePixels(texture->getId(), ODD_WIDTH, ODD_HEIGHT);
+    int mismatches = 0;
+    for (int y = 0; y < ODD_HEIGHT; y++) {
+        for (int x = 0; x < ODD_WIDTH; x++) {
+            const Rgb8 expected = yuv420PixelToRgb(reference, ODD_WIDTH, ODD_HEIGHT, x, y);
+            const uint8_t *pixel = &rgba[static_cast<size_t>((ODD_HEIGHT - 1 - y) * ODD_WIDTH + x) * 4];
+            mismatches += std::abs(pixel[0] - expected.r) > 1 || std::abs(pixel[1] - expected.g) > 1 ||
+                          std::abs(pixel[2] - expected.b) > 1;
         }
-        worstRow = std::max(worstRow, difference / (161 * 3));
     }
-    EXPECT_LT(worstRow, 4.0);
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(VideoFileTest, OnlyOggAndOgvNamesAreVideos) {

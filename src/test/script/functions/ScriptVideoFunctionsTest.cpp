@@ -24,6 +24,8 @@ protected:
     static void freezeDemoTime(double seconds) {
         Timer &timer = player().getTimer();
         timer.pause(true);
+        // Seeks count from the time of the last update, as in the frame loop.
+        timer.update();
         timer.setTime(seconds);
     }
 
