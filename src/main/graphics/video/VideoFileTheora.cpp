@@ -28,6 +28,9 @@ constexpr uint64_t SLOW_DECODE_MS = 1000;
 // A frame shown this far after the time asked for means the time went back.
 constexpr double RESTART_BACKWARDS_SECONDS = 0.5;
 
+// Scripts pass NaN for a missing number; neither it nor an infinity is a usable setting.
+bool validValue(double value) { return std::isfinite(value) && value >= 0; }
+
 }  // namespace
 
 void VideoFile::setClock(Timer *timer) { videoClock = timer; }
@@ -145,7 +148,7 @@ bool VideoFileTheora::videoRefreshFrame() {
 }
 
 void VideoFileTheora::setSpeed(double newSpeed) {
-    if (newSpeed < 0) {
+    if (!validValue(newSpeed)) {
         LOG_ERROR("Invalid value given! video:'%s', invalidSpeedValue:%f", getFilePath().c_str(), newSpeed);
         return;
     }
@@ -153,7 +156,7 @@ void VideoFileTheora::setSpeed(double newSpeed) {
 }
 
 void VideoFileTheora::setFps(double newFps) {
-    if (newFps < 0) {
+    if (!validValue(newFps)) {
         LOG_ERROR("Invalid value given! video:'%s', invalidFpsValue:%f", getFilePath().c_str(), newFps);
         return;
     }
@@ -161,7 +164,7 @@ void VideoFileTheora::setFps(double newFps) {
 }
 
 void VideoFileTheora::setStartTime(float seconds) {
-    if (seconds < 0) {
+    if (!validValue(seconds)) {
         LOG_ERROR("Invalid value given! video:'%s', invalidStartTimeValue:%f", getFilePath().c_str(), seconds);
         return;
     }
@@ -169,6 +172,9 @@ void VideoFileTheora::setStartTime(float seconds) {
 }
 
 void VideoFileTheora::setTime(float seconds) {
+    if (!std::isfinite(seconds)) {
+        return;
+    }
     if (state != PLAYING) {
         LOG_WARNING("You can't rewind video '%s' when it's not playing!", getFilePath().c_str());
         return;
@@ -214,6 +220,9 @@ void VideoFileTheora::draw() {
         videoTime = std::fmod(videoTime, static_cast<double>(loopLength));
     }
     const double frame = std::floor(fps * videoTime);
+    if (!std::isfinite(frame)) {
+        return;
+    }
     const auto n = static_cast<int32_t>(std::min(frame, static_cast<double>(INT32_MAX)));
     if (n == frameIndex && iteration == loopIteration) {
         return;

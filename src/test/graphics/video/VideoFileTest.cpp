@@ -214,12 +214,16 @@ TEST_F(VideoFileTest, InvalidSettingsAreRefusedAndLeftUnchanged) {
         video->setSpeed(-1.0);
         video->setFps(-2.0);
         video->setStartTime(-3.0f);
+        // What a script's missing number reads as.
+        video->setSpeed(NAN);
+        video->setFps(INFINITY);
         video->setTime(1.0f);
     });
     EXPECT_DOUBLE_EQ(video->getSpeed(), 1.0);
     EXPECT_DOUBLE_EQ(video->getFps(), 10.0);
     EXPECT_FLOAT_EQ(video->getStartTime(), 0.0f);
     EXPECT_NE(log.find("invalidSpeedValue:-1.000000"), std::string::npos) << log;
+    EXPECT_NE(log.find("invalidSpeedValue:nan"), std::string::npos) << log;
     EXPECT_NE(log.find("invalidFpsValue:-2.000000"), std::string::npos) << log;
     EXPECT_NE(log.find("invalidStartTimeValue:-3.000000"), std::string::npos) << log;
     EXPECT_NE(log.find("You can't rewind video"), std::string::npos) << log;
