@@ -7,11 +7,12 @@
 // 1. a slowly turning field of light drawn by a shader program from shaders/, pulsing
 //    with the music: the engine's spectrum of the music is the image "fft0", a 256 x 16
 //    float texture whose top row is the newest, read for the glow and for the bars along
-//    the bottom. Where framebuffers and textured quads are available it is a chain of
-//    two shader passes (the field, then a bloom over it) drawn into framebuffers and
-//    shown from the last one;
+//    the bottom. It is a chain of two shader passes (the field, then a bloom over it)
+//    drawn into framebuffers and shown from the last one;
 // 2. a model on a pedestal lit by a spot light that casts shadows;
-// 3. a white flash on every beat, an image whose colour follows a sync pattern;
+// 3. a white flash on every beat, an image whose colour follows a sync pattern, and a
+//    short looping Ogg Theora video (videos/pattern.ogv, made with ffmpeg from a test
+//    pattern) from the first second on;
 // 4. the title and a credits line in DejaVu Sans, fading in and out.
 //
 // Sync: the patterns "beat" (every half second at 120 beats per minute) and "bar" drive
@@ -22,11 +23,6 @@
 // The music was made with sox: sixteen plucked notes of half a second (A2 E3 A3 C4 E4
 // C4 A3 E3 F2 C3 F3 A3 C4 A3 F3 C3) over a falling-sine kick on every note, mixed and
 // encoded with "sox mix.wav -C 1 music.ogg".
-
-// Textured quads and framebuffers come with their own script functions; where the
-// engine has none yet, the field is drawn in one pass straight to the screen and the
-// flash image is left out.
-var QUADS_AVAILABLE = typeof drawTexture === "function" && typeof fboInit === "function";
 
 var SPECTRUM_UNIT = 5;
 var PREVIOUS_PASS_UNIT = 6;
@@ -111,10 +107,6 @@ var GLOW_SHADER = {
 };
 
 function fieldDefinitions() {
-    if (!QUADS_AVAILABLE) {
-        return [{"layer": 1, "start": 0, "duration": FOREVER, "shader": FIELD_SHADER,
-            "runFunction": "{ drawFieldPass(animation); }"}];
-    }
     // Each pass draws into its own framebuffer ("field_pass_0", then "field"); the last
     // one is then shown over the whole canvas.
     return [
@@ -173,6 +165,19 @@ function flashDefinition() {
     };
 }
 
+// The video plays from the first second, looping, in the lower right corner.
+function videoDefinition() {
+    var canvas = Settings.demo.graphics;
+    var width = canvas.canvasWidth || 1920;
+    var height = canvas.canvasHeight || 1080;
+    return {
+        "layer": 3, "start": 1, "duration": FOREVER,
+        "image": {"name": "videos/pattern.ogv", "video": {"loop": 1}},
+        "position": [{"x": width * 0.82, "y": height * 0.2}],
+        "color": [{"a": 0, "start": 1, "duration": 0}, {"a": 255, "start": 1, "duration": 1}]
+    };
+}
+
 function titleDefinitions() {
     var canvas = Settings.demo.graphics;
     var width = canvas.canvasWidth || 1920;
@@ -208,9 +213,8 @@ Demo.prototype.init = function() {
     this.loader.setScene("main", {"useFbo": false});
     this.loader.addAnimation(fieldDefinitions());
     this.loader.addAnimation(modelDefinition());
-    if (QUADS_AVAILABLE) {
-        this.loader.addAnimation(flashDefinition());
-    }
+    this.loader.addAnimation(flashDefinition());
+    this.loader.addAnimation(videoDefinition());
     this.loader.addAnimation(titleDefinitions());
     loggerInfo("Example demo initialised");
 };

@@ -7,6 +7,7 @@
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "audio/AudioSdl.h"
+#include "editor/EditorHooks.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/FrameState.h"
 #include "graphics/GraphicsOpenGl.h"
@@ -17,6 +18,7 @@
 #include "graphics/Texture.h"
 #include "graphics/TexturedQuad.h"
 #include "graphics/UniformSyncSource.h"
+#include "graphics/video/VideoFile.h"
 #include "io/EmbeddedResourceManager.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
@@ -92,10 +94,13 @@ EnginePlayer::EnginePlayer()
       defaultCamera(std::make_unique<Camera>()) {
     setLoggerTitleHandler(setWindowTitles);
     FrameState::getInstance().setClock(&timer, &fps);
+    VideoFile::setClock(&timer);
     FrameState::getInstance().setSampleRateSource([] { return AudioSdl::getInstance().getSampleRate(); });
     Input::setCommandHandler(&commands);
     Menu::setHost(&menuHost);
     fileRefreshManager->setHost(&fileRefresh);
+    // The editor's file viewer queues its file with the watcher's own list.
+    editorHooks().markFileForRefresh = [this](File &file) { fileRefreshManager->markFileForRefresh(&file); };
     setActiveCamera(defaultCamera.get());
     scheduleLoad();
 }
@@ -104,10 +109,12 @@ EnginePlayer::~EnginePlayer() {
     // Entries logged during process exit must not reach a destroyed player.
     setLoggerTitleHandler(nullptr);
     FrameState::getInstance().setClock(nullptr, nullptr);
+    VideoFile::setClock(nullptr);
     FrameState::getInstance().setActiveCamera(nullptr);
     Input::setCommandHandler(nullptr);
     Menu::setHost(nullptr);
     fileRefreshManager->setHost(nullptr);
+    editorHooks().markFileForRefresh = nullptr;
 }
 
 void EnginePlayer::setMainWindow(Window *window) {

@@ -17,6 +17,7 @@
 #include "graphics/Shadow.h"
 #include "graphics/TexturedQuad.h"
 #include "graphics/model/ModelAssimp.h"
+#include "graphics/video/VideoFileTheora.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
@@ -54,6 +55,8 @@ bool EnginePlayer::exit() {
     MemoryManager<Fbo>::getInstance().clear();
     mainOutputFbo = nullptr;
     MemoryManager<Image>::getInstance().clear();
+    // Stops every video's decoder thread and releases the video textures.
+    MemoryManager<VideoFile>::getInstance().clear();
     MemoryManager<Model>::getInstance().clear();
     // After the script engine: the shared text object pointed at a font.
     MemoryManager<Font>::getInstance().clear();

@@ -9,6 +9,7 @@
 #include "graphics/ImageStb.h"
 #include "graphics/ShaderOpenGl.h"
 #include "graphics/model/ModelAssimp.h"
+#include "graphics/video/VideoFileTheora.h"
 #include "io/MemoryManager.h"
 #include "script/ScriptDuktape.h"
 #include "ui/Window.h"
@@ -31,6 +32,7 @@ void EnginePlayerFileRefresh::listFiles(std::vector<File *> &files) {
     // it uses already reloaded in the same batch.
     appendFiles<Image>(files);
     appendFiles<AudioFile>(files);
+    appendFiles<VideoFile>(files);
     appendFiles<Font>(files);
     appendFiles<Model>(files);
     appendFiles<Shader>(files);

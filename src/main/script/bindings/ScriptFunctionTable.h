@@ -73,6 +73,8 @@ extern const ScriptFunctionList FBO_FUNCTIONS;  // fboInit ... fboUnbindTextures
 extern const ScriptFunctionList MESH_FUNCTIONS;  // meshNew ... meshAddNormal
 // ScriptFunctionsScene.cpp
 extern const ScriptFunctionList MODEL_CAMERA_LIGHT_FUNCTIONS;  // setPerspective3d ... lightSetType
+// ScriptFunctionsVideo.cpp
+extern const ScriptFunctionList VIDEO_FUNCTIONS;  // videoLoad ... videoDraw
 // ScriptFunctionsShader.cpp
 extern const ScriptFunctionList SHADER_FUNCTIONS;  // shaderProgramLoad ... shaderProgramUse
 // ScriptFunctionsScreen.cpp
@@ -83,4 +85,3 @@ extern const ScriptFunctionList TEXT_FUNCTIONS;  // setTextPivot ... drawText
 extern const ScriptFunctionList MIDI_FUNCTIONS;
 extern const ScriptFunctionList HTTP_FUNCTIONS;
 extern const ScriptFunctionList SOCKET_FUNCTIONS;
-extern const ScriptFunctionList VIDEO_FUNCTIONS;

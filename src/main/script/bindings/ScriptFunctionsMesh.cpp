@@ -38,7 +38,7 @@ duk_ret_t duk_meshDelete(duk_context *ctx) {
 
 duk_ret_t duk_meshMaterialSetTexture(duk_context *ctx) {
     Mesh *mesh = readEngineObject<Mesh>(ctx, 0, ScriptObjectKind::Mesh, __func__);
-    TexturedQuad *quad = readEngineObject<TexturedQuad>(ctx, 1, ScriptObjectKind::TexturedQuad, __func__);
+    TexturedQuad *quad = readScriptQuad(ctx, 1, __func__);
     uint32_t unit = readUnsigned(ctx, 2);
     if (!mesh || !quad) {
         return 0;

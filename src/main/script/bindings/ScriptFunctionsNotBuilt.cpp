@@ -29,20 +29,8 @@ const ScriptFunctionRow SOCKET_ROWS[] = {
     {"socketReceiveData", nullptr, 0},
 };
 
-// Video
-const ScriptFunctionRow VIDEO_ROWS[] = {
-    {"videoLoad", nullptr, 0},
-    {"videoSetStartTime", nullptr, 0},
-    {"videoSetSpeed", nullptr, 0},
-    {"videoSetFps", nullptr, 0},
-    {"videoSetLoop", nullptr, 0},
-    {"videoPlay", nullptr, 0},
-    {"videoDraw", nullptr, 0},
-};
-
 }  // namespace
 
 const ScriptFunctionList MIDI_FUNCTIONS = makeScriptFunctionList(MIDI_ROWS);
 const ScriptFunctionList HTTP_FUNCTIONS = makeScriptFunctionList(HTTP_ROWS);
 const ScriptFunctionList SOCKET_FUNCTIONS = makeScriptFunctionList(SOCKET_ROWS);
-const ScriptFunctionList VIDEO_FUNCTIONS = makeScriptFunctionList(VIDEO_ROWS);

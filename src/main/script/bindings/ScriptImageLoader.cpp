@@ -10,6 +10,7 @@
 #include "graphics/FboOpenGl.h"
 #include "graphics/ImageStb.h"
 #include "graphics/TexturedQuad.h"
+#include "graphics/video/VideoFileTheora.h"
 #include "io/MemoryManager.h"
 #include "script/bindings/ScriptArguments.h"
 
@@ -111,10 +112,11 @@ struct ImageResolver {
     ImageResolve resolve;
 };
 
-// The order in which a name is looked up. Video files come second, between the image
-// files and the framebuffers, once the video resource manager is part of the engine.
+// The order in which a name is looked up: image files, video files, framebuffers, the
+// spectrum. Each file manager takes only the extensions it decodes.
 const ImageResolver IMAGE_RESOLVERS[] = {
     {"image file", resolveFile<Image>},
+    {"video file", resolveFile<VideoFile>},
     {"framebuffer", resolveFramebuffer},
     {"spectrum", resolveSpectrum},
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "script/bindings/ScriptCall.h"
+#include "script/bindings/ScriptTextureObjects.h"
 
 class Mesh;
 class Model;
@@ -20,5 +21,9 @@ template <> struct ScriptArgument<Mesh *> : ScriptEngineObjectArgument<Mesh, Scr
 template <> struct ScriptArgument<Model *> : ScriptEngineObjectArgument<Model, ScriptObjectKind::Model> {};
 template <>
 struct ScriptArgument<ShaderProgram *> : ScriptEngineObjectArgument<ShaderProgram, ScriptObjectKind::ShaderProgram> {};
-template <>
-struct ScriptArgument<TexturedQuad *> : ScriptEngineObjectArgument<TexturedQuad, ScriptObjectKind::TexturedQuad> {};
+// A quad is also refused when a texture it shows is gone, and is held by the calling script.
+template <> struct ScriptArgument<TexturedQuad *> {
+    static TexturedQuad *read(duk_context *ctx, duk_idx_t index, const char *function) {
+        return readScriptQuad(ctx, index, function);
+    }
+};

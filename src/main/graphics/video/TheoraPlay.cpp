@@ -1,0 +1,546 @@
+// The Theora decoder's worker and queues, on libogg and libtheora. One worker thread
+// and one mutex per decoder. The worker's waits (paused, ahead of the current time,
+// queue full) are condition-variable waits bounded by the usual sleep, so a halt, a new
+// current time or a taken frame wakes it at once.
+#include "graphics/video/TheoraPlay.h"
+
+#include "graphics/video/TheoraFrameConverter.h"
+
+#include <ogg/ogg.h>
+#include <theora/theoradec.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+struct THEORAPLAY_Decoder {
+    int32_t threadCreated = 0;
+    std::mutex lock;
+    // The worker waits on this one; the user's changes notify it.
+    std::condition_variable workerWake;
+    // The user waits on this one for a queued frame or the worker's end.
+    std::condition_variable videoReady;
+    std::atomic<int32_t> halt{0};
+    std::atomic<int32_t> paused{0};
+    int32_t threadDone = 0;
+    std::thread worker;
+    THEORAPLAY_Io *io = nullptr;
+    uint32_t maxFrames = 0;
+    int32_t prepared = 0;
+    uint32_t videoCount = 0;
+    uint32_t audioMs = 0;
+    int32_t hasVideo = 0;
+    int32_t hasAudio = 0;
+    int32_t decodeError = 0;
+    uint32_t streamPosition = 0;
+    std::atomic<double> currentTime{0.0};
+    THEORAPLAY_VideoFormat format = THEORAPLAY_VIDFMT_RGB;
+    THEORAPLAY_VideoFrame *videoHead = nullptr;
+    THEORAPLAY_VideoFrame *videoTail = nullptr;
+    THEORAPLAY_AudioPacket *audioHead = nullptr;
+    THEORAPLAY_AudioPacket *audioTail = nullptr;
+};
+
+namespace {
+
+constexpr long READ_SIZE = 4096;
+constexpr std::chrono::milliseconds PAUSED_WAIT{1};
+constexpr std::chrono::milliseconds AHEAD_WAIT{10};
+constexpr std::chrono::milliseconds FULL_WAIT{10};
+
+// --- file input ---
+
+long fileRead(THEORAPLAY_Io *io, void *buffer, long length) {
+    FILE *file = static_cast<FILE *>(io->userdata);
+    const size_t count = std::fread(buffer, 1, static_cast<size_t>(length), file);
+    if (count == 0 && std::ferror(file)) {
+        return -1;
+    }
+    return static_cast<long>(count);
+}
+
+int fileSeek(THEORAPLAY_Io *io, long offset, int whence) {
+    return std::fseek(static_cast<FILE *>(io->userdata), offset, whence == SEEK_CUR ? SEEK_CUR : SEEK_SET);
+}
+
+uint32_t fileTell(THEORAPLAY_Io *io) { return static_cast<uint32_t>(std::ftell(static_cast<FILE *>(io->userdata))); }
+
+void fileClose(THEORAPLAY_Io *io) {
+    std::fclose(static_cast<FILE *>(io->userdata));
+    delete io;
+}
+
+// --- worker ---
+
+// 1 when bytes were added to the sync layer, 0 at the end of the input, -1 on error.
+int readMore(THEORAPLAY_Decoder *ctx, ogg_sync_state *sync) {
+    char *buffer = ogg_sync_buffer(sync, READ_SIZE);
+    if (!buffer) {
+        return -1;
+    }
+    const long count = ctx->io->read(ctx->io, buffer, READ_SIZE);
+    if (count < 0) {
+        return -1;
+    }
+    if (count == 0) {
+        return 0;
+    }
+    return ogg_sync_wrote(sync, count) == 0 ? 1 : -1;
+}
+
+void queueFrame(THEORAPLAY_Decoder *ctx, THEORAPLAY_VideoFrame *frame) {
+    {
+        std::lock_guard<std::mutex> guard(ctx->lock);
+        if (ctx->videoTail) {
+            ctx->videoTail->next = frame;
+        } else {
+            ctx->videoHead = frame;
+        }
+        ctx->videoTail = frame;
+        ctx->videoCount++;
+    }
+    ctx->videoReady.notify_all();
+}
+
+// The libogg and libtheora state of one worker run, released whatever way it ends.
+struct StreamState {
+    ogg_sync_state sync;
+    ogg_stream_state stream;
+    bool hasStream = false;
+    th_info info;
+    th_comment comment;
+    th_setup_info *setup = nullptr;
+    th_dec_ctx *decoder = nullptr;
+
+    StreamState() {
+        ogg_sync_init(&sync);
+        th_info_init(&info);
+        th_comment_init(&comment);
+    }
+    ~StreamState() {
+        if (decoder) {
+            th_decode_free(decoder);
+        }
+        if (setup) {
+            th_setup_free(setup);
+        }
+        if (hasStream) {
+            ogg_stream_clear(&stream);
+        }
+        th_comment_clear(&comment);
+        th_info_clear(&info);
+        ogg_sync_clear(&sync);
+    }
+    StreamState(const StreamState &) = delete;
+    StreamState &operator=(const StreamState &) = delete;
+};
+
+// Reads the beginning-of-stream pages and keeps the first stream that takes a Theora
+// header. False when the input ends or fails first, or has no Theora stream.
+bool findTheoraStream(THEORAPLAY_Decoder *ctx, StreamState &s, int &headers) {
+    ogg_page page;
+    ogg_packet packet;
+    bool bos = true;
+    while (!ctx->halt && bos) {
+        if (readMore(ctx, &s.sync) <= 0) {
+            return false;
+        }
+        while (ogg_sync_pageout(&s.sync, &page) > 0) {
+            if (!ogg_page_bos(&page)) {
+                if (s.hasStream) {
+                    ogg_stream_pagein(&s.stream, &page);
+                }
+                bos = false;
+                break;
+            }
+            ogg_stream_state test;
+            ogg_stream_init(&test, ogg_page_serialno(&page));
+            ogg_stream_pagein(&test, &page);
+            if (!s.hasStream && ogg_stream_packetout(&test, &packet) == 1 &&
+                th_decode_headerin(&s.info, &s.comment, &s.setup, &packet) >= 0) {
+                s.stream = test;  // the stream's buffers move with the record
+                s.hasStream = true;
+                headers = 1;
+            } else {
+                ogg_stream_clear(&test);
+            }
+        }
+    }
+    return s.hasStream;
+}
+
+bool readRemainingHeaders(THEORAPLAY_Decoder *ctx, StreamState &s, int headers) {
+    ogg_page page;
+    ogg_packet packet;
+    while (!ctx->halt && headers < 3) {
+        const int result = ogg_stream_packetout(&s.stream, &packet);
+        if (result > 0) {
+            // 0 is a data packet: the headers are incomplete.
+            if (th_decode_headerin(&s.info, &s.comment, &s.setup, &packet) <= 0) {
+                return false;
+            }
+            headers++;
+        } else if (result == 0) {
+            if (ogg_sync_pageout(&s.sync, &page) > 0) {
+                ogg_stream_pagein(&s.stream, &page);
+            } else if (readMore(ctx, &s.sync) <= 0) {
+                return false;
+            }
+        }
+    }
+    return headers == 3;
+}
+
+bool supportedStream(const th_info &info) {
+    if (info.frame_width > 99999 || info.frame_height > 99999) {
+        return false;
+    }
+    if (info.colorspace != TH_CS_UNSPECIFIED && info.colorspace != TH_CS_ITU_REC_470M &&
+        info.colorspace != TH_CS_ITU_REC_470BG) {
+        return false;
+    }
+    return info.pixel_fmt == TH_PF_420;
+}
+
+// Waits up to `limit` unless halted or `done` holds; the lock is held while testing.
+template <class Done> void workerWait(THEORAPLAY_Decoder *ctx, std::chrono::milliseconds limit, Done done) {
+    std::unique_lock<std::mutex> guard(ctx->lock);
+    ctx->workerWake.wait_for(guard, limit, [&] { return ctx->halt.load() != 0 || done(); });
+}
+
+// True when decoding ended by error (not by halt or at the end of the input).
+bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
+    int headers = 0;
+    if (!findTheoraStream(ctx, s, headers)) {
+        return !ctx->halt;
+    }
+    if (!readRemainingHeaders(ctx, s, headers)) {
+        return !ctx->halt;
+    }
+    if (!supportedStream(s.info)) {
+        return true;
+    }
+    const double fps = s.info.fps_denominator == 0
+                           ? 0.0
+                           : static_cast<double>(s.info.fps_numerator) / static_cast<double>(s.info.fps_denominator);
+    s.decoder = th_decode_alloc(&s.info, s.setup);
+    if (!s.decoder) {
+        return true;
+    }
+    int postProcessing = 0;
+    th_decode_ctl(s.decoder, TH_DECCTL_SET_PPLEVEL, &postProcessing, sizeof(postProcessing));
+    th_setup_free(s.setup);
+    s.setup = nullptr;
+
+    const TheoraPicture picture{s.info.pic_x, s.info.pic_y, s.info.pic_width, s.info.pic_height};
+    {
+        std::lock_guard<std::mutex> guard(ctx->lock);
+        ctx->prepared = 1;
+        ctx->hasVideo = 1;
+        ctx->hasAudio = 0;
+        ctx->streamPosition = ctx->io->tell(ctx->io);
+        ctx->currentTime = 0.0;
+    }
+
+    ogg_page page;
+    ogg_packet packet;
+    uint64_t frames = 0;
+    bool eos = false;
+    while (!ctx->halt && !eos) {
+        if (ctx->paused) {
+            workerWait(ctx, PAUSED_WAIT, [&] { return ctx->paused.load() == 0; });
+            continue;
+        }
+        bool ahead = false;
+        {
+            std::unique_lock<std::mutex> guard(ctx->lock);
+            auto isAhead = [&] {
+                return ctx->videoTail && ctx->videoTail->timeMs / 1000.0 > ctx->currentTime.load();
+            };
+            if (isAhead()) {
+                ahead = true;
+                ctx->workerWake.wait_for(guard, AHEAD_WAIT,
+                                         [&] { return ctx->halt.load() != 0 || ctx->paused.load() != 0 || !isAhead(); });
+            }
+        }
+        if (ahead) {
+            continue;
+        }
+
+        if (ogg_stream_packetout(&s.stream, &packet) > 0) {
+            ogg_int64_t granule = 0;
+            const int result = th_decode_packetin(s.decoder, &packet, &granule);
+            if (result == TH_DUPFRAME) {
+                frames++;
+            } else if (result == 0) {
+                const uint32_t timeMs =
+                    fps == 0.0 ? 0 : static_cast<uint32_t>(static_cast<double>(frames) / fps * 1000.0);
+                const double behind = std::trunc(ctx->currentTime.load() - timeMs / 1000.0);
+                bool empty = false;
+                {
+                    std::lock_guard<std::mutex> guard(ctx->lock);
+                    empty = ctx->videoHead == nullptr;
+                }
+                if (behind == 0.0 || empty) {
+                    th_ycbcr_buffer planes;
+                    th_decode_ycbcr_out(s.decoder, planes);
+                    auto *frame = new (std::nothrow) THEORAPLAY_VideoFrame();
+                    if (!frame) {
+                        return true;
+                    }
+                    frame->position = ctx->io->tell(ctx->io);
+                    frame->timeMs = timeMs;
+                    frame->fps = fps;
+                    frame->width = picture.width;
+                    frame->height = picture.height;
+                    frame->format = ctx->format;
+                    frame->pixels = theoraConvertPicture(ctx->format, picture, planes);
+                    frame->next = nullptr;
+                    if (!frame->pixels) {
+                        delete frame;
+                        return true;
+                    }
+                    queueFrame(ctx, frame);
+                    while (!ctx->halt) {
+                        std::unique_lock<std::mutex> guard(ctx->lock);
+                        if (ctx->videoCount < ctx->maxFrames) {
+                            break;
+                        }
+                        ctx->workerWake.wait_for(guard, FULL_WAIT, [&] {
+                            return ctx->halt.load() != 0 || ctx->videoCount < ctx->maxFrames;
+                        });
+                    }
+                }
+                frames++;
+            }
+        } else {
+            const int result = readMore(ctx, &s.sync);
+            if (result == 0) {
+                eos = true;
+            } else if (result < 0) {
+                return true;
+            } else {
+                while (ogg_sync_pageout(&s.sync, &page) > 0) {
+                    ogg_stream_pagein(&s.stream, &page);
+                }
+            }
+        }
+    }
+    return false;
+}
+
+void workerRun(THEORAPLAY_Decoder *ctx) {
+    bool failed;
+    {
+        StreamState state;
+        failed = decodeStream(ctx, state);
+    }
+    ctx->io->close(ctx->io);
+    ctx->io = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(ctx->lock);
+        ctx->decodeError = failed && !ctx->halt ? 1 : 0;
+        ctx->threadDone = 1;
+    }
+    ctx->videoReady.notify_all();
+}
+
+void notifyWorker(THEORAPLAY_Decoder *decoder) {
+    // Taking the lock orders the change before a worker that is about to wait.
+    { std::lock_guard<std::mutex> guard(decoder->lock); }
+    decoder->workerWake.notify_all();
+}
+
+template <class T, class Read> T query(THEORAPLAY_Decoder *decoder, Read read) {
+    if (!decoder) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(decoder->lock);
+    return read(*decoder);
+}
+
+}  // namespace
+
+THEORAPLAY_Decoder *THEORAPLAY_startDecodeFile(const char *path, uint32_t maxFrames, THEORAPLAY_VideoFormat format) {
+    auto *io = new (std::nothrow) THEORAPLAY_Io();
+    if (!io) {
+        return nullptr;
+    }
+    FILE *file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file) {
+        delete io;
+        return nullptr;
+    }
+    io->read = fileRead;
+    io->seek = fileSeek;
+    io->tell = fileTell;
+    io->close = fileClose;
+    io->userdata = file;
+    return THEORAPLAY_startDecode(io, maxFrames, format);
+}
+
+THEORAPLAY_Decoder *THEORAPLAY_startDecode(THEORAPLAY_Io *io, uint32_t maxFrames, THEORAPLAY_VideoFormat format) {
+    if (!io) {
+        return nullptr;
+    }
+    auto *decoder = format >= THEORAPLAY_VIDFMT_YV12 && format <= THEORAPLAY_VIDFMT_RGBA
+                        ? new (std::nothrow) THEORAPLAY_Decoder()
+                        : nullptr;
+    if (!decoder) {
+        io->close(io);
+        return nullptr;
+    }
+    decoder->io = io;
+    decoder->maxFrames = maxFrames;
+    decoder->format = format;
+    try {
+        decoder->worker = std::thread(workerRun, decoder);
+    } catch (const std::system_error &) {
+        io->close(io);
+        delete decoder;
+        return nullptr;
+    }
+    decoder->threadCreated = 1;
+    return decoder;
+}
+
+void THEORAPLAY_stopDecode(THEORAPLAY_Decoder *decoder) {
+    if (!decoder) {
+        return;
+    }
+    decoder->halt = 1;
+    notifyWorker(decoder);
+    if (decoder->worker.joinable()) {
+        decoder->worker.join();
+    }
+    while (THEORAPLAY_VideoFrame *frame = decoder->videoHead) {
+        decoder->videoHead = frame->next;
+        frame->next = nullptr;
+        THEORAPLAY_freeVideo(frame);
+    }
+    while (THEORAPLAY_AudioPacket *packet = decoder->audioHead) {
+        decoder->audioHead = packet->next;
+        packet->next = nullptr;
+        THEORAPLAY_freeAudio(packet);
+    }
+    delete decoder;
+}
+
+int32_t THEORAPLAY_togglePause(THEORAPLAY_Decoder *decoder) {
+    if (!decoder || !decoder->threadCreated || THEORAPLAY_isDecoding(decoder) == 0) {
+        return 0;
+    }
+    const int32_t paused = decoder->paused ? 0 : 1;
+    decoder->paused = paused;
+    notifyWorker(decoder);
+    return paused;
+}
+
+void THEORAPLAY_setCurrentTime(THEORAPLAY_Decoder *decoder, double seconds) {
+    if (!decoder) {
+        return;
+    }
+    decoder->currentTime = seconds;
+    notifyWorker(decoder);
+}
+
+int32_t THEORAPLAY_isDecoding(THEORAPLAY_Decoder *decoder) {
+    return query<int32_t>(decoder, [](THEORAPLAY_Decoder &d) { return d.threadDone ? 0 : 1; });
+}
+
+int32_t THEORAPLAY_isInitialized(THEORAPLAY_Decoder *decoder) {
+    return query<int32_t>(decoder, [](THEORAPLAY_Decoder &d) { return d.prepared; });
+}
+
+int32_t THEORAPLAY_hasVideoStream(THEORAPLAY_Decoder *decoder) {
+    return query<int32_t>(decoder, [](THEORAPLAY_Decoder &d) { return d.hasVideo; });
+}
+
+int32_t THEORAPLAY_hasAudioStream(THEORAPLAY_Decoder *decoder) {
+    return query<int32_t>(decoder, [](THEORAPLAY_Decoder &d) { return d.hasAudio; });
+}
+
+uint32_t THEORAPLAY_availableVideo(THEORAPLAY_Decoder *decoder) {
+    return query<uint32_t>(decoder, [](THEORAPLAY_Decoder &d) { return d.videoCount; });
+}
+
+uint32_t THEORAPLAY_availableAudio(THEORAPLAY_Decoder *decoder) {
+    return query<uint32_t>(decoder, [](THEORAPLAY_Decoder &d) { return d.audioMs; });
+}
+
+int32_t THEORAPLAY_decodingError(THEORAPLAY_Decoder *decoder) {
+    return query<int32_t>(decoder, [](THEORAPLAY_Decoder &d) { return d.decodeError; });
+}
+
+bool THEORAPLAY_waitForVideo(THEORAPLAY_Decoder *decoder, uint32_t timeoutMs) {
+    if (!decoder) {
+        return false;
+    }
+    std::unique_lock<std::mutex> guard(decoder->lock);
+    return decoder->videoReady.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+        return decoder->videoHead != nullptr || decoder->threadDone != 0;
+    });
+}
+
+THEORAPLAY_VideoFrame *THEORAPLAY_getVideo(THEORAPLAY_Decoder *decoder) {
+    if (!decoder) {
+        return nullptr;
+    }
+    THEORAPLAY_VideoFrame *frame = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(decoder->lock);
+        frame = decoder->videoHead;
+        if (frame) {
+            decoder->videoHead = frame->next;
+            if (!decoder->videoHead) {
+                decoder->videoTail = nullptr;
+            }
+            frame->next = nullptr;
+            decoder->videoCount--;
+        }
+    }
+    if (frame) {
+        // Room in the queue, or a newest frame that changed: the worker may go on.
+        decoder->workerWake.notify_all();
+    }
+    return frame;
+}
+
+void THEORAPLAY_freeVideo(THEORAPLAY_VideoFrame *frame) {
+    if (!frame) {
+        return;
+    }
+    delete[] frame->pixels;
+    delete frame;
+}
+
+THEORAPLAY_AudioPacket *THEORAPLAY_getAudio(THEORAPLAY_Decoder *decoder) {
+    if (!decoder) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(decoder->lock);
+    THEORAPLAY_AudioPacket *packet = decoder->audioHead;
+    if (packet) {
+        decoder->audioMs -= packet->timeMs;
+        decoder->audioHead = packet->next;
+        if (!decoder->audioHead) {
+            decoder->audioTail = nullptr;
+        }
+        packet->next = nullptr;
+    }
+    return packet;
+}
+
+void THEORAPLAY_freeAudio(THEORAPLAY_AudioPacket *packet) {
+    if (!packet) {
+        return;
+    }
+    delete[] packet->samples;
+    delete packet;
+}

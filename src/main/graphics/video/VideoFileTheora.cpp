@@ -1,0 +1,368 @@
+// Theora video playback: the video's time is (demo time - start time) x speed, wrapped
+// by the video's duration when it loops. Each new frame number asks the decoder for
+// the frame showing at that time: frames before it are dropped, a later one is kept
+// for later, and a jump back by more than half a second restarts decoding.
+#include "graphics/video/VideoFileTheora.h"
+
+#include "Logger.h"
+#include "graphics/Texture.h"
+#include "graphics/TextureOpenGl.h"
+#include "graphics/video/OggTheoraDuration.h"
+#include "time/SystemTime.h"
+#include "time/Timer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <new>
+
+namespace {
+
+Timer *videoClock = nullptr;
+
+constexpr uint32_t MAX_QUEUED_FRAMES = 65535;
+// How long the main thread sleeps at a time while the decoder has no frame ready.
+constexpr uint32_t FRAME_WAIT_MS = 10;
+constexpr uint64_t SLOW_DECODE_MS = 1000;
+// A frame shown this far after the time asked for means the time went back.
+constexpr double RESTART_BACKWARDS_SECONDS = 0.5;
+
+// Scripts pass NaN for a missing number; neither it nor an infinity is a usable setting.
+bool validValue(double value) { return std::isfinite(value) && value >= 0; }
+
+}  // namespace
+
+void VideoFile::setClock(Timer *timer) { videoClock = timer; }
+
+Timer *VideoFile::getClock() { return videoClock; }
+
+VideoFile *findVideoFile(const std::string &name) {
+    return MemoryManager<VideoFile>::getInstance().getResource(name, false);
+}
+
+VideoFileTheora *VideoFileTheora::newInstance(const std::string &name) {
+    VideoFileTheora *video = new (std::nothrow) VideoFileTheora(name);
+    if (!video) {
+        LOG_FATAL("Could not allocate memory for video file:'%s'", name.c_str());
+        return nullptr;
+    }
+    if (!video->isSupported()) {
+        delete video;
+        return nullptr;
+    }
+    return video;
+}
+
+VideoFileTheora::VideoFileTheora(const std::string &name) : VideoFile(name) { reset(); }
+
+VideoFileTheora::~VideoFileTheora() {
+    if (texture) {
+        LOG_DEBUG("Deconstructing video and texture. file:'%s', texture:%p", getFilePath().c_str(),
+                  static_cast<void *>(texture));
+        delete texture;
+        texture = nullptr;
+    }
+    reset();
+}
+
+bool VideoFileTheora::isSupported() const {
+    std::string extension = getExtension();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == "ogv" || extension == "ogg";
+}
+
+bool VideoFileTheora::load(bool /*rollback*/) {
+    const char *path = getFilePath().c_str();
+    setLastLoaded(getLastModified());
+    if (const char *problem = getLoadProblem()) {
+        LOG_ERROR("%s. file:'%s'", problem, path);
+        return false;
+    }
+    if (!loadRaw(0)) {
+        LOG_ERROR("Could not load file. file:'%s'", path);
+        return false;
+    }
+    reset();
+    codecType = 1;
+    codec.reset(new (std::nothrow) Codec());
+    if (!codec) {
+        LOG_FATAL("Could not allocate memory for video. file:'%s'", path);
+        codecType = 0;
+        return false;
+    }
+    loopLength = static_cast<float>(oggTheoraDuration(getData(), static_cast<size_t>(getDataSize())));
+    if (!loadVideoTheora()) {
+        LOG_ERROR("Could not load video '%s'!", path);
+        // Nothing of a refused file keeps running; the last good picture stays.
+        reset();
+        return false;
+    }
+    return true;
+}
+
+bool VideoFileTheora::loadVideoTheora() {
+    const char *path = getFilePath().c_str();
+    loadVideoTheoraFrame(0.0);
+    THEORAPLAY_Decoder *decoder = codec->decoder;
+    const Frame *held = codec->currentFrame;
+    if (!THEORAPLAY_isInitialized(decoder) || !THEORAPLAY_hasVideoStream(decoder) || !held || !held->video) {
+        LOG_ERROR("Could not initialize video! '%s'", path);
+        return false;
+    }
+    width = static_cast<int32_t>(held->video->width);
+    height = static_cast<int32_t>(held->video->height);
+    fps = held->video->fps;
+    if (!videoRefreshFrame()) {
+        return false;
+    }
+    LOG_INFO("Loaded video '%s'! dimensions:%dx%d, fps:%.2f, audio:%s, video:%s", path, width, height, fps,
+             THEORAPLAY_hasAudioStream(decoder) ? "true" : "false",
+             THEORAPLAY_hasVideoStream(decoder) ? "true" : "false");
+    return true;
+}
+
+bool VideoFileTheora::videoRefreshFrame() {
+    const THEORAPLAY_VideoFrame *video = codec->currentFrame->video;
+    const auto frameWidth = static_cast<int32_t>(video->width);
+    const auto frameHeight = static_cast<int32_t>(video->height);
+    if (!texture) {
+        TextureOpenGl *created = TextureOpenGl::newInstance();
+        if (created) {
+            created->setFormat(TEXTURE_FORMAT_RGB);
+        }
+        texture = created;
+    }
+    // A reload of the same size keeps even the GL name, which scripts may hold as "id".
+    auto *glTexture = dynamic_cast<TextureOpenGl *>(texture);
+    const bool sameSize = glTexture && glTexture->getId() != 0 && glTexture->getWidth() == frameWidth &&
+                          glTexture->getHeight() == frameHeight;
+    if (!texture || !(sameSize ? texture->update(video->pixels)
+                               : texture->create(frameWidth, frameHeight, video->pixels))) {
+        LOG_ERROR("Could not load image, error creating texture. file:'%s' width:%d, height:%d, texture:%p",
+                  getFilePath().c_str(), frameWidth, frameHeight, static_cast<void *>(texture));
+        return false;
+    }
+    return true;
+}
+
+void VideoFileTheora::setSpeed(double newSpeed) {
+    if (!validValue(newSpeed)) {
+        LOG_ERROR("Invalid value given! video:'%s', invalidSpeedValue:%f", getFilePath().c_str(), newSpeed);
+        return;
+    }
+    speed = newSpeed;
+}
+
+void VideoFileTheora::setFps(double newFps) {
+    if (!validValue(newFps)) {
+        LOG_ERROR("Invalid value given! video:'%s', invalidFpsValue:%f", getFilePath().c_str(), newFps);
+        return;
+    }
+    fps = newFps;
+}
+
+void VideoFileTheora::setStartTime(float seconds) {
+    if (!validValue(seconds)) {
+        LOG_ERROR("Invalid value given! video:'%s', invalidStartTimeValue:%f", getFilePath().c_str(), seconds);
+        return;
+    }
+    startTime = seconds;
+}
+
+void VideoFileTheora::setTime(float seconds) {
+    if (!std::isfinite(seconds)) {
+        return;
+    }
+    if (state != PLAYING) {
+        LOG_WARNING("You can't rewind video '%s' when it's not playing!", getFilePath().c_str());
+        return;
+    }
+    startTime = static_cast<float>(demoTime() - seconds);
+}
+
+void VideoFileTheora::stop() {
+    state = STOPPED;
+    startTime = 0.0f;
+}
+
+void VideoFileTheora::pause() {
+    if (state == PLAYING) {
+        state = PAUSED;
+        pauseStart = static_cast<float>(demoTime());
+        return;
+    }
+    state = PLAYING;
+    startTime += static_cast<float>(demoTime()) - pauseStart;
+    pauseStart = 0.0f;
+}
+
+void VideoFileTheora::draw() {
+    if (codecType != 1 || !codec) {
+        return;
+    }
+    const double x = demoTime() - startTime;
+    if (x < 0) {
+        if (state == PLAYING && codec->decoder) {
+            stopDecoder();
+        }
+        return;
+    }
+    // A stopped or paused video keeps its picture.
+    if (state != PLAYING) {
+        return;
+    }
+    double videoTime = speed * x;
+    int64_t iteration = 0;
+    if (loop && loopLength > 0) {
+        iteration = static_cast<int64_t>(std::floor(videoTime / loopLength));
+        videoTime = std::fmod(videoTime, static_cast<double>(loopLength));
+    }
+    const double frame = std::floor(fps * videoTime);
+    if (!std::isfinite(frame)) {
+        return;
+    }
+    const auto n = static_cast<int32_t>(std::min(frame, static_cast<double>(INT32_MAX)));
+    if (n == frameIndex && iteration == loopIteration) {
+        return;
+    }
+    if (iteration != loopIteration) {
+        // Every pass of a loop decodes from the start of the file again.
+        stopDecoder();
+        loopIteration = iteration;
+    }
+    frameIndex = n;
+    const Frame *before = codec->currentFrame;
+    if (loadVideoTheoraFrame(videoTime) && codec->currentFrame && codec->currentFrame != before &&
+        codec->currentFrame->video) {
+        videoRefreshFrame();
+    }
+}
+
+bool VideoFileTheora::loadVideoTheoraFrame(double target) {
+    const char *path = getFilePath().c_str();
+    Frame *held = codec->currentFrame;
+    if (held && held->video && held->video->timeMs / 1000.0 > target + RESTART_BACKWARDS_SECONDS) {
+        stopDecoder();
+    }
+    if (!codec->decoder) {
+        LOG_DEBUG("Start decode again '%s'", path);
+        codec->decoder = THEORAPLAY_startDecodeFile(path, MAX_QUEUED_FRAMES, THEORAPLAY_VIDFMT_RGB);
+        if (!codec->decoder) {
+            LOG_ERROR("Could not decode file! '%s'", path);
+            return false;
+        }
+    }
+    THEORAPLAY_Decoder *decoder = codec->decoder;
+    THEORAPLAY_setCurrentTime(decoder, target);
+
+    // The frame showing at the target is the last one that starts at or before it
+    // (frame times are whole milliseconds, hence the half millisecond).
+    const double targetMs = target * 1000.0 + 0.5;
+    THEORAPLAY_VideoFrame *showing = nullptr;
+    const uint64_t started = SystemTime::getTimeInMilliseconds();
+    int slow = 0;
+    for (;;) {
+        THEORAPLAY_VideoFrame *frame = codec->nextFrame ? codec->nextFrame : THEORAPLAY_getVideo(decoder);
+        codec->nextFrame = nullptr;
+        const uint64_t elapsed = SystemTime::getTimeInMilliseconds() - started;
+        if (elapsed > SLOW_DECODE_MS && slow == 0) {
+            slow = 1;
+            LOG_INFO("Tried to decode video over %d ms. Slowness... video:%s", static_cast<int>(elapsed), path);
+            // The demo waits for the video instead of skipping it.
+            if (videoClock && !videoClock->isPaused()) {
+                videoClock->setTime(videoClock->getTimeInSeconds() - elapsed / 1000.0);
+                videoClock->pause(true);
+                slow = 2;
+            }
+        }
+        if (frame) {
+            if (frame->timeMs <= targetMs) {
+                THEORAPLAY_freeVideo(showing);
+                showing = frame;
+                continue;
+            }
+            codec->nextFrame = frame;
+            break;
+        }
+        if (!THEORAPLAY_isDecoding(decoder)) {
+            // Frames queued just before the worker ended are still to be looked at.
+            if (THEORAPLAY_availableVideo(decoder) == 0) {
+                break;
+            }
+            continue;
+        }
+        THEORAPLAY_waitForVideo(decoder, FRAME_WAIT_MS);
+    }
+    if (slow == 2 && videoClock && videoClock->isPaused()) {
+        videoClock->pause(false);
+    }
+    // Before the first frame of a fresh decoder nothing starts earlier: show the first.
+    if (!showing && !held && codec->nextFrame) {
+        showing = codec->nextFrame;
+        codec->nextFrame = nullptr;
+    }
+    if (!showing) {
+        return true;
+    }
+    auto *record = new (std::nothrow) Frame();
+    if (!record) {
+        THEORAPLAY_freeVideo(showing);
+        return false;
+    }
+    record->video = showing;
+    record->position = showing->position;
+    while (THEORAPLAY_AudioPacket *packet = THEORAPLAY_getAudio(decoder)) {
+        THEORAPLAY_freeAudio(packet);
+    }
+    if (held) {
+        freeFrame(held);
+    }
+    codec->currentFrame = record;
+    return true;
+}
+
+int64_t VideoFileTheora::getShownFrameTimeMs() const {
+    if (!codec || !codec->currentFrame || !codec->currentFrame->video) {
+        return -1;
+    }
+    return codec->currentFrame->video->timeMs;
+}
+
+void VideoFileTheora::freeFrame(Frame *frame) {
+    if (!frame) {
+        return;
+    }
+    THEORAPLAY_freeVideo(frame->video);
+    THEORAPLAY_freeAudio(frame->audio);
+    delete frame;
+}
+
+void VideoFileTheora::stopDecoder() {
+    THEORAPLAY_freeVideo(codec->nextFrame);
+    codec->nextFrame = nullptr;
+    THEORAPLAY_stopDecode(codec->decoder);
+    codec->decoder = nullptr;
+}
+
+void VideoFileTheora::reset() {
+    if (codec) {
+        freeFrame(codec->currentFrame);
+        codec->currentFrame = nullptr;
+        stopDecoder();
+        codec.reset();
+    }
+    startTime = 0.0f;
+    pauseStart = 0.0f;
+    loopLength = 0.0f;
+    state = STOPPED;
+    fps = 0.0;
+    speed = 1.0;
+    frameIndex = 0;
+    loop = false;
+    codecType = 0;
+    loopIteration = 0;
+}
+
+double VideoFileTheora::demoTime() const { return videoClock ? videoClock->getTimeInSeconds() : 0.0; }

@@ -1,0 +1,288 @@
+// The Theora decoder on small Ogg files: converted pictures in every format (colour,
+// orientation, odd sizes and odd picture offsets against ffmpeg's own decode), pacing
+// by the current time, pause and halt, the Vorbis stream left alone, bad files, and the
+// duration read from the file's last page.
+#include "graphics/video/OggTheoraDuration.h"
+#include "graphics/video/TheoraPlay.h"
+#include "support/TestSupport.h"
+#include "support/VideoFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct DecoderStop {
+    void operator()(THEORAPLAY_Decoder *decoder) const { THEORAPLAY_stopDecode(decoder); }
+};
+using Decoder = std::unique_ptr<THEORAPLAY_Decoder, DecoderStop>;
+struct FrameFree {
+    void operator()(THEORAPLAY_VideoFrame *frame) const { THEORAPLAY_freeVideo(frame); }
+};
+using Frame = std::unique_ptr<THEORAPLAY_VideoFrame, FrameFree>;
+
+Decoder start(const std::string &path, THEORAPLAY_VideoFormat format = THEORAPLAY_VIDFMT_RGB) {
+    return Decoder(THEORAPLAY_startDecodeFile(path.c_str(), 65535, format));
+}
+
+// A generous bound for the worker to get somewhere; never reached unless it is stuck.
+constexpr auto PATIENCE = std::chrono::seconds(20);
+
+// The next frame; none when the worker ended without one.
+Frame nextFrame(THEORAPLAY_Decoder *decoder) {
+    const auto until = std::chrono::steady_clock::now() + PATIENCE;
+    while (std::chrono::steady_clock::now() < until) {
+        if (THEORAPLAY_VideoFrame *frame = THEORAPLAY_getVideo(decoder)) {
+            return Frame(frame);
+        }
+        if (!THEORAPLAY_isDecoding(decoder) && THEORAPLAY_availableVideo(decoder) == 0) {
+            return nullptr;
+        }
+        THEORAPLAY_waitForVideo(decoder, 100);
+    }
+    return nullptr;
+}
+
+// Waits until `count` frames are queued; then the worker is waiting for the time to move.
+bool waitForQueued(THEORAPLAY_Decoder *decoder, uint32_t count) {
+    const auto until = std::chrono::steady_clock::now() + PATIENCE;
+    while (THEORAPLAY_availableVideo(decoder) < count && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return THEORAPLAY_availableVideo(decoder) == count;
+}
+
+bool near(int actual, int expected, int tolerance) { return std::abs(actual - expected) <= tolerance; }
+
+TEST(TheoraDecoderTest, RgbFramesShowTheirNumberColoursAndBottomRowFirst) {
+    for (THEORAPLAY_VideoFormat format : {THEORAPLAY_VIDFMT_RGB, THEORAPLAY_VIDFMT_RGBA}) {
+        const int channels = format == THEORAPLAY_VIDFMT_RGB ? 3 : 4;
+        Decoder decoder = start(videoFixture("frames.ogv"), format);
+        ASSERT_NE(decoder, nullptr);
+        for (int index = 0; index < 14; index++) {
+            THEORAPLAY_setCurrentTime(decoder.get(), index / 10.0);
+            Frame frame = nextFrame(decoder.get());
+            ASSERT_NE(frame, nullptr) << index;
+            EXPECT_EQ(frame->width, 64u);
+            EXPECT_EQ(frame->height, 48u);
+            EXPECT_DOUBLE_EQ(frame->fps, 10.0);
+            EXPECT_EQ(frame->format, format);
+            EXPECT_TRUE(near(static_cast<int>(frame->timeMs), index * 100, 1)) << frame->timeMs;
+            EXPECT_EQ(paintedFrameNumber(frame->pixels, channels), index);
+            auto pixel = [&](int x, int glRow) { return frame->pixels + (glRow * 64 + x) * channels; };
+            // The colour blocks are the bottom rows of the picture: first in the buffer.
+            const struct {
+                int x;
+                int r, g, b;
+            } blocks[] = {{10, 255, 0, 0}, {32, 0, 255, 0}, {54, 0, 0, 255}};
+            for (const auto &block : blocks) {
+                const uint8_t *p = pixel(block.x, 8);
+                EXPECT_TRUE(near(p[0], block.r, 12) && near(p[1], block.g, 12) && near(p[2], block.b, 12))
+                    << block.x << ": " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+                if (channels == 4) {
+                    EXPECT_EQ(p[3], 255);
+                }
+            }
+            const uint8_t *grey = pixel(32, 24);
+            EXPECT_TRUE(near(grey[0], 128, 6) && near(grey[1], 128, 6) && near(grey[2], 128, 6));
+        }
+    }
+}
+
+TEST(TheoraDecoderTest, PlanarFramesKeepTheirPlaneOrderTopRowFirst) {
+    const struct {
+        THEORAPLAY_VideoFormat format;
+        bool vFirst;
+    } cases[] = {{THEORAPLAY_VIDFMT_YV12, true}, {THEORAPLAY_VIDFMT_IYUV, false}};
+    for (const auto &entry : cases) {
+        Decoder decoder = start(videoFixture("frames.ogv"), entry.format);
+        Frame frame = nextFrame(decoder.get());
+        ASSERT_NE(frame, nullptr);
+        const uint8_t *luma = frame->pixels;
+        const uint8_t *first = luma + 64 * 48;
+        const uint8_t *second = first + 32 * 24;
+        // Top rows: the bars of frame 0 are black; bottom rows: the red block (Cr high).
+        EXPECT_TRUE(near(luma[8 * 64 + 4], 16, 6)) << int(luma[8 * 64 + 4]);
+        EXPECT_TRUE(near(luma[40 * 64 + 10], 81, 8)) << int(luma[40 * 64 + 10]);
+        const uint8_t cr = (entry.vFirst ? first : second)[20 * 32 + 5];
+        const uint8_t cb = (entry.vFirst ? second : first)[20 * 32 + 5];
+        EXPECT_TRUE(near(cr, 240, 10)) << int(cr);
+        EXPECT_TRUE(near(cb, 90, 10)) << int(cb);
+    }
+}
+
+// The picture of odd.ogv is 161 x 91 inside a 176 x 96 coded frame. Moved by one row or
+// one column, the picture read must move with it: luma is ffmpeg's decode of the
+// original shifted by the same amount, and RGB its exact BT.601 conversion.
+TEST(TheoraDecoderTest, OddSizesAndOddPictureOffsetsMatchTheReferenceDecode) {
+    ScratchDirectory scratch;
+    const std::vector<uint8_t> reference = readFileBytes(videoFixture("odd-frame0.yuv"));
+    ASSERT_EQ(reference.size(), static_cast<size_t>(ODD_WIDTH * ODD_HEIGHT + 2 * ODD_CHROMA_WIDTH * ODD_CHROMA_HEIGHT));
+    const std::vector<uint8_t> original = readFileBytes(videoFixture("odd.ogv"));
+    const struct {
+        int dx, dy;
+    } moves[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+    for (const auto &move : moves) {
+        const std::string path = scratch.path() + "/moved.ogv";
+        writeFileBytes(path, withMovedPicture(original, move.dx, move.dy));
+        Decoder planar = start(path, THEORAPLAY_VIDFMT_IYUV);
+        Decoder rgb = start(path, THEORAPLAY_VIDFMT_RGB);
+        Frame yuvFrame = nextFrame(planar.get());
+        Frame rgbFrame = nextFrame(rgb.get());
+        ASSERT_NE(yuvFrame, nullptr) << move.dx << "," << move.dy;
+        ASSERT_NE(rgbFrame, nullptr) << move.dx << "," << move.dy;
+        ASSERT_EQ(rgbFrame->width, static_cast<uint32_t>(ODD_WIDTH));
+        ASSERT_EQ(rgbFrame->height, static_cast<uint32_t>(ODD_HEIGHT));
+        if (move.dx == 0 && move.dy == 0) {
+            EXPECT_TRUE(std::equal(reference.begin(), reference.end(), yuvFrame->pixels));
+        }
+        int lumaMismatches = 0;
+        int rgbMismatches = 0;
+        for (int y = 0; y + move.dy < ODD_HEIGHT; y++) {
+            for (int x = 0; x + move.dx < ODD_WIDTH; x++) {
+                const int rx = x + move.dx;
+                const int ry = y + move.dy;
+                lumaMismatches += yuvFrame->pixels[y * ODD_WIDTH + x] != reference[ry * ODD_WIDTH + rx];
+                const Rgb8 expected = yuv420PixelToRgb(reference, ODD_WIDTH, ODD_HEIGHT, rx, ry);
+                const uint8_t *out = rgbFrame->pixels + ((ODD_HEIGHT - 1 - y) * ODD_WIDTH + x) * 3;
+                rgbMismatches += !near(out[0], expected.r, 1) || !near(out[1], expected.g, 1) ||
+                                 !near(out[2], expected.b, 1);
+            }
+        }
+        EXPECT_EQ(lumaMismatches, 0) << move.dx << "," << move.dy;
+        EXPECT_EQ(rgbMismatches, 0) << move.dx << "," << move.dy;
+    }
+}
+
+// With the time at 0 the worker queues the first two frames and waits. At 2.05 s it
+// converts only pictures within a second of that time: 1.1 s to 2.1 s.
+TEST(TheoraDecoderTest, WorkerKeepsJustAheadOfTheCurrentTime) {
+    Decoder decoder = start(videoFixture("frames.ogv"));
+    ASSERT_TRUE(waitForQueued(decoder.get(), 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(THEORAPLAY_availableVideo(decoder.get()), 2u);
+    EXPECT_EQ(THEORAPLAY_isDecoding(decoder.get()), 1);
+
+    THEORAPLAY_setCurrentTime(decoder.get(), 2.05);
+    ASSERT_TRUE(waitForQueued(decoder.get(), 13));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_EQ(THEORAPLAY_availableVideo(decoder.get()), 13u);
+    std::vector<int> expected = {0, 100};
+    for (int ms = 1100; ms <= 2100; ms += 100) {
+        expected.push_back(ms);
+    }
+    for (int ms : expected) {
+        Frame frame(THEORAPLAY_getVideo(decoder.get()));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(near(static_cast<int>(frame->timeMs), ms, 1)) << frame->timeMs << " for " << ms;
+        EXPECT_EQ(paintedFrameNumber(frame->pixels, 3), (ms + 50) / 100);
+    }
+}
+
+TEST(TheoraDecoderTest, StopWhileTheWorkerWaitsReturnsPromptly) {
+    for (bool paused : {false, true}) {
+        Decoder decoder = start(videoFixture("frames.ogv"));
+        ASSERT_TRUE(waitForQueued(decoder.get(), 2));
+        if (paused) {
+            EXPECT_EQ(THEORAPLAY_togglePause(decoder.get()), 1);
+        }
+        const auto before = std::chrono::steady_clock::now();
+        decoder.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << paused;
+    }
+}
+
+TEST(TheoraDecoderTest, PauseTwiceResumesWhereItStopped) {
+    EXPECT_EQ(THEORAPLAY_togglePause(nullptr), 0);
+    Decoder decoder = start(videoFixture("frames.ogv"));
+    ASSERT_TRUE(waitForQueued(decoder.get(), 2));
+    ASSERT_EQ(THEORAPLAY_togglePause(decoder.get()), 1);
+    THEORAPLAY_setCurrentTime(decoder.get(), 0.5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(THEORAPLAY_availableVideo(decoder.get()), 2u);
+    ASSERT_EQ(THEORAPLAY_togglePause(decoder.get()), 0);
+    for (int index = 0; index <= 6; index++) {
+        Frame frame = nextFrame(decoder.get());
+        ASSERT_NE(frame, nullptr) << index;
+        EXPECT_EQ(paintedFrameNumber(frame->pixels, 3), index);
+    }
+}
+
+TEST(TheoraDecoderTest, VorbisStreamBesideTheVideoIsNotDecoded) {
+    Decoder decoder = start(videoFixture("audio-first.ogv"));
+    Frame frame = nextFrame(decoder.get());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width, 64u);
+    EXPECT_EQ(THEORAPLAY_isInitialized(decoder.get()), 1);
+    EXPECT_EQ(THEORAPLAY_hasVideoStream(decoder.get()), 1);
+    EXPECT_EQ(THEORAPLAY_hasAudioStream(decoder.get()), 0);
+    EXPECT_EQ(THEORAPLAY_getAudio(decoder.get()), nullptr);
+    EXPECT_EQ(THEORAPLAY_availableAudio(decoder.get()), 0u);
+}
+
+TEST(TheoraDecoderTest, BadFilesEndInAnErrorWithoutFrames) {
+    ScratchDirectory scratch;
+    const std::vector<uint8_t> frames = readFileBytes(videoFixture("frames.ogv"));
+    writeFileBytes(scratch.path() + "/headers-cut.ogv", std::vector<uint8_t>(frames.begin(), frames.begin() + 300));
+    writeTextFile(scratch.path() + "/text.ogv", "not an Ogg file at all\n");
+    writeFileBytes(scratch.path() + "/empty.ogv", {});
+    const std::string files[] = {videoFixture("audio-only.ogg"), videoFixture("yuv444.ogv"),
+                                 scratch.path() + "/headers-cut.ogv", scratch.path() + "/text.ogv",
+                                 scratch.path() + "/empty.ogv"};
+    for (const std::string &file : files) {
+        Decoder decoder = start(file);
+        ASSERT_NE(decoder, nullptr) << file;
+        EXPECT_EQ(nextFrame(decoder.get()), nullptr) << file;
+        EXPECT_EQ(THEORAPLAY_isDecoding(decoder.get()), 0) << file;
+        EXPECT_EQ(THEORAPLAY_decodingError(decoder.get()), 1) << file;
+        EXPECT_EQ(THEORAPLAY_isInitialized(decoder.get()), 0) << file;
+    }
+    EXPECT_EQ(start(scratch.path() + "/missing.ogv"), nullptr);
+    EXPECT_EQ(THEORAPLAY_startDecodeFile(videoFixture("frames.ogv").c_str(), 1, static_cast<THEORAPLAY_VideoFormat>(7)),
+              nullptr);
+}
+
+// A file cut in the middle plays the frames it holds and then ends without an error.
+TEST(TheoraDecoderTest, FileCutMidStreamEndsAfterItsFrames) {
+    ScratchDirectory scratch;
+    const std::vector<uint8_t> frames = readFileBytes(videoFixture("frames.ogv"));
+    const std::string path = scratch.path() + "/cut.ogv";
+    // The last 500 bytes are data pages: the headers and the first frames stay.
+    writeFileBytes(path, std::vector<uint8_t>(frames.begin(), frames.end() - 500));
+    Decoder decoder = start(path);
+    int count = 0;
+    for (;;) {
+        THEORAPLAY_setCurrentTime(decoder.get(), count / 10.0);
+        Frame frame = nextFrame(decoder.get());
+        if (!frame) {
+            break;
+        }
+        EXPECT_EQ(paintedFrameNumber(frame->pixels, 3), count);
+        count++;
+    }
+    EXPECT_GT(count, 0);
+    EXPECT_LT(count, 30);
+    EXPECT_EQ(THEORAPLAY_decodingError(decoder.get()), 0);
+}
+
+TEST(TheoraDecoderTest, DurationComesFromTheLastPage) {
+    const struct {
+        const char *file;
+        double seconds;
+    } cases[] = {{"frames.ogv", 3.0}, {"bench-640x360.ogv", 4.0}, {"audio-first.ogv", 1.0}, {"audio-only.ogg", 0.0}};
+    for (const auto &entry : cases) {
+        const std::vector<uint8_t> bytes = readFileBytes(videoFixture(entry.file));
+        EXPECT_NEAR(oggTheoraDuration(reinterpret_cast<const char *>(bytes.data()), bytes.size()), entry.seconds, 1e-9)
+            << entry.file;
+    }
+    EXPECT_EQ(oggTheoraDuration(nullptr, 0), 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+// Theora videos on real OpenGL, on a demo clock the test moves by hand: the frame in
+// the texture at several demo times for speeds 1 and 2, looping, a future start time,
+// pause twice, seeks back by more and by less than half a second, reloads, odd sizes,
+// the settings refused, and the bad files each refused with its log entry.
+#include "support/GlTestFixture.h"
+#include "support/GlTestProgram.h"
+#include "support/TestSupport.h"
+#include "support/VideoFixtures.h"
+
+#include "Logger.h"
+#include "Settings.h"
+#include "graphics/TextureOpenGl.h"
+#include "graphics/video/VideoFileTheora.h"
+#include "time/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+size_t count(const std::string &text, const std::string &what) {
+    size_t found = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        found++;
+    }
+    return found;
+}
+
+class VideoFileTest : public GlTestFixture {
+protected:
+    void SetUp() override {
+        GlTestFixture::SetUp();
+        LoggerSettings::getInstance().logLevel = LOG_LEVEL_TRACE;
+        fakeclock::set(fakeclock::START);
+        timer = std::make_unique<Timer>(fakeclock::now);
+        timer->start();
+        previousClock = VideoFile::getClock();
+        VideoFile::setClock(timer.get());
+        scratch = std::make_unique<ScratchDirectory>();
+    }
+    void TearDown() override {
+        VideoFile::setClock(previousClock);
+        scratch.reset();
+        GlTestFixture::TearDown();
+    }
+
+    void setDemoTime(double seconds) {
+        fakeclock::set(fakeclock::START + static_cast<uint64_t>(std::llround(seconds * 1000.0)));
+        timer->update();
+    }
+
+    std::unique_ptr<VideoFileTheora> loaded(const std::string &path) {
+        std::unique_ptr<VideoFileTheora> video(VideoFileTheora::newInstance(path));
+        EXPECT_NE(video, nullptr);
+        if (video) {
+            EXPECT_TRUE(video->load(false));
+        }
+        return video;
+    }
+
+    // The frame number painted in the picture the video's texture shows now.
+    static int shownFrame(const VideoFile &video) {
+        auto *texture = dynamic_cast<TextureOpenGl *>(video.getTexture());
+        if (!texture) {
+            ADD_FAILURE() << "no texture";
+            return -1;
+        }
+        std::vector<uint8_t> rgba = readTexturePixels(texture->getId(), FRAMES_WIDTH, FRAMES_HEIGHT);
+        return paintedFrameNumber(rgba.data(), 4);
+    }
+
+    // Draws at each demo time and gives the frame numbers shown.
+    std::vector<int> framesAt(VideoFileTheora &video, const std::vector<double> &times) {
+        std::vector<int> shown;
+        for (double time : times) {
+            setDemoTime(time);
+            video.draw();
+            shown.push_back(shownFrame(video));
+        }
+        return shown;
+    }
+
+    std::unique_ptr<Timer> timer;
+    Timer *previousClock = nullptr;
+    std::unique_ptr<ScratchDirectory> scratch;
+};
+
+TEST_F(VideoFileTest, LoadShowsTheFirstFrameUprightInAnRgbTexture) {
+    auto video = loaded(videoFixture("frames.ogv"));
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->getWidth(), 64);
+    EXPECT_EQ(video->getHeight(), 48);
+    EXPECT_DOUBLE_EQ(video->getFps(), 10.0);
+    EXPECT_FLOAT_EQ(video->getLoopLength(), 3.0f);
+    EXPECT_EQ(video->getState(), VideoFileTheora::STOPPED);
+    auto *texture = dynamic_cast<TextureOpenGl *>(video->getTexture());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getFormat(), TEXTURE_FORMAT_RGB);
+    std::vector<uint8_t> rgba = readTexturePixels(texture->getId(), 64, 48);
+    EXPECT_EQ(paintedFrameNumber(rgba.data(), 4), 0);
+    // Texture row 8 is near the bottom of the picture: the red block on the left.
+    const uint8_t *red = &rgba[(8 * 64 + 10) * 4];
+    EXPECT_GT(red[0], 240);
+    EXPECT_LT(red[1], 15);
+    EXPECT_LT(red[2], 15);
+    // A stopped video keeps its picture whatever the time.
+    setDemoTime(2.0);
+    video->draw();
+    EXPECT_EQ(shownFrame(*video), 0);
+}
+
+TEST_F(VideoFileTest, ShowsTheFrameOfTheDemoTimeAtItsSpeed) {
+    const struct {
+        double speed;
+        bool loop;
+        std::vector<double> times;
+        std::vector<int> frames;
+    } cases[] = {
+        {1.0, false, {0.05, 0.35, 1.25, 1.26, 2.95, 3.6}, {0, 3, 12, 12, 29, 29}},
+        {2.0, false, {0.02, 0.36, 1.25, 1.42}, {0, 7, 25, 28}},
+        // The loop length is the video's duration: 3 s of video.
+        {1.0, true, {2.95, 3.45, 6.15}, {29, 4, 1}},
+        {2.0, true, {1.25, 1.56, 3.08}, {25, 1, 1}},
+    };
+    for (const auto &entry : cases) {
+        setDemoTime(0.0);
+        auto video = loaded(videoFixture("frames.ogv"));
+        ASSERT_NE(video, nullptr);
+        video->setSpeed(entry.speed);
+        video->setLoop(entry.loop);
+        video->play();
+        EXPECT_EQ(framesAt(*video, entry.times), entry.frames) << "speed " << entry.speed << " loop " << entry.loop;
+    }
+}
+
+TEST_F(VideoFileTest, FpsZeroStaysOnTheFirstFrame) {
+    auto video = loaded(videoFixture("frames.ogv"));
+    video->setFps(0.0);
+    video->play();
+    EXPECT_EQ(framesAt(*video, {0.5, 1.5}), (std::vector<int>{0, 0}));
+}
+
+TEST_F(VideoFileTest, FutureStartTimeWaitsWithoutADecoderThenStartsFromTheBeginning) {
+    auto video = loaded(videoFixture("frames.ogv"));
+    video->setStartTime(2.0f);
+    video->play();
+    setDemoTime(1.0);
+    video->draw();
+    EXPECT_FALSE(video->hasDecoder());
+    EXPECT_EQ(shownFrame(*video), 0);
+    EXPECT_EQ(framesAt(*video, {2.55, 3.25}), (std::vector<int>{5, 12}));
+    EXPECT_TRUE(video->hasDecoder());
+}
+
+TEST_F(VideoFileTest, PauseTwiceContinuesWhereItStopped) {
+    auto video = loaded(videoFixture("frames.ogv"));
+    video->play();
+    EXPECT_EQ(framesAt(*video, {1.05}), (std::vector<int>{10}));
+    video->pause();
+    EXPECT_EQ(video->getState(), VideoFileTheora::PAUSED);
+    EXPECT_EQ(framesAt(*video, {2.0}), (std::vector<int>{10}));
+    video->pause();
+    EXPECT_EQ(video->getState(), VideoFileTheora::PLAYING);
+    EXPECT_NEAR(video->getStartTime(), 0.95f, 1e-4);
+    EXPECT_EQ(framesAt(*video, {2.0, 2.25}), (std::vector<int>{10, 13}));
+}
+
+// Back by at most half a second the picture stays and decoding goes on; back by more,
+// decoding starts again from the beginning of the file.
+TEST_F(VideoFileTest, SeekingBackRestartsOnlyBeyondHalfASecond) {
+    auto video = loaded(videoFixture("frames.ogv"));
+    video->play();
+    std::vector<int> shown;
+    const std::string log = captureStandardOutput([&] {
+        shown = framesAt(*video, {2.05, 1.75, 2.55});
+    });
+    EXPECT_EQ(shown, (std::vector<int>{20, 20, 25}));
+    EXPECT_EQ(count(log, "Start decode again"), 0u) << log;
+
+    const std::string restart = captureStandardOutput([&] { shown = framesAt(*video, {1.95, 2.15}); });
+    EXPECT_EQ(shown, (std::vector<int>{19, 21}));
+    EXPECT_EQ(count(restart, "Start decode again"), 1u) << restart;
+}
+
+TEST_F(VideoFileTest, ReloadWhilePlayingResetsSettingsAndKeepsTheTexture) {
+    auto video = loaded(videoFixture("frames.ogv"));
+    video->setSpeed(2.0);
+    video->setLoop(true);
+    video->setStartTime(0.5f);
+    video->play();
+    EXPECT_EQ(framesAt(*video, {1.07}), (std::vector<int>{11}));
+    Texture *texture = video->getTexture();
+    const GLuint id = dynamic_cast<TextureOpenGl *>(texture)->getId();
+
+    ASSERT_TRUE(video->load(false));
+    EXPECT_EQ(video->getTexture(), texture);
+    EXPECT_EQ(dynamic_cast<TextureOpenGl *>(texture)->getId(), id);
+    EXPECT_EQ(video->getState(), VideoFileTheora::STOPPED);
+    EXPECT_DOUBLE_EQ(video->getSpeed(), 1.0);
+    EXPECT_FLOAT_EQ(video->getStartTime(), 0.0f);
+    EXPECT_FALSE(video->isLooping());
+    EXPECT_EQ(shownFrame(*video), 0);
+    video->play();
+    EXPECT_EQ(framesAt(*video, {1.35}), (std::vector<int>{13}));
+}
+
+TEST_F(VideoFileTest, InvalidSettingsAreRefusedAndLeftUnchanged) {
+    auto video = loaded(videoFixture("frames.ogv"));
+    const std::string log = captureStandardOutput([&] {
+        video->setSpeed(-1.0);
+        video->setFps(-2.0);
+        video->setStartTime(-3.0f);
+        // What a script's missing number reads as.
+        video->setSpeed(NAN);
+        video->setFps(INFINITY);
+        video->setTime(1.0f);
+    });
+    EXPECT_DOUBLE_EQ(video->getSpeed(), 1.0);
+    EXPECT_DOUBLE_EQ(video->getFps(), 10.0);
+    EXPECT_FLOAT_EQ(video->getStartTime(), 0.0f);
+    EXPECT_NE(log.find("invalidSpeedValue:-1.000000"), std::string::npos) << log;
+    EXPECT_NE(log.find("invalidSpeedValue:nan"), std::string::npos) << log;
+    EXPECT_NE(log.find("invalidFpsValue:-2.000000"), std::string::npos) << log;
+    EXPECT_NE(log.find("invalidStartTimeValue:-3.000000"), std::string::npos) << log;
+    EXPECT_NE(log.find("You can't rewind video"), std::string::npos) << log;
+
+    // Playing, setTime puts the video at that time now.
+    video->play();
+    setDemoTime(5.0);
+    video->setTime(1.0f);
+    EXPECT_FLOAT_EQ(video->getStartTime(), 4.0f);
+    video->draw();
+    EXPECT_EQ(shownFrame(*video), 10);
+    video->stop();
+    EXPECT_EQ(video->getState(), VideoFileTheora::STOPPED);
+    EXPECT_FLOAT_EQ(video->getStartTime(), 0.0f);
+}
+
+// Rows of 161 RGB pixels are not 4-byte aligned: the whole picture still arrives.
+TEST_F(VideoFileTest, OddSizedFramesUploadWhole) {
+    auto video = loaded(videoFixture("odd.ogv"));
+    ASSERT_NE(video, nullptr);
+    ASSERT_EQ(video->getWidth(), ODD_WIDTH);
+    ASSERT_EQ(video->getHeight(), ODD_HEIGHT);
+    const std::vector<uint8_t> reference = readFileBytes(videoFixture("odd-frame0.yuv"));
+    auto *texture = dynamic_cast<TextureOpenGl *>(video->getTexture());
+    ASSERT_NE(texture, nullptr);
+    std::vector<uint8_t> rgba = readTexturePixels(texture->getId(), ODD_WIDTH, ODD_HEIGHT);
+    int mismatches = 0;
+    for (int y = 0; y < ODD_HEIGHT; y++) {
+        for (int x = 0; x < ODD_WIDTH; x++) {
+            const Rgb8 expected = yuv420PixelToRgb(reference, ODD_WIDTH, ODD_HEIGHT, x, y);
+            const uint8_t *pixel = &rgba[static_cast<size_t>((ODD_HEIGHT - 1 - y) * ODD_WIDTH + x) * 4];
+            mismatches += std::abs(pixel[0] - expected.r) > 1 || std::abs(pixel[1] - expected.g) > 1 ||
+                          std::abs(pixel[2] - expected.b) > 1;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(VideoFileTest, OnlyOggAndOgvNamesAreVideos) {
+    for (const char *name : {"a.ogv", "b.OGG", "c.Ogv"}) {
+        std::unique_ptr<VideoFileTheora> video(VideoFileTheora::newInstance(name));
+        EXPECT_NE(video, nullptr) << name;
+    }
+    for (const char *name : {"a.png", "b.ogv.txt", "noextension"}) {
+        std::unique_ptr<VideoFileTheora> video(VideoFileTheora::newInstance(name));
+        EXPECT_EQ(video, nullptr) << name;
+    }
+}
+
+TEST_F(VideoFileTest, BadFilesAreRefusedWithTheirEntry) {
+    const std::vector<uint8_t> frames = readFileBytes(videoFixture("frames.ogv"));
+    const std::string dir = scratch->path() + "/";
+    writeFileBytes(dir + "cut.ogv", std::vector<uint8_t>(frames.begin(), frames.begin() + 300));
+    writeTextFile(dir + "text.ogv", "not an Ogg file\n");
+    const struct {
+        std::string path;
+        const char *entry;
+    } cases[] = {
+        {videoFixture("audio-only.ogg"), "Could not initialize video!"},
+        {videoFixture("yuv444.ogv"), "Could not initialize video!"},
+        {dir + "cut.ogv", "Could not initialize video!"},
+        {dir + "text.ogv", "Could not initialize video!"},
+        {dir + "missing.ogv", "Not a file."},
+    };
+    for (const auto &entry : cases) {
+        std::unique_ptr<VideoFileTheora> video(VideoFileTheora::newInstance(entry.path));
+        ASSERT_NE(video, nullptr);
+        bool result = true;
+        const std::string log = captureStandardOutput([&] { result = video->load(false); });
+        EXPECT_FALSE(result) << entry.path;
+        EXPECT_NE(log.find(entry.entry), std::string::npos) << log;
+        EXPECT_FALSE(video->hasDecoder()) << entry.path;
+        EXPECT_EQ(video->getTexture(), nullptr);
+        video->play();
+        video->draw();
+    }
+}
+
+// A good video whose file turns bad keeps its texture object and last picture.
+TEST_F(VideoFileTest, FailedReloadKeepsTheLastPicture) {
+    const std::string path = scratch->path() + "/video.ogv";
+    writeFileBytes(path, readFileBytes(videoFixture("frames.ogv")));
+    auto video = loaded(path);
+    Texture *texture = video->getTexture();
+    writeTextFile(path, "broken\n");
+    EXPECT_FALSE(video->load(false));
+    EXPECT_FALSE(video->hasDecoder());
+    EXPECT_EQ(video->getTexture(), texture);
+    EXPECT_EQ(shownFrame(*video), 0);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The video functions on the real player: a video loaded, set up, played and drawn
+// from script shows the frame of the demo time in its texture; the functions leave
+// quads of other things and none alone; missing and bad files give empty objects; the
+// player's exit stops every video.
+#include "support/PlayerTestSupport.h"
+#include "support/GlTestProgram.h"
+#include "support/VideoFixtures.h"
+
+#include "graphics/video/VideoFileTheora.h"
+#include "io/MemoryManager.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ScriptVideoFunctionsTest : public PlayerTest {
+protected:
+    void copyFixture(const std::string &name) {
+        std::filesystem::copy_file(videoFixture(name), scratch->path() + "/" + name);
+    }
+
+    static void freezeDemoTime(double seconds) {
+        Timer &timer = player().getTimer();
+        timer.pause(true);
+        // Seeks count from the time of the last update, as in the frame loop.
+        timer.update();
+        timer.setTime(seconds);
+    }
+
+    static int shownFrame(const std::string &object) {
+        const auto id = static_cast<GLuint>(std::stoul(scriptValue(object + ".id")));
+        std::vector<uint8_t> rgba = readTexturePixels(id, FRAMES_WIDTH, FRAMES_HEIGHT);
+        return paintedFrameNumber(rgba.data(), 4);
+    }
+
+    static VideoFileTheora *video(const std::string &name) {
+        return dynamic_cast<VideoFileTheora *>(MemoryManager<VideoFile>::getInstance().getResource(name, false));
+    }
+};
+
+TEST_F(ScriptVideoFunctionsTest, ScriptPlaysAVideoThroughItsQuad) {
+    copyFixture("frames.ogv");
+    startPlayer();
+    EXPECT_EQ(scriptValue("var v = videoLoad('frames.ogv'); v.width + 'x' + v.height"), "64x48");
+    EXPECT_NE(scriptValue("v.id"), "0");
+    VideoFileTheora *frames = video("frames.ogv");
+    ASSERT_NE(frames, nullptr);
+    EXPECT_EQ(shownFrame("v"), 0);
+
+    freezeDemoTime(1.25);
+    scriptValue("videoSetSpeed(v.ptr, 2); videoSetFps(v.ptr, 10); videoSetStartTime(v.ptr, 0.5);"
+                "videoPlay(v.ptr); videoDraw(v.ptr)");
+    EXPECT_EQ(frames->getState(), VideoFileTheora::PLAYING);
+    EXPECT_DOUBLE_EQ(frames->getSpeed(), 2.0);
+    EXPECT_FLOAT_EQ(frames->getStartTime(), 0.5f);
+    EXPECT_EQ(shownFrame("v"), 15);
+
+    // Only the number 1 turns looping on.
+    scriptValue("videoSetLoop(v.ptr, true)");
+    EXPECT_FALSE(frames->isLooping());
+    scriptValue("videoSetLoop(v.ptr, 1)");
+    EXPECT_TRUE(frames->isLooping());
+
+    // Each load gives a new quad of the same video.
+    EXPECT_EQ(scriptValue("var w = videoLoad('frames.ogv'); (w.ptr !== v.ptr) + ',' + (w.id === v.id)"), "true,true");
+}
+
+TEST_F(ScriptVideoFunctionsTest, OtherQuadsNoneAndBadFilesAreLeftAlone) {
+    writeFileBytes(scratch->path() + "/text.ogv", {'n', 'o', '\n'});
+    startPlayer();
+    const std::string log = captureStandardOutput([] {
+        EXPECT_EQ(scriptValue("var i = videoLoad('_embedded/defaultWhite.png'); typeof i.ptr"), "pointer");
+        EXPECT_EQ(scriptValue("videoPlay(i.ptr); videoSetSpeed(i.ptr, 2); videoDraw(i.ptr); videoDraw(undefined);"
+                              "videoSetLoop({}, 1)"),
+                  "undefined");
+        EXPECT_EQ(scriptValue("JSON.stringify(videoLoad('missing.ogv'))"), "{}");
+        EXPECT_EQ(scriptValue("JSON.stringify(videoLoad('text.ogv'))"), "{}");
+    });
+    EXPECT_NE(log.find("Could not initialize video!"), std::string::npos) << log;
+    EXPECT_NE(log.find("Error in initializing image 'text.ogv'"), std::string::npos) << log;
+    EXPECT_NE(log.find("Error in initializing image 'missing.ogv'"), std::string::npos) << log;
+}
+
+TEST_F(ScriptVideoFunctionsTest, ExitReleasesEveryVideo) {
+    copyFixture("frames.ogv");
+    startPlayer();
+    scriptValue("var v = videoLoad('frames.ogv'); videoPlay(v.ptr)");
+    ASSERT_EQ(MemoryManager<VideoFile>::getInstance().getResources().size(), 1u);
+    EXPECT_TRUE(video("frames.ogv")->hasDecoder());
+    player().exit();
+    started = false;
+    EXPECT_TRUE(MemoryManager<VideoFile>::getInstance().getResources().empty());
+}
+
+}  // namespace
