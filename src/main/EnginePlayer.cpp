@@ -17,7 +17,9 @@
 #include "graphics/Texture.h"
 #include "graphics/TexturedQuad.h"
 #include "graphics/UniformSyncSource.h"
+#include "io/CurlManager.h"
 #include "io/EmbeddedResourceManager.h"
+#include "io/MidiManager.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
@@ -87,12 +89,15 @@ EnginePlayer &EnginePlayer::getInstance() {
 
 EnginePlayer::EnginePlayer()
     : gui(&GuiSdl::getInstance()), audio(&AudioSdl::getInstance()), input(&InputSdl::getInstance()),
-      graphics(&GraphicsOpenGl::getInstance()), sync(&SyncRocket::getInstance()), shadow(newShadowMap()),
+      graphics(&GraphicsOpenGl::getInstance()), sync(&SyncRocket::getInstance()),
+      curlManager(&CurlManager::getInstance()), midiManager(&MidiManager::getInstance()), shadow(newShadowMap()),
       defaultCamera(std::make_unique<Camera>()) {
     setLoggerTitleHandler(setWindowTitles);
     FrameState::getInstance().setClock(&timer, &fps);
     FrameState::getInstance().setSampleRateSource([] { return AudioSdl::getInstance().getSampleRate(); });
     Input::setCommandHandler(&commands);
+    // MIDI events are stamped with the demo time on the MIDI input thread.
+    midiManager->setTimer(&timer);
     setActiveCamera(defaultCamera.get());
     scheduleLoad();
 }
@@ -103,6 +108,7 @@ EnginePlayer::~EnginePlayer() {
     FrameState::getInstance().setClock(nullptr, nullptr);
     FrameState::getInstance().setActiveCamera(nullptr);
     Input::setCommandHandler(nullptr);
+    midiManager->setTimer(nullptr);
 }
 
 void EnginePlayer::setMainWindow(Window *window) {
@@ -284,6 +290,9 @@ bool EnginePlayer::init() {
     setUniformSyncSource(sync);
 
     createGuiContext();
+
+    // Without libcurl the demo runs without HTTP requests; the HTTP layer says so.
+    curlManager->init();
 
     // The demo's WebGL-style context; the constructor exists once the bindings are in.
     ScriptEngineDuktape::getInstance()->evalString("var gl = new WebGL2RenderingContext();");

@@ -17,10 +17,12 @@
 #include <string>
 
 class Audio;
+class CurlManager;
 class Fbo;
 class Graphics;
 class Gui;
 class Input;
+class MidiManager;
 class ProgressBar;
 class Script;
 class ShaderProgram;
@@ -55,6 +57,7 @@ public:
     Graphics *getGraphics() { return graphics; }
     Sync *getSync() { return sync; }
     Audio *getAudio() { return audio; }
+    MidiManager *getMidiManager() { return midiManager; }
 
     // 0 the editor window when it has focus, else the main window, else the start
     // menu's window; 1 editor, 2 main, 3 start menu. Other values are FATAL.
@@ -133,6 +136,8 @@ private:
     Input *input;
     Graphics *graphics;
     Sync *sync;
+    CurlManager *curlManager;
+    MidiManager *midiManager;
     Timer timer;
     Fps fps;
     ProgressBar *progressBar = nullptr;

@@ -2,6 +2,8 @@
 #include "script/bindings/ScriptBindingState.h"
 
 #include "graphics/Mesh.h"
+#include "io/Socket.h"
+#include "script/bindings/CurlCall.h"
 
 ScriptBindingState &ScriptBindingState::getInstance() {
     static ScriptBindingState instance;
@@ -20,6 +22,14 @@ void ScriptBindingState::releaseGraphics() {
         delete mesh;
     }
     scriptMeshes.clear();
+}
+
+void ScriptBindingState::releaseNetwork() {
+    curlFutures.clear();
+    for (Socket *socket : scriptSockets) {
+        delete socket;
+    }
+    scriptSockets.clear();
 }
 
 namespace {

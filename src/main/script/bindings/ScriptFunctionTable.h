@@ -73,10 +73,12 @@ extern const ScriptFunctionList MODEL_CAMERA_LIGHT_FUNCTIONS;  // setPerspective
 extern const ScriptFunctionList SHADER_FUNCTIONS;  // shaderProgramLoad ... shaderProgramUse
 // ScriptFunctionsText.cpp
 extern const ScriptFunctionList TEXT_FUNCTIONS;  // setTextPivot ... drawText
+// ScriptFunctionsDevices.cpp
+extern const ScriptFunctionList MIDI_FUNCTIONS;    // midiManagerPollEvents
+extern const ScriptFunctionList SOCKET_FUNCTIONS;  // socketNew ... socketReceiveData
+// ScriptFunctionsHttp.cpp
+extern const ScriptFunctionList HTTP_FUNCTIONS;  // curlAsyncSend, processFutures
 // ScriptFunctionsNotBuilt.cpp
-extern const ScriptFunctionList MIDI_FUNCTIONS;
-extern const ScriptFunctionList HTTP_FUNCTIONS;
-extern const ScriptFunctionList SOCKET_FUNCTIONS;
 extern const ScriptFunctionList SCREEN_FUNCTIONS;
 extern const ScriptFunctionList VIDEO_FUNCTIONS;
 extern const ScriptFunctionList TEXTURE_FRAMEBUFFER_FUNCTIONS;

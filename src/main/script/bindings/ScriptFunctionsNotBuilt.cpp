@@ -5,30 +5,6 @@
 
 namespace {
 
-// MIDI
-const ScriptFunctionRow MIDI_ROWS[] = {
-    {"midiManagerPollEvents", nullptr, 0},
-};
-
-// HTTP requests
-const ScriptFunctionRow HTTP_ROWS[] = {
-    {"curlAsyncSend", nullptr, 0},
-    {"processFutures", nullptr, 0},
-};
-
-// Sockets
-const ScriptFunctionRow SOCKET_ROWS[] = {
-    {"socketNew", nullptr, 0},
-    {"socketDelete", nullptr, 0},
-    {"socketSetHost", nullptr, 0},
-    {"socketSetPort", nullptr, 0},
-    {"socketSetType", nullptr, 0},
-    {"socketEstablishConnection", nullptr, 0},
-    {"socketCloseConnection", nullptr, 0},
-    {"socketSendData", nullptr, 0},
-    {"socketReceiveData", nullptr, 0},
-};
-
 // Screen, settings, input, menu, timer (the text functions follow in their own file)
 const ScriptFunctionRow SCREEN_ROWS[] = {
     {"getScreenWidth", nullptr, 0},
@@ -85,9 +61,6 @@ const ScriptFunctionRow TEXTURE_FRAMEBUFFER_ROWS[] = {
 
 }  // namespace
 
-const ScriptFunctionList MIDI_FUNCTIONS = makeScriptFunctionList(MIDI_ROWS);
-const ScriptFunctionList HTTP_FUNCTIONS = makeScriptFunctionList(HTTP_ROWS);
-const ScriptFunctionList SOCKET_FUNCTIONS = makeScriptFunctionList(SOCKET_ROWS);
 const ScriptFunctionList SCREEN_FUNCTIONS = makeScriptFunctionList(SCREEN_ROWS);
 const ScriptFunctionList VIDEO_FUNCTIONS = makeScriptFunctionList(VIDEO_ROWS);
 const ScriptFunctionList TEXTURE_FRAMEBUFFER_FUNCTIONS = makeScriptFunctionList(TEXTURE_FRAMEBUFFER_ROWS);
