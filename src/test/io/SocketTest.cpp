@@ -83,7 +83,10 @@ protected:
         LoggerSettings::getInstance().logLevel = LOG_LEVEL_TRACE;
     }
 
+    // Where a transfer is expected to succeed, the time-out only guards against a hang,
+    // however slow the machine.
     static bool connectTo(Socket &socket, int port, SocketType type = SocketType::TCP) {
+        socket.setTimeout(10000);
         socket.setPort(port);
         socket.setType(type);
         return socket.establishConnection();
@@ -150,8 +153,8 @@ TEST_F(SocketTest, ASilentOrVanishingPeerEndsTheReceiveWithWhatArrived) {
     for (const Case &c : cases) {
         LocalPeer peer(SOCK_STREAM, c.serve);
         Socket socket;
-        socket.setTimeout(300);
         ASSERT_TRUE(connectTo(socket, peer.port));
+        socket.setTimeout(2000);
         char buffer[16] = {};
         EXPECT_FALSE(socket.receiveData(buffer, sizeof(buffer), 0)) << c.what;
         EXPECT_EQ(std::string(buffer, 10), "0123456789") << c.what;

@@ -171,12 +171,19 @@ TEST_F(ScriptNetworkFunctionsTest, ScriptTalksOverASocket) {
                                    "socketSetPort(s, " + std::to_string(peer.port) + ");"
                                    "socketSetType(s, true);"));
     EXPECT_EQ(valueOf("typeof s"), "pointer");
+    duk_get_global_string(ctx, "s");
+    auto *socket = static_cast<Socket *>(duk_get_pointer(ctx, -1));
+    duk_pop(ctx);
+    ASSERT_NE(socket, nullptr);
+    // Generous where the echo must come back, however slow the machine.
+    socket->setTimeout(10000);
     EXPECT_EQ(valueOf("socketEstablishConnection(s)"), "true");
     EXPECT_EQ(valueOf("socketSendData(s, new Uint8Array([1, 2, 3, 250]))"), "true");
     EXPECT_EQ(valueOf("var reply = new Uint8Array(4); socketReceiveData(s, reply)"), "true");
     EXPECT_EQ(valueOf("Array.prototype.join.call(reply, ',')"), "1,2,3,250");
     // Fewer bytes than the buffer holds: false, with what came in the buffer.
     EXPECT_EQ(valueOf("socketSendData(s, new Uint8Array([9, 8]))"), "true");
+    socket->setTimeout(2000);
     EXPECT_EQ(valueOf("var big = new Uint8Array(4); socketReceiveData(s, big)"), "false");
     EXPECT_EQ(valueOf("big[0] + ',' + big[1]"), "9,8");
     // Not a buffer: nothing to send or receive.
