@@ -13,6 +13,7 @@
 #include <atomic>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_set>
 
 namespace {
 
@@ -50,6 +51,10 @@ bool resolved = false;
 // Set while the library is being cleaned up: transfers abort and no new one starts.
 std::atomic<bool> cancelling{false};
 std::shared_mutex libraryLock;
+// The requests holding a handle: the clean-up releases the handles of those still alive,
+// since none may be used or released after it.
+std::mutex liveMutex;
+std::unordered_set<Curl *> liveRequests;
 
 LibraryLoader &curlLibrary() {
     static LibraryLoader library("libcurl-x64");
@@ -147,6 +152,11 @@ bool Curl::globalCleanup() {
     cancelling = true;
     std::unique_lock<std::shared_mutex> lock(libraryLock);
     if (resolved) {
+        std::lock_guard<std::mutex> live(liveMutex);
+        for (Curl *request : liveRequests) {
+            request->releaseHandle();
+        }
+        liveRequests.clear();
         functions.globalCleanup();
     }
     functions = CurlFunctions();
@@ -180,15 +190,21 @@ std::string Curl::getRequestType(RequestType type) {
 }
 
 Curl::~Curl() {
-    if (handle) {
-        cleanup();
-    }
+    cleanup();
 }
 
 bool Curl::init() {
     std::shared_lock<std::shared_mutex> lock(libraryLock);
+    return initLocked();
+}
+
+bool Curl::initLocked() {
     if (handle == nullptr && resolved && !cancelling) {
         handle = functions.easyInit();
+        if (handle) {
+            std::lock_guard<std::mutex> live(liveMutex);
+            liveRequests.insert(this);
+        }
     }
     if (handle == nullptr) {
         LOG_ERROR("Could not initialize curl");
@@ -197,13 +213,18 @@ bool Curl::init() {
     return true;
 }
 
+void Curl::releaseHandle() {
+    functions.easyCleanup(handle);
+    handle = nullptr;
+}
+
 bool Curl::cleanup() {
     std::shared_lock<std::shared_mutex> lock(libraryLock);
-    if (handle && resolved) {
-        functions.easyCleanup(handle);
+    if (handle) {
+        std::lock_guard<std::mutex> live(liveMutex);
+        liveRequests.erase(this);
+        releaseHandle();
     }
-    // After the library's clean-up the handle cannot be released any more; it is dropped.
-    handle = nullptr;
     return true;
 }
 
@@ -228,17 +249,13 @@ int Curl::progressCallback(void *, int64_t, int64_t, int64_t, int64_t) {
 }
 
 void Curl::setup(RequestType type, const std::string &url) {
-    if (handle == nullptr && !init()) {
+    std::shared_lock<std::shared_mutex> lock(libraryLock);
+    if (handle == nullptr && !initLocked()) {
         return;
     }
     headers.clear();
     requestType = type;
     this->url = url;
-
-    std::shared_lock<std::shared_mutex> lock(libraryLock);
-    if (!resolved) {
-        return;
-    }
     auto set = functions.easySetopt;
     set(handle, CURLOPT_URL, url.c_str());
     set(handle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -281,7 +298,8 @@ void Curl::send(const std::string &body) {
     response = "";
     responseCode = 0;
     responseTooLarge = false;
-    if (handle == nullptr) {
+    std::shared_lock<std::shared_mutex> lock(libraryLock);
+    if (handle == nullptr || !resolved || cancelling) {
         return;
     }
     if (requestType == RequestType::INVALID) {
@@ -293,10 +311,6 @@ void Curl::send(const std::string &body) {
         return;
     }
 
-    std::shared_lock<std::shared_mutex> lock(libraryLock);
-    if (!resolved || cancelling) {
-        return;
-    }
     auto set = functions.easySetopt;
     bool sendsBody = requestType == RequestType::POST || requestType == RequestType::PUT ||
                      ((requestType == RequestType::DELETE || requestType == RequestType::OPTIONS) && !body.empty());

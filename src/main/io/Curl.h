@@ -57,6 +57,9 @@ public:
     void setMaxResponseSize(size_t bytes) { maxResponseBytes = bytes; }
 
 private:
+    // With the library lock held.
+    bool initLocked();
+    void releaseHandle();
     static size_t writeCallback(char *data, size_t size, size_t count, void *target);
     static int progressCallback(void *target, int64_t downloadTotal, int64_t downloaded, int64_t uploadTotal,
                                 int64_t uploaded);
