@@ -7,7 +7,6 @@
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "audio/AudioSdl.h"
-#include "editor/EditorHooks.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/FrameState.h"
 #include "graphics/GraphicsOpenGl.h"
@@ -19,7 +18,9 @@
 #include "graphics/TexturedQuad.h"
 #include "graphics/UniformSyncSource.h"
 #include "graphics/video/VideoFile.h"
+#include "io/CurlManager.h"
 #include "io/EmbeddedResourceManager.h"
+#include "io/MidiManager.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
@@ -90,7 +91,8 @@ EnginePlayer &EnginePlayer::getInstance() {
 EnginePlayer::EnginePlayer()
     : gui(&GuiSdl::getInstance()), audio(&AudioSdl::getInstance()), input(&InputSdl::getInstance()),
       graphics(&GraphicsOpenGl::getInstance()), sync(&SyncRocket::getInstance()),
-      fileRefreshManager(&FileRefreshManager::getInstance()), shadow(newShadowMap()),
+      fileRefreshManager(&FileRefreshManager::getInstance()), curlManager(&CurlManager::getInstance()),
+      midiManager(&MidiManager::getInstance()), shadow(newShadowMap()),
       defaultCamera(std::make_unique<Camera>()) {
     setLoggerTitleHandler(setWindowTitles);
     FrameState::getInstance().setClock(&timer, &fps);
@@ -99,8 +101,9 @@ EnginePlayer::EnginePlayer()
     Input::setCommandHandler(&commands);
     Menu::setHost(&menuHost);
     fileRefreshManager->setHost(&fileRefresh);
-    // The editor's file viewer queues its file with the watcher's own list.
-    editorHooks().markFileForRefresh = [this](File &file) { fileRefreshManager->markFileForRefresh(&file); };
+    connectEditorHooks();
+    // MIDI events are stamped with the demo time on the MIDI input thread.
+    midiManager->setTimer(&timer);
     setActiveCamera(defaultCamera.get());
     scheduleLoad();
 }
@@ -114,7 +117,8 @@ EnginePlayer::~EnginePlayer() {
     Input::setCommandHandler(nullptr);
     Menu::setHost(nullptr);
     fileRefreshManager->setHost(nullptr);
-    editorHooks().markFileForRefresh = nullptr;
+    disconnectEditorHooks();
+    midiManager->setTimer(nullptr);
 }
 
 void EnginePlayer::setMainWindow(Window *window) {
@@ -302,6 +306,9 @@ bool EnginePlayer::init() {
     createGuiContext();
     // Does nothing outside tool mode.
     fileRefreshManager->start();
+
+    // Without libcurl the demo runs without HTTP requests; the HTTP layer says so.
+    curlManager->init();
 
     // The demo's WebGL-style context; the constructor exists once the bindings are in.
     ScriptEngineDuktape::getInstance()->evalString("var gl = new WebGL2RenderingContext();");

@@ -19,11 +19,13 @@
 #include <string>
 
 class Audio;
+class CurlManager;
 class Fbo;
 class Graphics;
 class Gui;
 class Input;
 class Menu;
+class MidiManager;
 class ProgressBar;
 class Script;
 class ShaderProgram;
@@ -63,6 +65,7 @@ public:
     // The start menu; none unless it ran in this start-up.
     Menu *getMenu() { return menu; }
     FileRefreshManager *getFileRefreshManager() { return fileRefreshManager; }
+    MidiManager *getMidiManager() { return midiManager; }
 
     // 0 the editor window when it has focus, else the main window, else the start
     // menu's window; 1 editor, 2 main, 3 start menu. Other values are FATAL.
@@ -104,6 +107,9 @@ private:
     EnginePlayer &operator=(const EnginePlayer &) = delete;
 
     bool openMainWindow();
+    // The editor's hot-reload and MIDI actions, connected while the player lives.
+    void connectEditorHooks();
+    void disconnectEditorHooks();
     // The start menu until the user leaves it; false when start-up ends there.
     bool runStartMenu();
     // The editor window with the GUI library's back ends, on the first editor frame.
@@ -147,6 +153,8 @@ private:
     Graphics *graphics;
     Sync *sync;
     FileRefreshManager *fileRefreshManager;
+    CurlManager *curlManager;
+    MidiManager *midiManager;
     Timer timer;
     Fps fps;
     ProgressBar *progressBar = nullptr;

@@ -18,6 +18,8 @@
 #include "graphics/TexturedQuad.h"
 #include "graphics/model/ModelAssimp.h"
 #include "graphics/video/VideoFileTheora.h"
+#include "io/CurlManager.h"
+#include "io/MidiManager.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
@@ -39,8 +41,13 @@ bool EnginePlayer::exit() {
     delete progressBar;
     progressBar = nullptr;
 
+    // The MIDI input threads stop before anything their events reach goes away.
+    midiManager->exit();
     // The watcher's snapshots point into the managers cleared below.
     fileRefreshManager->exit();
+    // Requests still running are cancelled before the library is cleaned up; the script
+    // engine then drops them undelivered.
+    curlManager->exit();
 
     // Freeing a script runs its pre-free code ("Effect.deinit") in the heap.
     MemoryManager<Script>::getInstance().clear();

@@ -100,6 +100,7 @@ bool ScriptEngineDuktape::isOpen(const char *operation) const {
 bool ScriptEngineDuktape::exit() {
     LOG_DEBUG("Deinitializing scripting.");
     ScriptBindingState::getInstance().releaseGraphics();
+    ScriptBindingState::getInstance().releaseNetwork();
     if (context) {
         duk_destroy_heap(context);
         context = nullptr;

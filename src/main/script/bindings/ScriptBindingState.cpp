@@ -1,7 +1,10 @@
 // The bindings' shared state; see ScriptBindingState.h.
 #include "script/bindings/ScriptBindingState.h"
 
+#include "graphics/Mesh.h"
 #include "graphics/TexturedQuad.h"
+#include "io/Socket.h"
+#include "script/bindings/CurlCall.h"
 
 #include <algorithm>
 
@@ -54,6 +57,14 @@ void ScriptTextureSet::release(const void *holder) {
 void ScriptTextureSet::clear() {
     std::unordered_map<const TexturedQuad *, Entry> released;
     released.swap(entries);
+}
+
+void ScriptBindingState::releaseNetwork() {
+    curlFutures.clear();
+    for (Socket *socket : scriptSockets) {
+        delete socket;
+    }
+    scriptSockets.clear();
 }
 
 namespace {

@@ -16,6 +16,7 @@
 
 class CurlCall;
 class Mesh;
+class Socket;
 class Text;
 class TexturedQuad;
 
@@ -79,9 +80,14 @@ public:
     int32_t resourcesLoaded = 0;
     // Pending script HTTP requests in start order; each task hands its call back here.
     std::list<std::future<std::shared_ptr<CurlCall>>> curlFutures;
+    // The sockets that socketNew made and socketDelete has not deleted yet.
+    std::unordered_set<Socket *> scriptSockets;
 
     // Drops every object that holds GL resources (the quads, the text, the meshes).
     void releaseGraphics();
+    // Waits for the pending HTTP requests and drops them (their objects live in the
+    // heap that goes next), and deletes the sockets scripts left open.
+    void releaseNetwork();
 
 private:
     ScriptBindingState() = default;

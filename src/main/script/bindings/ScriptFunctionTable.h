@@ -81,7 +81,8 @@ extern const ScriptFunctionList SHADER_FUNCTIONS;  // shaderProgramLoad ... shad
 extern const ScriptFunctionList SCREEN_FUNCTIONS;  // getScreenWidth ... timerGetBeatInSeconds
 // ScriptFunctionsText.cpp
 extern const ScriptFunctionList TEXT_FUNCTIONS;  // setTextPivot ... drawText
-// ScriptFunctionsNotBuilt.cpp
-extern const ScriptFunctionList MIDI_FUNCTIONS;
-extern const ScriptFunctionList HTTP_FUNCTIONS;
-extern const ScriptFunctionList SOCKET_FUNCTIONS;
+// ScriptFunctionsDevices.cpp
+extern const ScriptFunctionList MIDI_FUNCTIONS;    // midiManagerPollEvents
+extern const ScriptFunctionList SOCKET_FUNCTIONS;  // socketNew ... socketReceiveData
+// ScriptFunctionsHttp.cpp
+extern const ScriptFunctionList HTTP_FUNCTIONS;  // curlAsyncSend, processFutures
