@@ -107,9 +107,7 @@ AudioFileOgg::~AudioFileOgg() {
 }
 
 bool AudioFileOgg::isSupported() const {
-    std::string extension = getExtension();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = getLowerCaseExtension();
     return extension == "ogg";
 }
 

@@ -34,9 +34,7 @@ FontFontStash::~FontFontStash() {
 }
 
 bool FontFontStash::isSupported() const {
-    std::string extension = getExtension();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = getLowerCaseExtension();
     return extension == "ttf";
 }
 

@@ -89,9 +89,7 @@ ImageStb *ImageStb::newInstance(const std::string &name) {
 }
 
 bool ImageStb::isSupported() const {
-    std::string extension = getExtension();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = getLowerCaseExtension();
     return extension == "png";
 }
 

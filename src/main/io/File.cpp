@@ -11,6 +11,7 @@
 #include "time/SystemTime.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +114,13 @@ std::string File::getExtension() const {
         return "";
     }
     return path.substr(dot + 1);
+}
+
+std::string File::getLowerCaseExtension() const {
+    std::string extension = getExtension();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
 }
 
 bool File::exists() const {

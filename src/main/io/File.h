@@ -55,6 +55,8 @@ public:
 
     const std::string &getFilePath() const { return path; }
     std::string getExtension() const;
+    // The extension in lower case: the file managers choose their files by it.
+    std::string getLowerCaseExtension() const;
     bool exists() const;
     // Only a regular file (or a compiled-in one) is a file.
     bool isFile() const;

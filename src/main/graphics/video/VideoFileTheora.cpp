@@ -67,9 +67,7 @@ VideoFileTheora::~VideoFileTheora() {
 }
 
 bool VideoFileTheora::isSupported() const {
-    std::string extension = getExtension();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = getLowerCaseExtension();
     return extension == "ogv" || extension == "ogg";
 }
 
