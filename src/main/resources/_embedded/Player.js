@@ -124,25 +124,23 @@ Player.prototype.calculateKeyframes = function(time, definition, keyframes, valu
     var count = valueKeys.length;
     var k;
     var key;
-    for (k = 0; k < count; k++) {
-        key = valueKeys[k];
-        result[key] = defaults[key];
-    }
+    var value;
     if (keyframes === void null || keyframes.length === 0) {
+        for (k = 0; k < count; k++) {
+            key = valueKeys[k];
+            result[key] = defaults[key];
+        }
         return result;
     }
     var evaluate = Utils.evaluateVariable;
     var first = keyframes[0];
-    var value;
     for (k = 0; k < count; k++) {
         key = valueKeys[k];
         value = first[key];
         if (typeof value === "string") {
             value = evaluate(definition, value);
         }
-        if (value !== void null) {
-            result[key] = value;
-        }
+        result[key] = value !== void null ? value : defaults[key];
     }
     var effectiveTime = time;
     var sync = definition.sync;
