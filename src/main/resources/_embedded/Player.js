@@ -70,21 +70,15 @@ Player.prototype.drawDefinition = function(definition, time, graphics, boundFbos
     if (definition.sync !== void null) {
         Sync.calculateAnimationSync(time, definition);
     }
-    var shaderBound = false;
-    try {
-        if (definition.shader !== void null) {
-            shaderBound = true;
+    // Only a bound shader needs giving back after a throw; most definitions have none and
+    // skip the protected block.
+    if (definition.shader === void null) {
+        this.drawContent(definition, time, boundFbos);
+    } else {
+        try {
             Shader.enableShader(definition);
-        }
-        var draw = Player.DRAW[definition.type];
-        if (draw !== void null) {
-            this[draw](time, definition, boundFbos);
-        }
-        if (definition.runFunction !== void null) {
-            Utils.evaluateVariable(definition, definition.runFunction);
-        }
-    } finally {
-        if (shaderBound) {
+            this.drawContent(definition, time, boundFbos);
+        } finally {
             Shader.disableShader(definition);
         }
     }
@@ -98,6 +92,16 @@ Player.prototype.drawDefinition = function(definition, time, graphics, boundFbos
         }
     } else if (definition.transientError !== void null) {
         delete definition.transientError;
+    }
+};
+
+Player.prototype.drawContent = function(definition, time, boundFbos) {
+    var draw = Player.DRAW[definition.type];
+    if (draw !== void null) {
+        this[draw](time, definition, boundFbos);
+    }
+    if (definition.runFunction !== void null) {
+        Utils.evaluateVariable(definition, definition.runFunction);
     }
 };
 
@@ -217,7 +221,6 @@ Player.COLOR_SCRATCH = {"r": 0, "g": 0, "b": 0, "a": 0};
 
 Player.prototype.drawImageAnimation = function(time, definition) {
     var ref = definition.ref;
-    var evaluate = Utils.evaluateVariable;
     if (definition.additive === true) {
         ref.setBlendFunc(gl.SRC_ALPHA, gl.ONE);
     }
@@ -225,8 +228,8 @@ Player.prototype.drawImageAnimation = function(time, definition) {
         ref.setPerspective2d(definition.perspective !== "3d");
     }
     if (definition.canvasWidth !== void null && definition.canvasHeight !== void null) {
-        ref.setCanvasDimensions(evaluate(definition, definition.canvasWidth),
-            evaluate(definition, definition.canvasHeight));
+        ref.setCanvasDimensions(Utils.evaluateVariable(definition, definition.canvasWidth),
+            Utils.evaluateVariable(definition, definition.canvasHeight));
     }
     var uv = definition.uv;
     if (uv !== void null) {
