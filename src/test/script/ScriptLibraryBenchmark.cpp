@@ -6,6 +6,9 @@
 
 #include "Logger.h"
 #include "Settings.h"
+#include "graphics/ImageStb.h"
+#include "graphics/ShaderOpenGl.h"
+#include "graphics/ShaderProgramOpenGl.h"
 #include "io/EmbeddedResourceManager.h"
 #include "script/ScriptEngineDuktape.h"
 
@@ -63,6 +66,40 @@ var scene = loader.scenes["bench"];
 function drawLibrary(t) { player.drawSceneAnimation(scene, t % 1); }
 )js";
 
+// The player draws quads through its "Default" program; without one bound every draw of
+// both sides fails with a GL error that only the library checks and logs, per quad.
+bool bindDefaultProgram() {
+    ShaderProgram *program = MemoryManager<ShaderProgram>::getInstance().getResource("Default", true);
+    if (!program) {
+        return false;
+    }
+    for (const char *name : {"_embedded/default.vs", "_embedded/default.fs"}) {
+        Shader *shader = MemoryManager<Shader>::getInstance().getResource(name, true);
+        if (!shader) {
+            return false;
+        }
+        if (!shader->isLoaded()) {
+            shader->load(false);
+        }
+        program->addShader(shader);
+    }
+    if (!program->link()) {
+        return false;
+    }
+    ShaderProgram::useCurrentBind();
+    return true;
+}
+
+// Each benchmark has its own GL context: the program, its shaders and the image's texture
+// go with it, or the next run draws with names its context does not know.
+void releaseGlResources() {
+    MemoryManager<Image>::getInstance().removeResource("_embedded/defaultWhite.png");
+    MemoryManager<ShaderProgram>::getInstance().removeResource("Default");
+    for (const char *name : {"_embedded/default.vs", "_embedded/default.fs"}) {
+        MemoryManager<Shader>::getInstance().removeResource(name);
+    }
+}
+
 // A window and a heap with the library and both scenes; false with the reason when the
 // build cannot draw them.
 bool prepareHeap(GlTestWindow &window, duk_context *&ctx, std::string &error) {
@@ -84,6 +121,10 @@ bool prepareHeap(GlTestWindow &window, duk_context *&ctx, std::string &error) {
     if (!resources.getResource("_embedded/polyfill.js", false)) {
         addEmbeddedResources(resources);
     }
+    if (!bindDefaultProgram()) {
+        error = "default program failed";
+        return false;
+    }
     for (const char *name : LIBRARY_FILES) {
         const EmbeddedResource *file = resources.getResource(std::string("_embedded/") + name, false);
         if (!file || !engine->evalString(reinterpret_cast<const char *>(file->getData()))) {
@@ -98,30 +139,45 @@ bool prepareHeap(GlTestWindow &window, duk_context *&ctx, std::string &error) {
     return true;
 }
 
+// One frame of `function` at time `t`, finished on the GPU; false with the script's error.
+bool drawFrame(duk_context *ctx, const char *function, double t, std::string &error) {
+    duk_get_global_string(ctx, function);
+    duk_push_number(ctx, t);
+    const bool drawn = duk_pcall(ctx, 1) == 0;
+    if (!drawn) {
+        error = duk_safe_to_string(ctx, -1);
+    }
+    duk_pop(ctx);
+    glFinish();
+    return drawn;
+}
+
 void drawFrames(benchmark::State &state, const char *function) {
     GlTestWindow window(1920, 1080, 320, 180);
     duk_context *ctx = nullptr;
     std::string error;
     if (!prepareHeap(window, ctx, error)) {
         state.SkipWithError(error.c_str());
+        releaseGlResources();
         ScriptEngineDuktape::getInstance()->exit();
         return;
     }
+    // The first frame pays for the GL driver's first draws; it is not counted. A side whose
+    // draws fail would be measured doing something else than drawing.
     double t = 0.0;
+    if (!drawFrame(ctx, function, t, error) || glGetError() != GL_NO_ERROR) {
+        state.SkipWithError(error.empty() ? "the first frame left a GL error" : error.c_str());
+    }
     for (auto _ : state) {
-        duk_get_global_string(ctx, function);
-        duk_push_number(ctx, t);
-        if (duk_pcall(ctx, 1) != 0) {
-            state.SkipWithError(duk_safe_to_string(ctx, -1));
-            duk_pop(ctx);
+        t += 1.0 / 60.0;
+        if (!drawFrame(ctx, function, t, error)) {
+            state.SkipWithError(error.c_str());
             break;
         }
-        duk_pop(ctx);
-        glFinish();
-        t += 1.0 / 60.0;
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["quads"] = IMAGES;
+    releaseGlResources();
     ScriptEngineDuktape::getInstance()->exit();
 }
 

@@ -67,22 +67,18 @@ Player.prototype.drawSceneAnimation = function(scene, time) {
 
 Player.prototype.drawDefinition = function(definition, time, graphics, boundFbos) {
     graphics.setColor(1, 1, 1, 1);
-    Sync.calculateAnimationSync(time, definition);
-    var shaderBound = false;
-    try {
-        if (definition.shader !== void null) {
-            shaderBound = true;
+    if (definition.sync !== void null) {
+        Sync.calculateAnimationSync(time, definition);
+    }
+    // Only a bound shader needs giving back after a throw; most definitions have none and
+    // skip the protected block.
+    if (definition.shader === void null) {
+        this.drawContent(definition, time, boundFbos);
+    } else {
+        try {
             Shader.enableShader(definition);
-        }
-        var draw = Player.DRAW[definition.type];
-        if (draw !== void null) {
-            this[draw](time, definition, boundFbos);
-        }
-        if (definition.runFunction !== void null) {
-            Utils.evaluateVariable(definition, definition.runFunction);
-        }
-    } finally {
-        if (shaderBound) {
+            this.drawContent(definition, time, boundFbos);
+        } finally {
             Shader.disableShader(definition);
         }
     }
@@ -96,6 +92,16 @@ Player.prototype.drawDefinition = function(definition, time, graphics, boundFbos
         }
     } else if (definition.transientError !== void null) {
         delete definition.transientError;
+    }
+};
+
+Player.prototype.drawContent = function(definition, time, boundFbos) {
+    var draw = Player.DRAW[definition.type];
+    if (draw !== void null) {
+        this[draw](time, definition, boundFbos);
+    }
+    if (definition.runFunction !== void null) {
+        Utils.evaluateVariable(definition, definition.runFunction);
     }
 };
 
@@ -115,30 +121,30 @@ Player.DRAW = {
 // the interpreter: plain numbers skip the code check, and the interpolation (the engine's
 // linear one: p clamped to 0..1, a p that is not a number counting as 0) is done in place
 // instead of through a native call per value.
-Player.prototype.calculateKeyframes = function(time, definition, keyframes, valueKeys, defaults, syncFlag) {
-    var result = {};
+// `into`, when given, is filled and returned instead of a new object: the draw functions
+// pass one they reuse, since they hand the values on at once.
+Player.prototype.calculateKeyframes = function(time, definition, keyframes, valueKeys, defaults, syncFlag, into) {
+    var result = into !== void null ? into : {};
     var count = valueKeys.length;
     var k;
     var key;
-    for (k = 0; k < count; k++) {
-        key = valueKeys[k];
-        result[key] = defaults[key];
-    }
+    var value;
     if (keyframes === void null || keyframes.length === 0) {
+        for (k = 0; k < count; k++) {
+            key = valueKeys[k];
+            result[key] = defaults[key];
+        }
         return result;
     }
     var evaluate = Utils.evaluateVariable;
     var first = keyframes[0];
-    var value;
     for (k = 0; k < count; k++) {
         key = valueKeys[k];
         value = first[key];
         if (typeof value === "string") {
             value = evaluate(definition, value);
         }
-        if (value !== void null) {
-            result[key] = value;
-        }
+        result[key] = value !== void null ? value : defaults[key];
     }
     var effectiveTime = time;
     var sync = definition.sync;
@@ -210,10 +216,11 @@ Player.ONES = {"x": 1, "y": 1, "z": 1};
 Player.ZEROS = {"x": 0, "y": 0, "z": 0};
 Player.WHITE = {"r": 255, "g": 255, "b": 255, "a": 255};
 Player.NO_ROTATION = {"degreesX": 0, "degreesY": 0, "degreesZ": 0, "x": 1, "y": 1, "z": 1};
+Player.XYZ_SCRATCH = {"x": 0, "y": 0, "z": 0};
+Player.COLOR_SCRATCH = {"r": 0, "g": 0, "b": 0, "a": 0};
 
 Player.prototype.drawImageAnimation = function(time, definition) {
     var ref = definition.ref;
-    var evaluate = Utils.evaluateVariable;
     if (definition.additive === true) {
         ref.setBlendFunc(gl.SRC_ALPHA, gl.ONE);
     }
@@ -221,8 +228,8 @@ Player.prototype.drawImageAnimation = function(time, definition) {
         ref.setPerspective2d(definition.perspective !== "3d");
     }
     if (definition.canvasWidth !== void null && definition.canvasHeight !== void null) {
-        ref.setCanvasDimensions(evaluate(definition, definition.canvasWidth),
-            evaluate(definition, definition.canvasHeight));
+        ref.setCanvasDimensions(Utils.evaluateVariable(definition, definition.canvasWidth),
+            Utils.evaluateVariable(definition, definition.canvasHeight));
     }
     var uv = definition.uv;
     if (uv !== void null) {
@@ -241,17 +248,26 @@ Player.prototype.drawImageAnimation = function(time, definition) {
         value = this.calculateAngleAnimation(time, definition);
         ref.setRotation(value.degreesX, value.degreesY, value.degreesZ, value.x, value.y, value.z);
     }
-    value = this.calculateScaleAnimation(time, definition);
+    // Scale, position and colour are computed for every image every frame: into reused objects,
+    // and a colour without keyframes is the white default as it is.
+    var xyz = Player.XYZ_SCRATCH;
+    value = this.calculateKeyframes(time, definition, definition.scale, Scene.XYZ, Player.ONES, void null, xyz);
     ref.setScale(value.x, value.y, value.z);
     if (definition.position !== void null) {
-        value = this.calculatePositionAnimation(time, definition);
+        value = this.calculateKeyframes(time, definition, definition.position, Scene.XYZ, Player.ZEROS, void null, xyz);
         ref.setPosition(value.x, value.y, value.z);
     }
     if (definition.align !== void null) {
         ref.setCenterAlignment(definition.align);
     }
-    value = this.calculateColorAnimation(time, definition, definition.color);
-    ref.setColor(value.r, value.g, value.b, value.a);
+    var color = definition.color;
+    if (color === void null || color.length === 0) {
+        ref.setColor(255, 255, 255, 255);
+    } else {
+        value = this.calculateKeyframes(time, definition, color, Scene.COLOR, Player.WHITE, "color",
+            Player.COLOR_SCRATCH);
+        ref.setColor(value.r, value.g, value.b, value.a);
+    }
     for (i = 0; i < images.length; i++) {
         if (images[i].video !== void null) {
             this.drawVideo(definition, images[i].video);
