@@ -16,7 +16,9 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,10 +32,15 @@ const char *const LIBRARY_FILES[] = {
 };
 
 // Both sides move every quad along the same path: from the left to the right of the
-// canvas over a second, each a little later than the one before.
+// canvas over a second, each a little ahead of the one before, and held at the right
+// edge once there as the position keyframes hold their last value. Where the quads lie
+// matters to the rasterizer, so the two sides draw the same frames (checked before timing).
 const char *const SCENES = R"js(
 var IMAGE = "_embedded/defaultWhite.png";
-function pathX(i, t) { return 100 + ((t + i * 0.001) % 1) * 1700; }
+function pathX(i, t) {
+    var p = t % 1 + i * 0.001;
+    return 100 + (p < 1 ? p : 1) * 1700;
+}
 var plainQuads = [];
 for (var i = 0; i < 1000; i++) {
     plainQuads.push(imageLoadImage(IMAGE));
@@ -152,6 +159,43 @@ bool drawFrame(duk_context *ctx, const char *function, double t, std::string &er
     return drawn;
 }
 
+// The canvas as drawn by `function` at time `t`, from a cleared screen.
+std::vector<uint8_t> frameAt(duk_context *ctx, const char *function, double t, std::string &error) {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    std::vector<uint8_t> pixels(static_cast<size_t>(viewport[2]) * viewport[3] * 4);
+    if (drawFrame(ctx, function, t, error)) {
+        glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    return pixels;
+}
+
+// Both sides must draw the same picture for their times to compare: the same quads at the
+// same places (a few pixels may differ in rounding at quad edges).
+bool drawSameFrames(duk_context *ctx, std::string &error) {
+    for (double t : {0.0, 0.25, 0.7}) {
+        const std::vector<uint8_t> plain = frameAt(ctx, "drawPlain", t, error);
+        const std::vector<uint8_t> library = frameAt(ctx, "drawLibrary", t, error);
+        if (!error.empty()) {
+            return false;
+        }
+        size_t lit = 0;
+        size_t differing = 0;
+        for (size_t i = 0; i < plain.size(); i += 4) {
+            lit += plain[i] > 128 ? 1 : 0;
+            differing += (plain[i] > 128) != (library[i] > 128) ? 1 : 0;
+        }
+        if (lit == 0 || differing * 100 > lit) {
+            error = "the two sides draw different frames at t=" + std::to_string(t) + ": " +
+                    std::to_string(differing) + " of " + std::to_string(lit) + " lit pixels differ";
+            return false;
+        }
+    }
+    return true;
+}
+
 void drawFrames(benchmark::State &state, const char *function) {
     GlTestWindow window(1920, 1080, 320, 180);
     duk_context *ctx = nullptr;
@@ -165,7 +209,7 @@ void drawFrames(benchmark::State &state, const char *function) {
     // The first frame pays for the GL driver's first draws; it is not counted. A side whose
     // draws fail would be measured doing something else than drawing.
     double t = 0.0;
-    if (!drawFrame(ctx, function, t, error) || glGetError() != GL_NO_ERROR) {
+    if (!drawSameFrames(ctx, error) || !drawFrame(ctx, function, t, error) || glGetError() != GL_NO_ERROR) {
         state.SkipWithError(error.empty() ? "the first frame left a GL error" : error.c_str());
     }
     for (auto _ : state) {

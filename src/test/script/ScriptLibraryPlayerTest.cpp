@@ -42,6 +42,12 @@ TEST_F(ScriptLibraryPlayerAnimationTest, KeyframesInterpolateOverTheirOwnSpans) 
             << c.keyframes << " at " << c.time;
     }
 
+    // The three values move together; one a keyframe leaves out starts from the default.
+    EXPECT_EQ(js("var v = new Player().calculate3dCoordinateAnimation(1, [{'x': 1, 'y': '{ return 2; }', 'start': 0,"
+                 " 'duration': 0}, {'x': 3, 'y': 6, 'z': 9, 'start': 0, 'duration': 2}], {'x': 7, 'y': 7, 'z': 0});"
+                 "[v.x, v.y, v.z].join()"),
+              "2,4,4.5");
+
     // A synced colour list follows the sync progress instead of the time, and holds its
     // first keyframe while the progress is 0.
     const struct {

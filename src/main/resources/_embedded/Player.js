@@ -5,6 +5,8 @@
 // shader bind and the scene's framebuffer binds are given back first.
 
 var Player = function() {
+    // Scratch colour for the draw functions that hand it on at once.
+    this.rgba = {"r": 0, "g": 0, "b": 0, "a": 0};
 };
 
 Player.prototype.drawAnimation = function(loader) {
@@ -33,6 +35,10 @@ Player.prototype.drawAnimation = function(loader) {
     }
 };
 
+// Every active definition of a scene passes through the loop below every frame, so its steps
+// are written out in it for the interpreter: the Graphics singleton's one-line methods are
+// called as the global functions they forward to, and an image (the common case) is drawn
+// without a look-up of its draw method.
 Player.prototype.drawSceneAnimation = function(scene, time) {
     var matrix = new TransformationMatrix();
     var graphics = new Graphics();
@@ -46,9 +52,27 @@ Player.prototype.drawSceneAnimation = function(scene, time) {
             var definitions = scene.animationLayers[layer];
             for (var i = 0; i < definitions.length; i++) {
                 var definition = definitions[i];
-                if (time >= definition.start && (definition.end === void null || time < definition.end) &&
-                        definition.error === void null) {
-                    this.drawDefinition(definition, time, graphics, boundFbos);
+                if (!(time >= definition.start && (definition.end === void null || time < definition.end) &&
+                        definition.error === void null)) {
+                    continue;
+                }
+                glColor4f(1, 1, 1, 1);
+                if (definition.sync !== void null) {
+                    Sync.calculateAnimationSync(time, definition);
+                }
+                // Only a bound shader needs giving back after a throw; most definitions have
+                // none and skip the protected block.
+                if (definition.shader !== void null) {
+                    this.drawShaded(definition, time, boundFbos);
+                } else if (definition.type === "image" && definition.runFunction === void null) {
+                    this.drawImageAnimation(time, definition);
+                } else {
+                    this.drawContent(definition, time, boundFbos);
+                }
+                if (graphicsHandleErrors() === 1) {
+                    this.reportGraphicsError(definition);
+                } else if (definition.transientError !== void null) {
+                    delete definition.transientError;
                 }
             }
         }
@@ -65,36 +89,16 @@ Player.prototype.drawSceneAnimation = function(scene, time) {
     }
 };
 
-Player.prototype.drawDefinition = function(definition, time, graphics, boundFbos) {
-    graphics.setColor(1, 1, 1, 1);
-    if (definition.sync !== void null) {
-        Sync.calculateAnimationSync(time, definition);
-    }
-    // Only a bound shader needs giving back after a throw; most definitions have none and
-    // skip the protected block.
-    if (definition.shader === void null) {
+Player.prototype.drawShaded = function(definition, time, boundFbos) {
+    try {
+        Shader.enableShader(definition);
         this.drawContent(definition, time, boundFbos);
-    } else {
-        try {
-            Shader.enableShader(definition);
-            this.drawContent(definition, time, boundFbos);
-        } finally {
-            Shader.disableShader(definition);
-        }
-    }
-    if (graphics.handleErrors() === 1) {
-        var message = "Graphics error in: " + Scene.toJson(definition, 2);
-        if (definition.transientError === void null) {
-            definition.transientError = "Graphics handling error occurred runtime";
-            loggerWarning(message);
-        } else {
-            loggerTrace(message);
-        }
-    } else if (definition.transientError !== void null) {
-        delete definition.transientError;
+    } finally {
+        Shader.disableShader(definition);
     }
 };
 
+// The type's draw method, then the definition's own function.
 Player.prototype.drawContent = function(definition, time, boundFbos) {
     var draw = Player.DRAW[definition.type];
     if (draw !== void null) {
@@ -102,6 +106,17 @@ Player.prototype.drawContent = function(definition, time, boundFbos) {
     }
     if (definition.runFunction !== void null) {
         Utils.evaluateVariable(definition, definition.runFunction);
+    }
+};
+
+// The first frame with a GL error warns; while the error persists it is traced.
+Player.prototype.reportGraphicsError = function(definition) {
+    var message = "Graphics error in: " + Scene.toJson(definition, 2);
+    if (definition.transientError === void null) {
+        definition.transientError = "Graphics handling error occurred runtime";
+        loggerWarning(message);
+    } else {
+        loggerTrace(message);
     }
 };
 
@@ -182,20 +197,98 @@ Player.prototype.calculateKeyframes = function(time, definition, keyframes, valu
     return result;
 };
 
+// The same interpolation for x, y and z lists that no sync flag drives, written out for the
+// three values with the defaults as plain numbers, and handed to `setter(target, x, y, z)`:
+// images run it for their scale and position every frame straight into the texture
+// functions, and in the interpreter every property read and call counts.
+Player.prototype.applyXyz = function(setter, target, time, definition, keyframes, defaultX, defaultY, defaultZ) {
+    var count = keyframes !== void null ? keyframes.length : 0;
+    if (count === 0) {
+        setter(target, defaultX, defaultY, defaultZ);
+        return;
+    }
+    var keyframe = keyframes[0];
+    var x = keyframe.x;
+    var y = keyframe.y;
+    var z = keyframe.z;
+    if (typeof x !== "number") {
+        x = x === void null ? defaultX : Player.evaluateValue(definition, x, defaultX);
+    }
+    if (typeof y !== "number") {
+        y = y === void null ? defaultY : Player.evaluateValue(definition, y, defaultY);
+    }
+    if (typeof z !== "number") {
+        z = z === void null ? defaultZ : Player.evaluateValue(definition, z, defaultZ);
+    }
+    var value;
+    for (var i = 1; i < count; i++) {
+        keyframe = keyframes[i];
+        var start = keyframe.start;
+        if (!(start <= time)) {
+            continue;
+        }
+        var p = (time - start) / keyframe.duration;
+        if (!(p > 0)) {
+            continue;
+        }
+        if (p > 1) {
+            p = 1;
+        }
+        value = keyframe.x;
+        if (typeof value !== "number") {
+            value = Player.evaluateValue(definition, value, x);
+        }
+        x = p === 1 ? value : x + (value - x) * p;
+        value = keyframe.y;
+        if (typeof value !== "number") {
+            value = Player.evaluateValue(definition, value, y);
+        }
+        y = p === 1 ? value : y + (value - y) * p;
+        value = keyframe.z;
+        if (typeof value !== "number") {
+            value = Player.evaluateValue(definition, value, z);
+        }
+        z = p === 1 ? value : z + (value - z) * p;
+    }
+    setter(target, x, y, z);
+};
+
+Player.storeXyz = function(into, x, y, z) {
+    into.x = x;
+    into.y = y;
+    into.z = z;
+};
+
+// x, y and z of a keyframe list as an object.
+Player.prototype.calculateXyz = function(time, definition, keyframes, defaultX, defaultY, defaultZ) {
+    var result = {};
+    this.applyXyz(Player.storeXyz, result, time, definition, keyframes, defaultX, defaultY, defaultZ);
+    return result;
+};
+
+// A keyframe value that is not a plain number: code is run with the definition; a value the
+// keyframe does not give leaves `current` as it is.
+Player.evaluateValue = function(definition, value, current) {
+    if (typeof value === "string") {
+        value = Utils.evaluateVariable(definition, value);
+    }
+    return value === void null ? current : value;
+};
+
 Player.prototype.calculate3dCoordinateAnimation = function(time, keyframes, defaults, definition) {
-    return this.calculateKeyframes(time, definition || {}, keyframes, Scene.XYZ, defaults);
+    return this.calculateXyz(time, definition || {}, keyframes, defaults.x, defaults.y, defaults.z);
 };
 
 Player.prototype.calculateScaleAnimation = function(time, definition) {
-    return this.calculateKeyframes(time, definition, definition.scale, Scene.XYZ, Player.ONES);
+    return this.calculateXyz(time, definition, definition.scale, 1, 1, 1);
 };
 
 Player.prototype.calculatePositionAnimation = function(time, definition) {
-    return this.calculateKeyframes(time, definition, definition.position, Scene.XYZ, Player.ZEROS);
+    return this.calculateXyz(time, definition, definition.position, 0, 0, 0);
 };
 
 Player.prototype.calculatePivotAnimation = function(time, definition) {
-    return this.calculateKeyframes(time, definition, definition.pivot, Scene.XYZ, Player.ZEROS);
+    return this.calculateXyz(time, definition, definition.pivot, 0, 0, 0);
 };
 
 Player.prototype.calculatePerspectiveAnimation = function(time, definition) {
@@ -212,20 +305,22 @@ Player.prototype.calculateAngleAnimation = function(time, definition) {
     return this.calculateKeyframes(time, definition, definition.angle, Scene.ANGLE, Player.NO_ROTATION, "angle");
 };
 
-Player.ONES = {"x": 1, "y": 1, "z": 1};
-Player.ZEROS = {"x": 0, "y": 0, "z": 0};
 Player.WHITE = {"r": 255, "g": 255, "b": 255, "a": 255};
 Player.NO_ROTATION = {"degreesX": 0, "degreesY": 0, "degreesZ": 0, "x": 1, "y": 1, "z": 1};
-Player.XYZ_SCRATCH = {"x": 0, "y": 0, "z": 0};
-Player.COLOR_SCRATCH = {"r": 0, "g": 0, "b": 0, "a": 0};
 
+// The image's wrapper is the player's own (Scene.loadImage makes it; "ref" is not a key a
+// definition can set), so the quad is set up through the texture functions its methods
+// forward to: half the script calls for the thousands of images a scene may draw a frame.
+// The wrapper methods that only warn are still called through it, and its `setDefaults`
+// after the draw, which has nothing to reset, is left out.
 Player.prototype.drawImageAnimation = function(time, definition) {
     var ref = definition.ref;
+    var ptr = ref.ptr;
     if (definition.additive === true) {
         ref.setBlendFunc(gl.SRC_ALPHA, gl.ONE);
     }
     if (definition.omitPerspectiveChange !== true) {
-        ref.setPerspective2d(definition.perspective !== "3d");
+        setTexturePerspective3d(ptr, definition.perspective === "3d" ? 1 : 0);
     }
     if (definition.canvasWidth !== void null && definition.canvasHeight !== void null) {
         ref.setCanvasDimensions(Utils.evaluateVariable(definition, definition.canvasWidth),
@@ -236,8 +331,9 @@ Player.prototype.drawImageAnimation = function(time, definition) {
         ref.setUvDimensions(uv.uMin, uv.vMin, uv.uMax, uv.vMax);
     }
     var images = definition.multiTexRef;
-    for (var i = 1; i < images.length; i++) {
-        ref.setUnitTexture(i, images[i].ptr);
+    var count = images.length;
+    for (var i = 1; i < count; i++) {
+        setTextureUnitTexture(ptr, i, images[i].ptr);
     }
     var value;
     if (definition.pivot !== void null) {
@@ -246,35 +342,32 @@ Player.prototype.drawImageAnimation = function(time, definition) {
     }
     if (definition.angle !== void null) {
         value = this.calculateAngleAnimation(time, definition);
-        ref.setRotation(value.degreesX, value.degreesY, value.degreesZ, value.x, value.y, value.z);
+        setTextureRotation(ptr, value.degreesX, value.degreesY, value.degreesZ, value.x, value.y, value.z);
     }
-    // Scale, position and colour are computed for every image every frame: into reused objects,
-    // and a colour without keyframes is the white default as it is.
-    var xyz = Player.XYZ_SCRATCH;
-    value = this.calculateKeyframes(time, definition, definition.scale, Scene.XYZ, Player.ONES, void null, xyz);
-    ref.setScale(value.x, value.y, value.z);
-    if (definition.position !== void null) {
-        value = this.calculateKeyframes(time, definition, definition.position, Scene.XYZ, Player.ZEROS, void null, xyz);
-        ref.setPosition(value.x, value.y, value.z);
+    // Scale, position and colour are computed for every image every frame: scale and position
+    // straight into the quad, and a colour without keyframes is the white default as it is.
+    this.applyXyz(setTextureScale, ptr, time, definition, definition.scale, 1, 1, 1);
+    var position = definition.position;
+    if (position !== void null) {
+        this.applyXyz(setTexturePosition, ptr, time, definition, position, 0, 0, 0);
     }
     if (definition.align !== void null) {
-        ref.setCenterAlignment(definition.align);
+        setTextureCenterAlignment(ptr, definition.align);
     }
     var color = definition.color;
     if (color === void null || color.length === 0) {
-        ref.setColor(255, 255, 255, 255);
+        setTextureColor(ptr, 255, 255, 255, 255);
     } else {
         value = this.calculateKeyframes(time, definition, color, Scene.COLOR, Player.WHITE, "color",
-            Player.COLOR_SCRATCH);
-        ref.setColor(value.r, value.g, value.b, value.a);
+            this.rgba);
+        setTextureColor(ptr, value.r, value.g, value.b, value.a);
     }
-    for (i = 0; i < images.length; i++) {
+    for (i = 0; i < count; i++) {
         if (images[i].video !== void null) {
             this.drawVideo(definition, images[i].video);
         }
     }
-    ref.draw();
-    ref.setDefaults();
+    drawTexture(ptr);
 };
 
 // A video starts once, the first frame its definition is active, and is brought to the current
@@ -379,11 +472,11 @@ Player.prototype.placeObject = function(time, definition, ref) {
         var lists = definition.nodes[node];
         var name = evaluate(definition, node);
         if (lists.position !== void null) {
-            value = this.calculateKeyframes(time, definition, lists.position, Scene.XYZ, Player.ZEROS);
+            value = this.calculateXyz(time, definition, lists.position, 0, 0, 0);
             ref.setNodePosition(name, value.x, value.y, value.z);
         }
         if (lists.scale !== void null) {
-            value = this.calculateKeyframes(time, definition, lists.scale, Scene.XYZ, Player.ONES);
+            value = this.calculateXyz(time, definition, lists.scale, 1, 1, 1);
             ref.setNodeScale(name, value.x, value.y, value.z);
         }
         if (lists.angle !== void null) {
@@ -421,7 +514,7 @@ Player.prototype.drawFboAnimation = function(time, definition, boundFbos) {
     var ref = definition.ref;
     var fbo = definition.fbo;
     if (fbo.dimension !== void null) {
-        var dimension = this.calculateKeyframes(time, definition, fbo.dimension, Scene.XYZ, Player.ONES);
+        var dimension = this.calculateXyz(time, definition, fbo.dimension, 1, 1, 1);
         ref.setRenderDimensions(dimension.x, dimension.y);
     }
     var action = fbo.action;
@@ -489,11 +582,11 @@ Player.prototype.drawLightAnimation = function(time, definition) {
         ref.setSpecularColor(value.r, value.g, value.b, value.a);
     }
     if (definition.position !== void null) {
-        value = this.calculateKeyframes(time, definition, definition.position, Scene.XYZ, {"x": 0, "y": 0, "z": 1});
+        value = this.calculateXyz(time, definition, definition.position, 0, 0, 1);
         ref.setPosition(value.x, value.y, value.z);
     }
     if (definition.direction !== void null) {
-        value = this.calculateKeyframes(time, definition, definition.direction, Scene.XYZ, Player.ZEROS);
+        value = this.calculateXyz(time, definition, definition.direction, 0, 0, 0);
         ref.setDirection(value.x, value.y, value.z);
     } else if (definition.lightRelativePosition !== void null) {
         definition.positionObject = getObjectFromMemory(definition.lightRelativePosition);
@@ -508,15 +601,15 @@ Player.prototype.drawCameraAnimation = function(time, definition) {
         ref.setPerspective(value.fov, value.aspect, value.near, value.far);
     }
     if (definition.position !== void null) {
-        value = this.calculateKeyframes(time, definition, definition.position, Scene.XYZ, {"x": 0, "y": 0, "z": 2});
+        value = this.calculateXyz(time, definition, definition.position, 0, 0, 2);
         ref.setPosition(value.x, value.y, value.z);
     }
     if (definition.target !== void null) {
-        value = this.calculateKeyframes(time, definition, definition.target, Scene.XYZ, Player.ZEROS);
+        value = this.calculateXyz(time, definition, definition.target, 0, 0, 0);
         ref.setLookAt(value.x, value.y, value.z);
     }
     if (definition.up !== void null) {
-        value = this.calculateKeyframes(time, definition, definition.up, Scene.XYZ, {"x": 0, "y": 1, "z": 0});
+        value = this.calculateXyz(time, definition, definition.up, 0, 1, 0);
         ref.setUpVector(value.x, value.y, value.z);
     }
     Player.followObject(definition, "positionObject", "cameraRelativePosition", function(ptr) {
