@@ -95,13 +95,7 @@ bool ImageStb::isSupported() const {
 
 bool ImageStb::load(bool /*rollback*/) {
     const char *path = getFilePath().c_str();
-    setLastLoaded(getLastModified());
-    if (const char *problem = getLoadProblem()) {
-        LOG_ERROR("%s. file:'%s'", problem, path);
-        return false;
-    }
-    if (!loadRaw(0)) {
-        LOG_ERROR("Could not load file. file:'%s'", path);
+    if (!beginLoadWithData()) {
         return false;
     }
 

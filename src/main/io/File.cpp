@@ -143,6 +143,26 @@ const char *File::getLoadProblem() const {
     return nullptr;
 }
 
+bool File::beginLoad() {
+    setLastLoaded(getLastModified());
+    if (const char *problem = getLoadProblem()) {
+        LOG_ERROR("%s. file:'%s'", problem, path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool File::beginLoadWithData() {
+    if (!beginLoad()) {
+        return false;
+    }
+    if (!loadRaw(0)) {
+        LOG_ERROR("Could not load file. file:'%s'", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool File::isDirectory() const {
     struct stat status;
     return embedded == nullptr && statPath(path, status) && S_ISDIR(status.st_mode);

@@ -61,8 +61,15 @@ public:
     // Only a regular file (or a compiled-in one) is a file.
     bool isFile() const;
     // Why a loader cannot read this file ("Not a file", "File type not supported"), or
-    // null when it can; the loader logs it in its own name.
+    // null when it can.
     const char *getLoadProblem() const;
+    // The first steps of every resource loader: the load time is noted (a file that keeps
+    // failing is tried again only once it changes), and a file the loader cannot read is
+    // refused with an ERROR naming the problem. False when refused.
+    bool beginLoad();
+    // beginLoad, then the file's bytes read as its newest version (ERROR "Could not load
+    // file" when they cannot be).
+    bool beginLoadWithData();
     bool isDirectory() const;
     uint64_t getFileSize();
     TimePoint getLastModified();

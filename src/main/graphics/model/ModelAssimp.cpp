@@ -116,9 +116,7 @@ unsigned int ModelAssimp::getImportFlags() {
 
 bool ModelAssimp::load() {
     const char *path = getFilePath().c_str();
-    setLastLoaded(getLastModified());
-    if (const char *problem = getLoadProblem()) {
-        LOG_ERROR("%s. file:'%s'", problem, path);
+    if (!beginLoad()) {
         return false;
     }
     AssimpCustomLogStream::install();

@@ -73,13 +73,7 @@ bool VideoFileTheora::isSupported() const {
 
 bool VideoFileTheora::load(bool /*rollback*/) {
     const char *path = getFilePath().c_str();
-    setLastLoaded(getLastModified());
-    if (const char *problem = getLoadProblem()) {
-        LOG_ERROR("%s. file:'%s'", problem, path);
-        return false;
-    }
-    if (!loadRaw(0)) {
-        LOG_ERROR("Could not load file. file:'%s'", path);
+    if (!beginLoadWithData()) {
         return false;
     }
     reset();
