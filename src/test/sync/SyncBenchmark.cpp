@@ -102,6 +102,7 @@ EnginePlayer *runningPlayer() {
         static ScratchDirectory project;
         writeTinyProject(project.path(), TinyProject());
         LoggerSettings::getInstance().showMessageBox = false;
+        showMenu() = false;
         WindowSettings &window = WindowSettings::getInstance();
         window.fullscreen = false;
         window.verticalSync = false;
@@ -110,8 +111,10 @@ EnginePlayer *runningPlayer() {
         if (!ScriptEngineDuktape::getInstance()->init() || !player.init()) {
             return nullptr;
         }
-        std::atexit([] { EnginePlayer::getInstance().exit(); });
+        // The first frame loads the demo. Registered after it, the player's release
+        // runs before the process-wide state that the frame set up goes away.
         player.processFrame();
+        std::atexit([] { EnginePlayer::getInstance().exit(); });
     }
     // Other benchmarks' GL programs may have left their own context current.
     player.getWindow(WINDOW_TYPE_MAIN)->bindGraphicsContext();
