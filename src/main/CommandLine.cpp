@@ -299,8 +299,12 @@ void parseCommandLine(int argc, char *argv[]) {
         }
     }
     // Tool mode brings defaults of its own, which the options of those fields override.
+    // The editor turns tool mode on, and with it the tool's log level.
     if ((option = parser.get(optionId("tool"))) && booleanOption(*option)) {
         window.verticalSync = false;
+        loggerSettings.logLevel = 2;
+    }
+    if ((option = parser.get(optionId("editor"))) && booleanOption(*option)) {
         loggerSettings.logLevel = 2;
     }
     OptionApplier applier(parser);

@@ -105,6 +105,10 @@ EnginePlayer::EnginePlayer()
     // MIDI events are stamped with the demo time on the MIDI input thread.
     midiManager->setTimer(&timer);
     setActiveCamera(defaultCamera.get());
+    // Demo settings read from anywhere (a script's text too) reach the clock and the sync.
+    setDemoSettingsHandler([this] { applyDemoSettings(); });
+    // A paused demo shows the sync editor's edits and cursor moves as they arrive.
+    SyncRocket::getInstance().setChangeHandler([this] { forceRedraw(); });
     scheduleLoad();
 }
 
@@ -119,6 +123,8 @@ EnginePlayer::~EnginePlayer() {
     fileRefreshManager->setHost(nullptr);
     disconnectEditorHooks();
     midiManager->setTimer(nullptr);
+    setDemoSettingsHandler(nullptr);
+    SyncRocket::getInstance().setChangeHandler(nullptr);
 }
 
 void EnginePlayer::setMainWindow(Window *window) {

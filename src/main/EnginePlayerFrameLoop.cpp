@@ -174,6 +174,9 @@ void EnginePlayer::processFrame() {
             return;
         }
         loadPending = false;
+        // The loaded demo is shown once even when it starts paused (a sync editor
+        // pauses it as it connects).
+        forceRedraw();
         startDemoMusic(*audio, timer);
         startDemoClock();
     }

@@ -351,9 +351,25 @@ void applySettingsJson(const json &value) {
     settings::visitSettingsFile(reader);
 }
 
+namespace {
+
+std::function<void()> &demoSettingsHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+}  // namespace
+
+void setDemoSettingsHandler(std::function<void()> handler) {
+    demoSettingsHandler() = std::move(handler);
+}
+
 void applyDemoSettingsJson(const json &value) {
     DemoSettings::getInstance() = JsonReader::readRecord<DemoSettings>(value, "");
     WindowSettings::getInstance().calculateCanvas();
+    if (demoSettingsHandler()) {
+        demoSettingsHandler()();
+    }
 }
 
 std::string getSettingsJsonString() {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <string>
 
 bool loadSettings(const std::string &name);
@@ -23,6 +24,10 @@ std::string getDemoSettingsJsonString();
 // however deep the "custom" value is nested.
 std::string getDemoSettingsCompactJsonString();
 void applyDemoSettingsJson(const nlohmann::json &json);
+// Called after demo settings were read, from a file or a text: the frame counter, the
+// clock and the sync take their frame rate, tempo and rows per beat from them. The
+// player installs it; none by default.
+void setDemoSettingsHandler(std::function<void()> handler);
 
 // Deepest nesting of arrays and objects that a settings text may have; a deeper one is
 // refused while it is parsed, before anything walks it recursively.

@@ -71,4 +71,33 @@ TEST(PlayerSyncTest, TheDemoFollowsTheEditorAndWaitsAtItsEndWhileConnected) {
     EXPECT_TRUE(contains(result.out, "Demo finished.")) << result.out;
 }
 
+// "--editor=true" alone is tool mode: the log speaks at INFO and the sync editor is
+// connected as the program starts, not only from the editor's menu.
+TEST(PlayerSyncTest, TheEditorOptionAloneConnectsToTheSyncEditorAtStart) {
+    ScratchDirectory scratch;
+    mkdir((scratch.path() + "/sync").c_str(), 0755);
+    writeTinyProject(scratch.path());
+    writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
+
+    SyncEditorPeer peer;
+    peer.expectClient();
+    ProcessResult result;
+    std::thread engine([&] {
+        result = runEngine({"--log-file=", "--resolution=64x36", "--fullscreen=false", "--vertical-sync=false",
+                            "--editor=true", "--show-menu=false", "--gnu-rocket-host=127.0.0.1",
+                            "--gnu-rocket-port=" + std::to_string(peer.port()), "--project-path=" + scratch.path()},
+                           60);
+    });
+    bool connected = peer.waitClient();
+    // A seek past the demo's end, then the editor is gone for good: the demo ends.
+    peer.send(SyncEditorPeer::setRow(100));
+    peer.stopListening();
+    peer.closeClient();
+    engine.join();
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_TRUE(contains(result.out, "Connected to GNU Rocket. server:'127.0.0.1:" + std::to_string(peer.port()) + "'"))
+        << result.out;
+}
+
 }  // namespace

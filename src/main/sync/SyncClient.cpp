@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 
 const char SYNC_CLIENT_GREETING[] = "hello, synctracker!";
 const char SYNC_SERVER_GREETING[] = "hello, demo!";
@@ -146,6 +148,44 @@ size_t commandSize(uint8_t command) {
     }
 }
 
+bool stageKeyEdit(sync_device *device, size_t index, const sync_key_edit &edit) {
+    try {
+        device->keyEdits.emplace_back(index, edit);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+// Applies the staged key edits track by track, in arrival order within each track.
+bool applyKeyEdits(sync_device *device) {
+    std::vector<std::pair<size_t, sync_key_edit>> &staged = device->keyEdits;
+    if (staged.empty()) {
+        return true;
+    }
+    std::stable_sort(staged.begin(), staged.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    bool applied = true;
+    std::vector<sync_key_edit> edits;
+    for (size_t begin = 0; begin < staged.size() && applied;) {
+        size_t end = begin;
+        edits.clear();
+        try {
+            while (end < staged.size() && staged[end].first == staged[begin].first) {
+                edits.push_back(staged[end++].second);
+            }
+        } catch (const std::bad_alloc &) {
+            applied = false;
+            break;
+        }
+        applied = sync_apply_key_edits(device->tracks[staged[begin].first].get(), edits) == 0;
+        begin = end;
+    }
+    staged.clear();
+    device->keysChanged = true;
+    return applied;
+}
+
 // Applies one whole command; false when the editor asked for something impossible.
 bool handleCommand(sync_device *device, const uint8_t *command, const sync_cb *callbacks, void *argument) {
     const uint8_t *body = command + 1;
@@ -160,19 +200,17 @@ bool handleCommand(sync_device *device, const uint8_t *command, const sync_cb *c
         if (key.type >= KEY_TYPE_COUNT || index >= device->tracks.size()) {
             return false;
         }
-        sync_track *track = device->tracks[index].get();
-        if (sync_set_key(track, &key) != 0) {
-            return false;
-        }
-        track->awaitingEditor = false;
-        return true;
+        device->tracks[index]->awaitingEditor = false;
+        return stageKeyEdit(device, index, sync_key_edit{key, false});
     }
     case SYNC_DELETE_KEY: {
         uint32_t index = getBigEndian(body);
         if (index >= device->tracks.size()) {
             return false;
         }
-        return sync_del_key(device->tracks[index].get(), static_cast<int32_t>(getBigEndian(body + 4))) == 0;
+        track_key key;
+        key.row = static_cast<int32_t>(getBigEndian(body + 4));
+        return stageKeyEdit(device, index, sync_key_edit{key, true});
     }
     case SYNC_SET_ROW:
         if (callbacks && callbacks->set_row) {
@@ -185,6 +223,10 @@ bool handleCommand(sync_device *device, const uint8_t *command, const sync_cb *c
         }
         return true;
     case SYNC_SAVE_TRACKS:
+        // The file gets every key the editor sent before asking.
+        if (!applyKeyEdits(device)) {
+            return false;
+        }
         sync_save_tracks(device);
         return true;
     default:
@@ -197,14 +239,19 @@ int fail(sync_device *device) {
     return -1;
 }
 
-// Takes every byte that has arrived; false when the editor closed the connection or
-// it broke.
+// Takes the bytes that have arrived, up to the update's budget; the rest waits in the
+// socket for the next update. False when the editor closed the connection or it broke.
 bool receiveWaiting(sync_device *device) {
-    uint8_t chunk[4096];
-    for (;;) {
-        ssize_t received = recv(device->socket, chunk, sizeof(chunk), MSG_DONTWAIT);
+    std::vector<uint8_t> &pending = device->pending;
+    size_t taken = 0;
+    while (taken < device->receiveBudget) {
+        size_t want = std::min<size_t>(device->receiveBudget - taken, 64 * 1024);
+        size_t before = pending.size();
+        pending.resize(before + want);
+        ssize_t received = recv(device->socket, pending.data() + before, want, MSG_DONTWAIT);
+        pending.resize(before + (received > 0 ? static_cast<size_t>(received) : 0));
         if (received > 0) {
-            device->pending.insert(device->pending.end(), chunk, chunk + received);
+            taken += static_cast<size_t>(received);
         } else if (received < 0 && errno == EINTR) {
             continue;
         } else if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -213,6 +260,7 @@ bool receiveWaiting(sync_device *device) {
             return false;
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -223,6 +271,7 @@ void sync_close_connection(sync_device *device) {
         device->socket = SYNC_INVALID_SOCKET;
     }
     device->pending.clear();
+    device->keyEdits.clear();
 }
 
 int sync_tcp_connect(sync_device *device, const char *host, unsigned short port) {
@@ -282,7 +331,7 @@ int sync_request_track(sync_device *device, size_t index) {
     return 0;
 }
 
-int sync_update(sync_device *device, int row, const sync_cb *callbacks, void *argument) {
+int sync_process_commands(sync_device *device, const sync_cb *callbacks, void *argument) {
     if (device->socket == SYNC_INVALID_SOCKET) {
         return -1;
     }
@@ -295,22 +344,27 @@ int sync_update(sync_device *device, int row, const sync_cb *callbacks, void *ar
         size_t size = commandSize(pending[at]);
         if (size == 0) {
             std::fprintf(stderr, "unknown cmd: %02x\n", pending[at]);
+            applyKeyEdits(device);
             return fail(device);
         }
         if (pending.size() - at < size) {
             break;
         }
+        // Edits that came before a bad command or a lost connection still count.
         if (!handleCommand(device, &pending[at], callbacks, argument)) {
+            applyKeyEdits(device);
             return fail(device);
         }
         // A callback may have ended the connection.
         if (device->socket == SYNC_INVALID_SOCKET) {
+            applyKeyEdits(device);
             return -1;
         }
         at += size;
     }
+    bool applied = applyKeyEdits(device);
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(at));
-    if (!open) {
+    if (!applied || !open) {
         return fail(device);
     }
     if (!pending.empty()) {
@@ -321,7 +375,13 @@ int sync_update(sync_device *device, int row, const sync_cb *callbacks, void *ar
             return fail(device);
         }
     }
+    return 0;
+}
 
+int sync_send_row(sync_device *device, int row, const sync_cb *callbacks, void *argument) {
+    if (device->socket == SYNC_INVALID_SOCKET) {
+        return -1;
+    }
     if (callbacks && callbacks->is_playing && callbacks->is_playing(argument) && row != device->row) {
         uint8_t message[5];
         message[0] = SYNC_SET_ROW;
@@ -332,4 +392,11 @@ int sync_update(sync_device *device, int row, const sync_cb *callbacks, void *ar
         device->row = row;
     }
     return 0;
+}
+
+int sync_update(sync_device *device, int row, const sync_cb *callbacks, void *argument) {
+    if (sync_process_commands(device, callbacks, argument) != 0) {
+        return -1;
+    }
+    return sync_send_row(device, row, callbacks, argument);
 }

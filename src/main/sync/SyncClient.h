@@ -40,6 +40,12 @@ int sync_tcp_connect(sync_device *device, const char *host, unsigned short port)
 // and the row changed. -1, with the connection closed, when the connection is lost or
 // the editor sent something wrong.
 int sync_update(sync_device *device, int row, const sync_cb *callbacks, void *argument);
+// The two halves of an update, for a caller that works out the row it shows from what
+// the commands did: the commands that have arrived (at most the device's receive
+// budget of them), with their key edits applied at the end...
+int sync_process_commands(sync_device *device, const sync_cb *callbacks, void *argument);
+// ...then the row, sent when the demo plays and it changed.
+int sync_send_row(sync_device *device, int row, const sync_cb *callbacks, void *argument);
 // Sends GET_TRACK for the track at `index`; -1, with the connection closed, on failure.
 int sync_request_track(sync_device *device, size_t index);
 void sync_close_connection(sync_device *device);

@@ -3,6 +3,9 @@
 
 #include "sync/SyncClient.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <new>
 
 sync_device::~sync_device() {
@@ -70,8 +73,18 @@ std::string sync_track_path(const sync_device *device, const std::string &name) 
     return device->trackPathTransform ? device->trackPathTransform(path) : path;
 }
 
+namespace {
+
+const char HEX[] = "0123456789ABCDEF";
+
+int hexDigit(char c) {
+    const char *found = c ? std::strchr(HEX, c) : nullptr;
+    return found ? static_cast<int>(found - HEX) : -1;
+}
+
+}  // namespace
+
 std::string sync_track_path_escape(const std::string &path) {
-    static const char HEX[] = "0123456789ABCDEF";
     std::string escaped;
     escaped.reserve(path.size());
     for (char c : path) {
@@ -87,4 +100,48 @@ std::string sync_track_path_escape(const std::string &path) {
         }
     }
     return escaped;
+}
+
+std::string sync_track_name_encode(const std::string &name) {
+    return sync_track_path_escape(name);
+}
+
+std::string sync_track_name_decode(const std::string &part) {
+    std::string decoded;
+    decoded.reserve(part.size());
+    for (size_t i = 0; i < part.size(); i++) {
+        if (part[i] != '-') {
+            decoded += part[i];
+            continue;
+        }
+        int high = i + 2 < part.size() ? hexDigit(part[i + 1]) : -1;
+        int low = i + 2 < part.size() ? hexDigit(part[i + 2]) : -1;
+        if (high < 0 || low < 0) {
+            return part;
+        }
+        decoded += static_cast<char>(high << 4 | low);
+        i += 2;
+    }
+    // Only what the library itself would have written counts: "-41" is an "A" it
+    // never escapes, and a name such as "a-b" is plain.
+    return sync_track_name_encode(decoded) == part ? decoded : part;
+}
+
+std::string sync_track_encoded_path(const sync_device *device, const std::string &name) {
+    if (device->trackPathTransform == sync_track_path_escape) {
+        return "";
+    }
+    std::string encoded = device->base + "_" + sync_track_name_encode(name) + ".track";
+    return encoded == sync_track_path(device, name) ? "" : encoded;
+}
+
+std::string sync_track_write_path(const sync_device *device, const std::string &name) {
+    std::string path = sync_track_path(device, name);
+    std::string encoded = sync_track_encoded_path(device, name);
+    struct stat status;
+    if (!encoded.empty() && stat(path.c_str(), &status) != 0 && stat(encoded.c_str(), &status) == 0 &&
+        S_ISREG(status.st_mode)) {
+        return encoded;
+    }
+    return path;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Maps the plain path of a track file to the path used.
@@ -32,6 +33,14 @@ struct sync_device {
     std::vector<uint8_t> pending;
     // When the pending bytes of an unfinished command arrived.
     uint64_t pendingSince = 0;
+    // Key edits of the commands handled in this update, by track index, applied
+    // together once the update has handled its commands.
+    std::vector<std::pair<size_t, sync_key_edit>> keyEdits;
+    // Set when an update changed keys; the caller clears it.
+    bool keysChanged = false;
+    // At most this many bytes of editor commands are taken per update: a flood of
+    // commands is spread over frames instead of stalling one.
+    size_t receiveBudget = 256 * 1024;
     // How long an editor may leave a command unfinished, and how long connecting to
     // one address (resolve excluded) may take, in milliseconds.
     uint64_t stallTimeout = 2000;
@@ -60,9 +69,27 @@ std::string sync_track_path(const sync_device *device, const std::string &name);
 // The transform a new device has: letters, digits, "." and "_" kept, every other
 // byte written as "-" and two upper-case hexadecimal digits.
 std::string sync_track_path_escape(const std::string &path);
+// The name as the GNU Rocket library writes it into a file name (the escape above);
+// a track is read from such a file as well as from one with its plain name.
+std::string sync_track_name_encode(const std::string &name);
+// The track name of a file name part (between "sync_" and ".track"): decoded when it
+// is exactly what the library writes for some name, taken as it stands otherwise.
+std::string sync_track_name_decode(const std::string &part);
+// The path of a track's file under the library's encoded name, empty when it is the
+// same as sync_track_path (a name without such characters, or a device that escapes
+// whole paths the library's way).
+std::string sync_track_encoded_path(const sync_device *device, const std::string &name);
+// The file a track is written to: its path, unless only the library's encoded file
+// exists, which is then written in place so that the library's tools keep reading it.
+std::string sync_track_write_path(const sync_device *device, const std::string &name);
 
-// Reads a track's keys from its file. A missing file leaves the track without keys;
-// a file that is not a whole, well-formed track is refused with an ERROR entry. 0 or -1.
+// Largest track file that is read (over seven million keys).
+constexpr uint64_t SYNC_TRACK_FILE_MAX_SIZE = 64ull * 1024 * 1024;
+
+// Reads a track's keys from its file, the plain or the library's encoded name, the
+// newer when both exist. A missing file leaves the track without keys; anything but a
+// regular file, a file beyond the size cap, or one that is not a whole, well-formed
+// track is refused with an ERROR entry and leaves the track without keys. 0 or -1.
 int sync_read_track_file(const sync_device *device, sync_track *track);
 // Writes one track file; the old file is replaced only once the new one is complete.
 int sync_write_track_file(const sync_track *track, const std::string &path);

@@ -17,8 +17,7 @@ void syncPause(void *argument, int flag) {
 }
 
 void syncSetRow(void *argument, int row) {
-    SyncRocket *sync = static_cast<SyncRocket *>(argument);
-    sync->getTimer()->setTimeInBeats(static_cast<double>(row) / sync->getRowsPerBeat());
+    static_cast<SyncRocket *>(argument)->seekToEditorRow(row);
 }
 
 int syncIsPlaying(void *argument) {
@@ -111,12 +110,15 @@ void SyncRocket::loadTrackFiles(const std::string &directoryPath) {
             continue;
         }
         std::string name = fileName.substr(std::char_traits<char>::length(TRACK_FILE_PREFIX));
-        name = name.substr(0, name.rfind('.'));
+        // The library writes "grp:val" as "grp-3Aval": the track is the decoded name.
+        name = sync_track_name_decode(name.substr(0, name.rfind('.')));
         if (!name.empty()) {
             names.push_back(name);
         }
     }
+    // A track with both a plain and an encoded file is one track.
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     int count = 0;
     for (const std::string &name : names) {
         if (getTrack(name)) {
@@ -134,24 +136,61 @@ void SyncRocket::connect() {
     }
     connected = sync_tcp_connect(device.get(), gui.gnuRocketHost.c_str(), gui.gnuRocketPort) == 0;
     if (connected) {
+        // The keys were dropped and come again from the editor.
+        shownChanged = true;
         LOG_INFO("Connected to GNU Rocket. server:'%s:%d'", gui.gnuRocketHost.c_str(), gui.gnuRocketPort);
     } else {
         LOG_INFO("Could not connect to GNU Rocket. server:'%s:%d'", gui.gnuRocketHost.c_str(), gui.gnuRocketPort);
     }
 }
 
+void SyncRocket::seekToEditorRow(int newRow) {
+    timer->setTimeInBeats(static_cast<double>(newRow) / rowsPerBeat);
+    editorRow.set = true;
+    editorRow.row = newRow;
+    editorRow.beats = timer->getTimeInBeats();
+    editorRow.rowsPerBeat = rowsPerBeat;
+    shownChanged = true;
+}
+
+double SyncRocket::currentRow() {
+    double beats = timer->getTimeInBeats();
+    // Any later time reads the same as rows per beat times beats, but for the rounding
+    // of the row's conversion to a time and back, which the editor must never see.
+    if (editorRow.set && editorRow.rowsPerBeat == rowsPerBeat && beats >= editorRow.beats) {
+        return editorRow.row + (beats - editorRow.beats) * rowsPerBeat;
+    }
+    editorRow.set = false;
+    return rowsPerBeat * beats;
+}
+
 void SyncRocket::update() {
     if (!timer) {
         return;
     }
-    row = rowsPerBeat * timer->getTimeInBeats();
-    if (!connected || !device) {
-        return;
+    row = currentRow();
+    if (connected && device) {
+        int result = sync_process_commands(device.get(), &syncCallbacks, this);
+        if (device->keysChanged) {
+            device->keysChanged = false;
+            shownChanged = true;
+        }
+        // The frame shows, and the editor is told, the row the commands left the clock at.
+        row = currentRow();
+        if (result == 0) {
+            int wholeRow = static_cast<int>(std::max(std::min(std::floor(row), 2147483647.0), -2147483648.0));
+            result = sync_send_row(device.get(), wholeRow, &syncCallbacks, this);
+        }
+        if (result != 0) {
+            LOG_WARNING("Lost socket connection to GNU Rocket");
+            connect();
+        }
     }
-    int wholeRow = static_cast<int>(std::max(std::min(std::floor(row), 2147483647.0), -2147483648.0));
-    if (sync_update(device.get(), wholeRow, &syncCallbacks, this) != 0) {
-        LOG_WARNING("Lost socket connection to GNU Rocket");
-        connect();
+    if (shownChanged) {
+        shownChanged = false;
+        if (changeHandler) {
+            changeHandler();
+        }
     }
 }
 

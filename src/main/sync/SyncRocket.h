@@ -6,6 +6,7 @@
 #include "sync/Sync.h"
 #include "sync/SyncClient.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,8 +53,19 @@ public:
     void save();
     bool parseRocketXml(const std::string &path);
 
+    // Called at the end of an update in which the editor changed what the demo shows:
+    // a new connection, a row set, keys set or deleted. A paused demo is drawn again
+    // only when asked, so the player redraws on it.
+    void setChangeHandler(std::function<void()> handler) { changeHandler = std::move(handler); }
+    // The editor moved its cursor: the clock goes to the row, and the row is kept as
+    // given, so that the row shown and sent back is the editor's, whatever the tempo.
+    void seekToEditorRow(int editorRow);
+
 private:
     void loadTrackFiles(const std::string &directory);
+    // The row at the clock's time: counted on from the editor's last row while the
+    // clock has not gone back before it.
+    double currentRow();
 
     Timer *timer = nullptr;
     std::unique_ptr<sync_device> device;
@@ -62,4 +74,14 @@ private:
     bool connected = false;
     bool rocketXmlInUse = false;
     std::string basePath;
+
+    // The editor's last row, the clock's beat it landed on and the rows per beat then.
+    struct EditorRow {
+        bool set = false;
+        int row = 0;
+        double beats = 0.0;
+        double rowsPerBeat = 0.0;
+    } editorRow;
+    bool shownChanged = false;
+    std::function<void()> changeHandler;
 };

@@ -51,6 +51,50 @@ int sync_del_key(sync_track *track, int row) {
     return 0;
 }
 
+int sync_apply_key_edits(sync_track *track, std::vector<sync_key_edit> &edits) {
+    // A handful of edits (a key typed in the editor) go in one by one, without copying
+    // a long track.
+    constexpr size_t FEW_EDITS = 8;
+    if (edits.size() <= FEW_EDITS) {
+        for (const sync_key_edit &edit : edits) {
+            if (edit.remove) {
+                sync_del_key(track, edit.key.row);
+            } else if (sync_set_key(track, &edit.key) != 0) {
+                return -1;
+            }
+        }
+        return 0;
+    }
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const sync_key_edit &a, const sync_key_edit &b) { return a.key.row < b.key.row; });
+    std::vector<track_key> merged;
+    try {
+        merged.reserve(track->keys.size() + edits.size());
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+    auto key = track->keys.cbegin();
+    for (size_t i = 0; i < edits.size(); i++) {
+        // The stable sort keeps arrival order within a row: the last edit of it wins.
+        if (i + 1 < edits.size() && edits[i + 1].key.row == edits[i].key.row) {
+            continue;
+        }
+        const sync_key_edit &edit = edits[i];
+        while (key != track->keys.cend() && key->row < edit.key.row) {
+            merged.push_back(*key++);
+        }
+        if (key != track->keys.cend() && key->row == edit.key.row) {
+            ++key;
+        }
+        if (!edit.remove) {
+            merged.push_back(edit.key);
+        }
+    }
+    merged.insert(merged.end(), key, track->keys.cend());
+    track->keys.swap(merged);
+    return 0;
+}
+
 namespace {
 
 // The whole row a fractional row falls on, kept inside the range of key rows.

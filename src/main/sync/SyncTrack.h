@@ -48,6 +48,16 @@ int sync_find_key(const sync_track *track, int row);
 int sync_set_key(sync_track *track, const track_key *key);
 // Removes the key on `row`; a row without a key changes nothing. Always 0.
 int sync_del_key(sync_track *track, int row);
+// One editor edit: the key set on its row, or with `remove` the key on that row deleted.
+struct sync_key_edit {
+    track_key key;
+    bool remove = false;
+};
+// Applies edits in the order they arrived; of several edits of one row the last one
+// decides. Many edits are merged in one pass, so a flood in any row order costs time
+// linear in the keys, not a shift of the whole array per key. 0, or -1 when memory
+// runs out (the track is unchanged then). The edits may be reordered.
+int sync_apply_key_edits(sync_track *track, std::vector<sync_key_edit> &edits);
 // The track's value at a fractional row; 0.0 for a track without keys.
 double sync_get_val(const sync_track *track, double row);
 

@@ -1,15 +1,19 @@
 // The ".track" file: a signed 32-bit key count, then per key the row (signed 32-bit),
 // the value (IEEE-754 single) and the interpolation type (one byte), all little-endian,
-// 4 + 9 bytes per key, no header. Files come from disk and may be cut short or damaged:
-// a file is taken only when it is exactly what its count says.
+// 4 + 9 bytes per key, no header. Files come from disk and may be cut short or damaged,
+// or be no file at all: only a regular file within the size cap is read, and it is
+// taken only when it is exactly what its count says.
 #include "Logger.h"
 #include "sync/SyncDevice.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 
 namespace {
@@ -47,20 +51,108 @@ int refuse(const std::string &path, const char *reason) {
 
 }  // namespace
 
+namespace {
+
+enum class ReadResult { MISSING, REFUSED, READ };
+
+// The whole content of a regular file no larger than the cap. Directories, FIFOs,
+// devices and sockets are refused before they are opened (a FIFO would block the
+// open, a device never end), and what was opened is checked again.
+ReadResult readRegularFile(const std::string &path, std::vector<uint8_t> &bytes) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return ReadResult::MISSING;
+        }
+        refuse(path, std::strerror(errno));
+        return ReadResult::REFUSED;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        refuse(path, "not a regular file");
+        return ReadResult::REFUSED;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        refuse(path, std::strerror(errno));
+        return ReadResult::REFUSED;
+    }
+    ReadResult result = ReadResult::READ;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        refuse(path, "not a regular file");
+        result = ReadResult::REFUSED;
+    } else if (static_cast<uint64_t>(status.st_size) > SYNC_TRACK_FILE_MAX_SIZE) {
+        LOG_ERROR("Could not read sync track file '%s': larger than %" PRIu64 " bytes", path.c_str(),
+                  SYNC_TRACK_FILE_MAX_SIZE);
+        result = ReadResult::REFUSED;
+    } else {
+        try {
+            // One byte more than the size: a file that grew meanwhile shows as a size
+            // that does not match its key count.
+            bytes.resize(static_cast<size_t>(status.st_size) + 1);
+            size_t filled = 0;
+            while (filled < bytes.size()) {
+                ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
+                if (got < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (got < 0) {
+                    refuse(path, std::strerror(errno));
+                    result = ReadResult::REFUSED;
+                    break;
+                }
+                if (got == 0) {
+                    break;
+                }
+                filled += static_cast<size_t>(got);
+            }
+            bytes.resize(filled);
+        } catch (const std::bad_alloc &) {
+            refuse(path, "out of memory");
+            result = ReadResult::REFUSED;
+        }
+    }
+    close(fd);
+    return result;
+}
+
+bool modificationTime(const std::string &path, struct timespec &time) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    time = status.st_mtim;
+    return true;
+}
+
+// The file to read a track from: its plain name, or the library's encoded name, or of
+// both the newer (the plain one on a tie).
+std::string chooseTrackFile(const sync_device *device, const std::string &name) {
+    std::string path = sync_track_path(device, name);
+    std::string encoded = sync_track_encoded_path(device, name);
+    struct timespec plainTime {};
+    struct timespec encodedTime {};
+    if (encoded.empty() || !modificationTime(encoded, encodedTime)) {
+        return path;
+    }
+    if (!modificationTime(path, plainTime)) {
+        return encoded;
+    }
+    bool encodedNewer = encodedTime.tv_sec != plainTime.tv_sec ? encodedTime.tv_sec > plainTime.tv_sec
+                                                               : encodedTime.tv_nsec > plainTime.tv_nsec;
+    const std::string &chosen = encodedNewer ? encoded : path;
+    const std::string &other = encodedNewer ? path : encoded;
+    LOG_INFO("Sync track '%s' has two files, reading the newer '%s' over '%s'", name.c_str(), chosen.c_str(),
+             other.c_str());
+    return chosen;
+}
+
+}  // namespace
+
 int sync_read_track_file(const sync_device *device, sync_track *track) {
-    std::string path = sync_track_path(device, track->name);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return -1;
-    }
+    std::string path = chooseTrackFile(device, track->name);
     std::vector<uint8_t> bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    } catch (const std::bad_alloc &) {
-        return refuse(path, "out of memory");
-    }
-    if (file.bad()) {
-        return refuse(path, "read error");
+    if (readRegularFile(path, bytes) != ReadResult::READ) {
+        return -1;
     }
     if (bytes.size() < COUNT_SIZE) {
         return refuse(path, "no key count");
@@ -72,7 +164,12 @@ int sync_read_track_file(const sync_device *device, sync_track *track) {
     if (bytes.size() != COUNT_SIZE + KEY_SIZE * static_cast<uint64_t>(count)) {
         return refuse(path, "file size does not match the key count");
     }
-    std::vector<track_key> keys(static_cast<size_t>(count));
+    std::vector<track_key> keys;
+    try {
+        keys.resize(static_cast<size_t>(count));
+    } catch (const std::bad_alloc &) {
+        return refuse(path, "out of memory");
+    }
     const uint8_t *at = bytes.data() + COUNT_SIZE;
     for (track_key &key : keys) {
         key.row = static_cast<int32_t>(readLittleEndian(at));
@@ -119,7 +216,7 @@ int sync_save_tracks(const sync_device *device) {
         if (track->awaitingEditor) {
             continue;
         }
-        if (sync_write_track_file(track.get(), sync_track_path(device, track->name)) != 0) {
+        if (sync_write_track_file(track.get(), sync_track_write_path(device, track->name)) != 0) {
             result = -1;
         }
     }

@@ -13,9 +13,13 @@ bool Timer::audioDrivesTime() const {
 void Timer::update() {
     uint64_t base = paused ? pauseStart : clock();
     if (audioDrivesTime()) {
-        time = static_cast<uint64_t>(1000.0 * audio->getPosition());
+        double milliseconds = 1000.0 * audio->getPosition();
+        time = static_cast<uint64_t>(milliseconds);
+        exactTime = milliseconds;
     } else {
-        time = base + static_cast<uint64_t>(offset) - start_;
+        uint64_t milliseconds = base + static_cast<uint64_t>(offset) - start_;
+        time = milliseconds;
+        exactTime = static_cast<double>(milliseconds) + seekFraction;
     }
 }
 
@@ -48,7 +52,10 @@ void Timer::setTime(double seconds) {
             audio->setPosition(seconds);
         }
         if (!audioDrivesTime()) {
-            offset += static_cast<int64_t>(1000.0 * seconds) - static_cast<int64_t>(time.load());
+            double milliseconds = 1000.0 * seconds;
+            int64_t whole = static_cast<int64_t>(milliseconds);
+            offset += whole - static_cast<int64_t>(time.load());
+            seekFraction = milliseconds - static_cast<double>(whole);
         }
     }
     update();
@@ -59,6 +66,7 @@ void Timer::start() {
     start_ = now;
     offset = 0;
     time = 0;
+    seekFraction = 0.0;
     if (paused) {
         pauseStart = now;
         if (audio) {

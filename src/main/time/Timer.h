@@ -1,6 +1,10 @@
 // The demo clock: milliseconds from the demo's start, with pause, seek, an optional
 // audio time source and beat conversions. Elapsed time is measured on a monotonic
 // clock. Updated on the main thread; other threads read the last update.
+//
+// Whole milliseconds are what the clock counts, but a seek keeps its fraction of a
+// millisecond: seconds and beats read back what was set, so a sync editor's row lands
+// on that row at any tempo instead of a millisecond short of it.
 #pragma once
 
 #include "time/SystemTime.h"
@@ -25,7 +29,8 @@ public:
     void setTime(double seconds);
 
     uint64_t getTimeInMilliseconds() const { return time.load(std::memory_order_relaxed); }
-    double getTimeInSeconds() const { return getTimeInMilliseconds() / 1000.0; }
+    // With the fraction of a millisecond that the last seek or the audio gave.
+    double getTimeInSeconds() const { return exactTime.load(std::memory_order_relaxed) / 1000.0; }
     TimePoint getTimePoint() const { return TimePoint(getTimeInMilliseconds()); }
 
     void setBeatsPerMinute(double bpm) { beatsPerMinute = bpm; }
@@ -40,6 +45,10 @@ private:
 
     MillisecondClock clock;
     std::atomic<uint64_t> time{0};
+    // `time` with its fraction of a millisecond.
+    std::atomic<double> exactTime{0.0};
+    // The fraction of a millisecond the last seek asked for, carried while the clock runs.
+    double seekFraction = 0.0;
     uint64_t pauseStart = 0;
     uint64_t start_ = 0;
     Audio *audio = nullptr;

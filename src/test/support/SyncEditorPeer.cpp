@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int WAIT_MILLISECONDS = 5000;
+// An engine started as a program, built with sanitizers on a busy machine, may take
+// longer than that to reach its connect.
+constexpr int ACCEPT_WAIT_MILLISECONDS = 60000;
 
 void putBigEndian(Bytes &out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -64,7 +67,7 @@ void SyncEditorPeer::expectClient() {
 }
 
 void SyncEditorPeer::acceptClient() {
-    if (listener < 0 || !waitReadable(listener, WAIT_MILLISECONDS)) {
+    if (listener < 0 || !waitReadable(listener, ACCEPT_WAIT_MILLISECONDS)) {
         return;
     }
     client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);

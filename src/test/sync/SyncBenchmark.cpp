@@ -1,13 +1,20 @@
 // How fast the sync reaches the demo: a key edit sent by an editor peer on 127.0.0.1
 // until the engine reads the new value, beside the same bytes over a plain loopback
-// socket (the transport alone); and reading 100 tracks by name per frame, beside
-// reading them through handles (the value lookup alone).
+// socket (the transport alone); a key edit sent while the editor holds the demo paused
+// until the first frame that shows it, counted in frames of the player, beside the
+// same bytes over plain loopback read at the same point of the same frames; and
+// reading 100 tracks by name per frame, beside reading them through handles (the value
+// lookup alone).
+#include "EnginePlayer.h"
 #include "Settings.h"
 #include "io/File.h"
+#include "script/ScriptEngineDuktape.h"
 #include "support/SyncEditorPeer.h"
 #include "support/TestSupport.h"
+#include "support/TinyProject.h"
 #include "sync/SyncRocket.h"
 #include "time/Timer.h"
+#include "ui/Window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +25,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -82,6 +92,144 @@ void BM_SyncKeyEditReferenceLoopback(benchmark::State &state) {
     close(client);
 }
 BENCHMARK(BM_SyncKeyEditReferenceLoopback)->UseRealTime();
+
+// The player of this process: the one another benchmark of the run started, or one
+// started here on a tiny demo and kept for the run.
+EnginePlayer *runningPlayer() {
+    EnginePlayer &player = EnginePlayer::getInstance();
+    if (!player.getWindow(WINDOW_TYPE_MAIN)) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        static ScratchDirectory project;
+        writeTinyProject(project.path(), TinyProject());
+        LoggerSettings::getInstance().showMessageBox = false;
+        showMenu() = false;
+        WindowSettings &window = WindowSettings::getInstance();
+        window.fullscreen = false;
+        window.verticalSync = false;
+        window.setDimensions(64, 36);
+        setProjectPath(project.path());
+        if (!ScriptEngineDuktape::getInstance()->init() || !player.init()) {
+            return nullptr;
+        }
+        // The first frame loads the demo. Registered after it, the player's release
+        // runs before the process-wide state that the frame set up goes away.
+        player.processFrame();
+        std::atexit([] { EnginePlayer::getInstance().exit(); });
+    }
+    // Other benchmarks' GL programs may have left their own context current.
+    player.getWindow(WINDOW_TYPE_MAIN)->bindGraphicsContext();
+    return &player;
+}
+
+// The value at a share of the sorted samples (nearest rank).
+double percentile(std::vector<int> samples, double share) {
+    std::sort(samples.begin(), samples.end());
+    size_t rank = static_cast<size_t>(share * static_cast<double>(samples.size()) + 0.999999);
+    return samples[std::min(samples.size(), std::max<size_t>(rank, 1)) - 1];
+}
+
+void reportFrames(benchmark::State &state, const char *name, const std::vector<int> &frames) {
+    state.counters[std::string(name) + "_frames_min"] = *std::min_element(frames.begin(), frames.end());
+    state.counters[std::string(name) + "_frames_p50"] = percentile(frames, 0.50);
+    state.counters[std::string(name) + "_frames_p95"] = percentile(frames, 0.95);
+    state.counters[std::string(name) + "_frames_max"] = *std::max_element(frames.begin(), frames.end());
+}
+
+// The editor holds the demo paused, as the GNU Rocket editor does from the moment it
+// connects, and sets a key: frames from the edit leaving the editor to the first frame
+// that shows it (1: the very next frame). Alternated with the reference: the same 14
+// bytes over a plain loopback connection, read once per frame at the point where the
+// player handles the editor's commands; frames until all of them are there.
+void BM_SyncPausedKeyEditToShownFrame(benchmark::State &state) {
+    EnginePlayer *player = runningPlayer();
+    if (!player) {
+        state.SkipWithError("the player did not start");
+        return;
+    }
+    GuiSettings &gui = GuiSettings::getInstance();
+    gui.tool = true;
+    gui.editor = true;
+    LoggerSettings::getInstance().logLevel = 4;
+    mkdir((getProjectPath() + "sync").c_str(), 0755);
+    const Bytes connectReply = Bytes{'h', 'e', 'l', 'l', 'o', ',', ' ', 'd', 'e', 'm', 'o', '!'} +
+                               SyncEditorPeer::pause(true) + SyncEditorPeer::setRow(0);
+    SyncEditorPeer editor(std::string(connectReply.begin(), connectReply.end()));
+    gui.gnuRocketHost = "127.0.0.1";
+    gui.gnuRocketPort = editor.port();
+    editor.expectClient();
+    SyncRocket &sync = SyncRocket::getInstance();
+    sync.exit();
+    if (!sync.init(&player->getTimer()) || !editor.waitClient() || !sync.isConnected()) {
+        state.SkipWithError("no connection to the editor peer");
+        return;
+    }
+    const sync_track *track = sync.getTrack("bench");
+    editor.receive(1 + 4 + 5);
+    double shown = -1.0;
+    player->setDrawCallback([&] { shown = sync.getTrackValue(track); });
+    for (int i = 0; i < 3; i++) {
+        player->processFrame();
+    }
+
+    SyncEditorPeer loopbackPeer("");
+    loopbackPeer.expectClient();
+    int loopback = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(loopbackPeer.port());
+    int on = 1;
+    setsockopt(loopback, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    if (connect(loopback, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+        state.SkipWithError("no loopback connection");
+        close(loopback);
+        return;
+    }
+    send(loopback, "hello, synctracker!", 19, MSG_NOSIGNAL);
+    loopbackPeer.waitClient();
+
+    constexpr int MOST_FRAMES = 100;
+    std::vector<int> engineFrames;
+    std::vector<int> loopbackFrames;
+    std::vector<int> engineMilliseconds;
+    float value = 0.0f;
+    for (auto _ : state) {
+        value += 1.0f;
+        const Bytes edit = SyncEditorPeer::setKey(0, 0, value, KEY_STEP);
+        auto sent = std::chrono::steady_clock::now();
+        editor.send(edit);
+        int frames = 0;
+        do {
+            player->processFrame();
+            frames++;
+        } while (shown != value && frames < MOST_FRAMES);
+        engineMilliseconds.push_back(static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count()));
+        engineFrames.push_back(frames);
+
+        loopbackPeer.send(edit);
+        size_t got = 0;
+        frames = 0;
+        uint8_t buffer[64];
+        do {
+            ssize_t received = recv(loopback, buffer, sizeof(buffer), MSG_DONTWAIT);
+            got += received > 0 ? static_cast<size_t>(received) : 0;
+            player->processFrame();
+            frames++;
+        } while (got < edit.size() && frames < MOST_FRAMES);
+        loopbackFrames.push_back(frames);
+    }
+    close(loopback);
+    sync.exit();
+    player->getTimer().pause(false);
+    gui.tool = false;
+    gui.editor = false;
+    reportFrames(state, "engine", engineFrames);
+    reportFrames(state, "loopback", loopbackFrames);
+    std::sort(engineMilliseconds.begin(), engineMilliseconds.end());
+    state.counters["engine_ms_p50"] = engineMilliseconds[engineMilliseconds.size() / 2];
+}
+BENCHMARK(BM_SyncPausedKeyEditToShownFrame)->Iterations(60)->UseRealTime();
 
 constexpr int TRACK_COUNT = 100;
 

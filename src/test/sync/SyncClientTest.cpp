@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -119,6 +120,42 @@ TEST_F(SyncClientTest, WaitingCommandsAreHandledInArrivalOrderBeforeTheRowIsSent
     EXPECT_EQ(events.log, (std::vector<std::string>{"row 10", "pause 1", "row 20", "pause 0"}));
     EXPECT_EQ(a->keys.size(), 1u);
     EXPECT_EQ(peer.receive(5), (Bytes{3, 0, 0, 0, 7}));
+}
+
+// 300,000 keys, each on a row before the last: every update takes a bounded share of
+// them, and all of them arrive in order.
+TEST_F(SyncClientTest, AFloodOfKeysInDescendingRowsIsSpreadOverUpdatesAndAllApplied) {
+    connect();
+    constexpr int32_t KEY_COUNT = 300000;
+    Bytes flood;
+    flood.reserve(static_cast<size_t>(KEY_COUNT) * 14);
+    for (int32_t row = KEY_COUNT - 1; row >= 0; row--) {
+        Bytes key = SyncEditorPeer::setKey(0, row, static_cast<float>(row), KEY_LINEAR);
+        flood.insert(flood.end(), key.begin(), key.end());
+    }
+    std::thread sender([&] { peer.send(flood); });
+
+    const size_t mostPerUpdate = device->receiveBudget / 14 + 1;
+    size_t largestUpdate = 0;
+    size_t updates = 0;
+    while (a->keys.size() < static_cast<size_t>(KEY_COUNT)) {
+        size_t before = a->keys.size();
+        ASSERT_EQ(sync_update(device.get(), 0, &RECORDING_CALLBACKS, &events), 0);
+        updates++;
+        largestUpdate = std::max(largestUpdate, a->keys.size() - before);
+        if (a->keys.size() == before) {
+            ASSERT_TRUE(waitForIncoming(device->socket, 1)) << a->keys.size() << " keys after " << updates << " updates";
+        }
+    }
+    sender.join();
+    EXPECT_LE(largestUpdate, mostPerUpdate);
+    EXPECT_GE(updates, flood.size() / device->receiveBudget);
+    bool inOrder = true;
+    for (int32_t row = 0; row < KEY_COUNT && inOrder; row++) {
+        const track_key &key = a->keys[static_cast<size_t>(row)];
+        inOrder = key.row == row && key.value == static_cast<float>(row) && key.type == KEY_LINEAR;
+    }
+    EXPECT_TRUE(inOrder);
 }
 
 TEST_F(SyncClientTest, ACommandArrivingInPiecesIsAppliedOnceWhole) {

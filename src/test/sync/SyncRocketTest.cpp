@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -269,6 +271,192 @@ TEST_F(SyncRocketTest, ALostEditorIsReconnectedOnceAndWithoutItTheKeysPlayOn) {
     EXPECT_EQ(sync.getValue("t"), 4.0);
     sync.exit();
     EXPECT_FALSE(fileExists(syncDirectory() + "/sync_t.track"));
+}
+
+// The editor's cursor at tempos where its row falls between whole milliseconds: the
+// row is exactly the editor's, its own key shows in the update that moved there, and
+// playing on from it the first row sent back is that row.
+TEST_F(SyncRocketTest, AnEditorRowIsShownAndSentBackExactlyAtAnyTempo) {
+    makeSyncDirectory();
+    SyncEditorPeer peer;
+    connectToolMode(peer);
+    ASSERT_TRUE(sync.init(timer.get()));
+    ASSERT_TRUE(peer.waitClient());
+    sync.getTrack("t");
+    ASSERT_EQ(peer.receive(5 + 6), SyncEditorPeer::setRow(0) + SyncEditorPeer::getTrack("t"));
+    struct Case {
+        double beatsPerMinute;
+        double rowsPerBeat;
+        int32_t row;
+    };
+    const Case cases[] = {
+        {120, 8, 1}, {120, 8, 33}, {100, 8, 1}, {90, 7, 29}, {133, 3, 1000}, {60.5, 6, 7}, {174, 4, 12345},
+    };
+    int socket = sync.getDevice()->socket;
+    for (const Case &c : cases) {
+        std::string what = std::to_string(c.beatsPerMinute) + " bpm, " + std::to_string(c.rowsPerBeat) +
+                           " rows per beat, row " + std::to_string(c.row);
+        timer->setBeatsPerMinute(c.beatsPerMinute);
+        sync.setRowsPerBeat(c.rowsPerBeat);
+        Bytes seek = SyncEditorPeer::pause(true) + SyncEditorPeer::setKey(0, c.row - 1, 1.0f, KEY_STEP) +
+                     SyncEditorPeer::setKey(0, c.row, 2.0f, KEY_STEP) + SyncEditorPeer::setRow(c.row);
+        peer.send(seek);
+        ASSERT_TRUE(waitForIncoming(socket, seek.size()));
+        sync.update();
+        EXPECT_EQ(sync.getRow(), c.row) << what;
+        EXPECT_EQ(sync.getValue("t"), 2.0) << what;
+
+        peer.send(SyncEditorPeer::pause(false));
+        ASSERT_TRUE(waitForIncoming(socket, 2));
+        sync.update();
+        EXPECT_EQ(peer.receive(5), SyncEditorPeer::setRow(c.row)) << what;
+        fakeclock::advance(1);
+        timer->update();
+        sync.update();
+        EXPECT_GE(sync.getRow(), c.row) << what;
+        EXPECT_LT(sync.getRow(), c.row + 1) << what;
+
+        Bytes clear = SyncEditorPeer::deleteKey(0, c.row - 1) + SyncEditorPeer::deleteKey(0, c.row);
+        peer.send(clear);
+        ASSERT_TRUE(waitForIncoming(socket, clear.size()));
+        sync.update();
+    }
+    EXPECT_TRUE(sync.getTrack("t")->keys.empty());
+}
+
+// What the editor does to what the demo shows is reported once per update: the
+// connection, a row set, keys set or deleted; a pause, a save or nothing is not.
+TEST_F(SyncRocketTest, ChangesTheEditorMakesToWhatIsShownAreReportedOncePerUpdate) {
+    makeSyncDirectory();
+    SyncEditorPeer peer;
+    connectToolMode(peer);
+    int changes = 0;
+    sync.setChangeHandler([&changes] { changes++; });
+    ASSERT_TRUE(sync.init(timer.get()));
+    ASSERT_TRUE(peer.waitClient());
+    EXPECT_EQ(changes, 1);
+    sync.getTrack("t");
+    struct Case {
+        const char *what;
+        Bytes commands;
+        int changes;
+    };
+    const Case cases[] = {
+        {"nothing", Bytes{}, 0},
+        {"a pause", SyncEditorPeer::pause(true), 0},
+        {"a key set", SyncEditorPeer::setKey(0, 3, 1.0f, KEY_STEP), 1},
+        {"a key deleted", SyncEditorPeer::deleteKey(0, 3), 1},
+        {"a row set", SyncEditorPeer::setRow(8), 1},
+        {"a save", SyncEditorPeer::saveTracks(), 0},
+        {"keys and a row in one update",
+         SyncEditorPeer::setKey(0, 1, 1.0f, KEY_STEP) + SyncEditorPeer::setRow(2) + SyncEditorPeer::deleteKey(0, 1), 1},
+    };
+    for (const Case &c : cases) {
+        changes = 0;
+        peer.send(c.commands);
+        ASSERT_TRUE(waitForIncoming(sync.getDevice()->socket, c.commands.size()));
+        sync.update();
+        EXPECT_EQ(changes, c.changes) << c.what;
+    }
+}
+
+std::string fixture(const std::string &name) {
+    return std::string(ENGINE_SOURCE_DIR) + "/src/test/sync/fixtures/" + name;
+}
+
+// Files the Rocket client library saved name "grp:val" "sync_grp-3Aval.track"; plain
+// names stay plain, "-" included when it is no such escape. A track is saved back to
+// the library's file it came from, and a new track gets its plain name.
+TEST_F(SyncRocketTest, TrackFilesTheRocketLibraryNamedAreReadAndSavedBackInPlace) {
+    makeSyncDirectory();
+    for (const char *name : {"sync_grp-3Aval.track", "sync_dash-2Dname.track"}) {
+        writeTextFile(syncDirectory() + "/" + name, readTextFile(fixture(name)));
+    }
+    writeTrack("plasma:zoom", RAMP_TRACK);
+    writeTrack("a-b", RAMP_TRACK);
+    std::string log = captureStandardOutput([&] { EXPECT_TRUE(sync.init(timer.get())); });
+    EXPECT_NE(log.find("tracks:4"), std::string::npos) << log;
+    for (const char *name : {"grp:val", "dash-name", "plasma:zoom", "a-b"}) {
+        EXPECT_TRUE(sync.hasTrack(name)) << name;
+    }
+    EXPECT_FALSE(sync.hasTrack("grp-3Aval"));
+    seekToRow(50);
+    EXPECT_DOUBLE_EQ(sync.getValue("grp:val"), 50.0);
+    EXPECT_DOUBLE_EQ(sync.getValue("dash-name"), 2.5);
+    EXPECT_DOUBLE_EQ(sync.getValue("plasma:zoom"), 1.0);
+
+    track_key key{0, 9.0f, KEY_STEP};
+    sync_set_key(sync.getTrack("grp:val"), &key);
+    sync_set_key(sync.getTrack("new:one"), &key);
+    sync.save();
+    EXPECT_FALSE(fileExists(syncDirectory() + "/sync_grp:val.track"));
+    EXPECT_EQ(readTextFile(syncDirectory() + "/sync_grp-3Aval.track").substr(4, 9),
+              std::string("\x00\x00\x00\x00\x00\x00\x10\x41\x00", 9));
+    EXPECT_EQ(readTrack("new:one").size(), 13u);
+    EXPECT_FALSE(fileExists(syncDirectory() + "/sync_new-3Aone.track"));
+}
+
+TEST_F(SyncRocketTest, OfAPlainAndAnEncodedFileForOneTrackTheNewerIsRead) {
+    makeSyncDirectory();
+    const std::string plain = syncDirectory() + "/sync_g:v.track";
+    const std::string encoded = syncDirectory() + "/sync_g-3Av.track";
+    // One key each: 1 in the plain file, 2 in the encoded one.
+    writeTextFile(plain, std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3F\x00", 13));
+    writeTextFile(encoded, std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x40\x00", 13));
+    for (bool encodedNewer : {true, false}) {
+        struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        struct timespec newer[2] = {{1000000010, 0}, {1000000010, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, plain.c_str(), encodedNewer ? times : newer, 0), 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, encoded.c_str(), encodedNewer ? newer : times, 0), 0);
+        SyncRocket fresh;
+        std::string log = captureStandardOutput([&] { EXPECT_TRUE(fresh.init(timer.get())); });
+        EXPECT_NE(log.find("tracks:1"), std::string::npos) << log;
+        EXPECT_EQ(fresh.getValue("g:v"), encodedNewer ? 2.0 : 1.0);
+        const std::string &read = encodedNewer ? encoded : plain;
+        const std::string &other = encodedNewer ? plain : encoded;
+        EXPECT_NE(log.find("Sync track 'g:v' has two files, reading the newer '" + read + "' over '" + other + "'"),
+                  std::string::npos)
+            << log;
+        fresh.exit();
+    }
+}
+
+// Only regular files within the size cap are read: a directory, a FIFO, a device and
+// a file beyond the cap are refused with an ERROR, and their tracks stay empty.
+TEST_F(SyncRocketTest, TrackFilesThatAreNoRegularFilesOrTooLargeAreRefused) {
+    makeSyncDirectory();
+    const std::string directory = syncDirectory();
+    ASSERT_EQ(mkdir((directory + "/sync_folder.track").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((directory + "/sync_fifo.track").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((directory + "/sync_pipe-3Aencoded.track").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (directory + "/sync_zero.track").c_str()), 0);
+    writeTrack("huge", "");
+    ASSERT_EQ(truncate((directory + "/sync_huge.track").c_str(), static_cast<off_t>(SYNC_TRACK_FILE_MAX_SIZE + 1)), 0);
+    writeTrack("fine", RAMP_TRACK);
+
+    std::string log = captureStandardOutput([&] { EXPECT_TRUE(sync.init(timer.get())); });
+    EXPECT_NE(log.find("tracks:6"), std::string::npos) << log;
+    struct Case {
+        const char *track;
+        const char *file;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"folder", "sync_folder.track", "not a regular file"},
+        {"fifo", "sync_fifo.track", "not a regular file"},
+        {"pipe:encoded", "sync_pipe-3Aencoded.track", "not a regular file"},
+        {"zero", "sync_zero.track", "not a regular file"},
+        {"huge", "sync_huge.track", "larger than 67108864 bytes"},
+    };
+    seekToRow(5);
+    for (const Case &c : cases) {
+        EXPECT_NE(log.find("ERROR:\nCould not read sync track file '" + directory + "/" + c.file + "': " + c.reason),
+                  std::string::npos)
+            << c.track << "\n" << log;
+        ASSERT_TRUE(sync.hasTrack(c.track)) << c.track;
+        EXPECT_TRUE(sync.getTrack(c.track)->keys.empty()) << c.track;
+    }
+    EXPECT_DOUBLE_EQ(sync.getValue("fine"), 0.5);
 }
 
 }  // namespace

@@ -102,3 +102,58 @@ TEST(SyncTrackTest, SortingKeysKeepsTheLastKeyOfARow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Edits of the editor applied together give the keys that applying them one by one in
+// arrival order gives: a few (inserted in place) and many (merged), with rows repeated,
+// set after delete and delete after set, rows in any order, and a descending flood.
+TEST(SyncTrackTest, EditsAppliedTogetherEqualThemAppliedOneByOne) {
+    std::vector<std::vector<sync_key_edit>> batches;
+    batches.push_back({{{5, 1.0f, KEY_LINEAR}, false}, {{5, 0.0f, KEY_STEP}, true}, {{1, 2.0f, KEY_RAMP}, false}});
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (size_t size : {7u, 9u, 500u}) {
+        std::vector<sync_key_edit> edits;
+        for (size_t i = 0; i < size; i++) {
+            track_key key{static_cast<int32_t>(next() % 64) - 8, static_cast<float>(next() % 100), KEY_SMOOTH};
+            edits.push_back({key, next() % 3 == 0});
+        }
+        batches.push_back(edits);
+    }
+    std::vector<sync_key_edit> descending;
+    for (int32_t row = 3000; row > 0; row--) {
+        descending.push_back({{row, static_cast<float>(row), KEY_LINEAR}, false});
+    }
+    batches.push_back(descending);
+
+    for (const std::vector<sync_key_edit> &batch : batches) {
+        sync_track together("together");
+        sync_track oneByOne("oneByOne");
+        for (int32_t row : {-4, 5, 20, 70}) {
+            track_key key{row, -1.0f, KEY_STEP};
+            sync_set_key(&together, &key);
+            sync_set_key(&oneByOne, &key);
+        }
+        std::vector<sync_key_edit> edits = batch;
+        ASSERT_EQ(sync_apply_key_edits(&together, edits), 0);
+        for (const sync_key_edit &edit : batch) {
+            if (edit.remove) {
+                sync_del_key(&oneByOne, edit.key.row);
+            } else {
+                sync_set_key(&oneByOne, &edit.key);
+            }
+        }
+        ASSERT_EQ(together.keys.size(), oneByOne.keys.size()) << batch.size();
+        for (size_t i = 0; i < together.keys.size(); i++) {
+            EXPECT_EQ(together.keys[i].row, oneByOne.keys[i].row) << batch.size() << " key " << i;
+            EXPECT_EQ(together.keys[i].value, oneByOne.keys[i].value) << batch.size() << " key " << i;
+            EXPECT_EQ(together.keys[i].type, oneByOne.keys[i].type) << batch.size() << " key " << i;
+        }
+    }
+}
+
+}  // namespace

@@ -135,4 +135,33 @@ TEST_F(TimerTest, BeatConversionsAtTheDefaultTempo) {
     EXPECT_NEAR(timer.getTimeInBeats(), 8.0, 1e-12);
 }
 
+// A row of a sync editor at 120 bpm and 8 rows per beat is 62.5 ms: the clock counts
+// 62 whole milliseconds but seconds and beats keep the half, also as the clock runs on;
+// the audio's position is exact the same way.
+TEST_F(TimerTest, ASeekKeepsItsFractionOfAMillisecond) {
+    timer.setBeatsPerMinute(120);
+    timer.start();
+    timer.pause(true);
+    timer.setTime(0.0625);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 62u);
+    EXPECT_DOUBLE_EQ(timer.getTimeInSeconds(), 0.0625);
+    EXPECT_DOUBLE_EQ(timer.getTimeInBeats(), 0.125);
+    after(500);
+    EXPECT_DOUBLE_EQ(timer.getTimeInSeconds(), 0.0625);
+    timer.pause(false);
+    after(10);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 72u);
+    EXPECT_DOUBLE_EQ(timer.getTimeInSeconds(), 0.0725);
+    timer.start();
+    EXPECT_EQ(timer.getTimeInSeconds(), 0.0);
+
+    FakeAudio audio;
+    timer.synchronizeToAudio(&audio);
+    AudioSettings::getInstance().timeSource = true;
+    audio.position = 12.3456;
+    after(1);
+    EXPECT_EQ(timer.getTimeInMilliseconds(), 12345u);
+    EXPECT_DOUBLE_EQ(timer.getTimeInSeconds(), 12.3456);
+}
+
 }  // namespace

@@ -1,0 +1,153 @@
+// The player driven by a sync editor the way the GNU Rocket editor drives it: paused
+// and at row 0 from the moment it connects, then keys, cursor moves and play. Each
+// command is shown in the frame it arrives in, at the editor's row; and demo settings
+// a script reads reach the frame counter, the clock and the sync.
+#include "support/PlayerTestSupport.h"
+#include "support/SyncEditorPeer.h"
+
+#include "sync/SyncRocket.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// One line of the recorded session: who sent it and its bytes.
+struct SessionLine {
+    std::string direction;
+    Bytes bytes;
+};
+
+std::vector<SessionLine> readSession(const std::string &path) {
+    std::vector<SessionLine> lines;
+    std::ifstream file(path);
+    std::string text;
+    while (std::getline(file, text)) {
+        std::istringstream fields(text);
+        std::string time;
+        SessionLine line;
+        fields >> time >> line.direction;
+        std::string hex;
+        while (fields >> hex) {
+            line.bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+const char *const TWO_TRACK_DEMO = R"(
+Demo.prototype.init = function() {
+    this.alpha = syncEditorGetTrack('alpha');
+    this.beta = syncEditorGetTrack('group:beta');
+    drawn = 0;
+};
+Demo.prototype.postInit = function() {};
+Demo.prototype.run = function() {
+    drawn++;
+    alpha = syncEditorGetTrackCurrentValue(this.alpha.ptr);
+    beta = syncEditorGetTrackCurrentValue(this.beta.ptr);
+};
+Demo.prototype.deinit = function() {};
+)";
+
+double number(const std::string &text) {
+    return std::stod(text);
+}
+
+TEST_F(PlayerTest, APausedDemoShowsEveryEditorCommandInTheFrameItArrivesAtTheEditorsRow) {
+    std::vector<SessionLine> session =
+        readSession(std::string(ENGINE_SOURCE_DIR) + "/src/test/sync/fixtures/editor-session-bytes.txt");
+    auto firstLine = [&session](const std::string &direction, uint8_t firstByte) {
+        for (const SessionLine &line : session) {
+            if (line.direction == direction && !line.bytes.empty() && line.bytes[0] == firstByte) {
+                return line.bytes;
+            }
+        }
+        return Bytes();
+    };
+    // The editor's answer to the greeting: "hello, demo!", PAUSE 1 and SET_ROW 0.
+    const Bytes connectReply = firstLine("editor->engine", 'h');
+    ASSERT_EQ(connectReply.size(), 12u + 2u + 5u);
+    // The engine's requests for "alpha" and "group:beta", and the editor's answer: their keys.
+    const Bytes requests = firstLine("engine->editor", SYNC_GET_TRACK);
+    ASSERT_GE(requests.size(), 25u);
+    const Bytes keys = firstLine("editor->engine", SYNC_SET_KEY);
+    ASSERT_EQ(keys.size(), 13u * 14u);
+
+    SyncEditorPeer peer(std::string(connectReply.begin(), connectReply.end()));
+    GuiSettings &gui = GuiSettings::getInstance();
+    gui.tool = true;
+    gui.gnuRocketHost = "127.0.0.1";
+    gui.gnuRocketPort = peer.port();
+    mkdir((scratch->path() + "/sync").c_str(), 0755);
+    TinyProject project;
+    project.length = 100.0;
+    project.demo = TWO_TRACK_DEMO;
+    // A row is 62.5 ms: odd rows fall between whole milliseconds.
+    project.settings = {{"beatsPerMinute", 120}, {"rowsPerBeat", 8}};
+    peer.expectClient();
+    startPlayer(project);
+    ASSERT_TRUE(peer.waitClient());
+
+    // The first frame loads the demo, which asks for its tracks, and shows it although
+    // the editor paused it.
+    player().processFrame();
+    EXPECT_TRUE(player().getTimer().isPaused());
+    EXPECT_EQ(scriptValue("drawn"), "1");
+    EXPECT_EQ(peer.receive(25), Bytes(requests.begin(), requests.begin() + 25));
+
+    int socket = SyncRocket::getInstance().getDevice()->socket;
+    auto frameAfter = [&](const Bytes &commands) {
+        peer.send(commands);
+        ASSERT_TRUE(waitForIncoming(socket, commands.size()));
+        player().processFrame();
+    };
+    struct Step {
+        const char *what;
+        Bytes commands;
+        double alpha;
+        double beta;
+    };
+    // alpha: 0 at row 0 (linear), 16 at 16 (step), 42 at 20 (step), -3.5 at 32 (smooth),
+    // 100 at 64 (ramp), 7 at 96. group:beta: 1, 2, 3, 4, 6, 8, 10 at rows 0, 1, 2, 3, 5,
+    // 7, 9 (step); the 9 the editor sent first for row 0 was replaced at once.
+    const double t = 1.0 / 32.0;
+    const Step steps[] = {
+        {"the keys", keys, 0.0, 1.0},
+        {"a cursor move", SyncEditorPeer::setRow(5), 5.0, 6.0},
+        {"a key changed", SyncEditorPeer::setKey(1, 5, 60.0f, KEY_STEP), 5.0, 60.0},
+        {"a key deleted", SyncEditorPeer::deleteKey(1, 5), 5.0, 4.0},
+        {"a key set", SyncEditorPeer::setKey(1, 4, 5.0f, KEY_STEP), 5.0, 5.0},
+        {"a cursor move between keys", SyncEditorPeer::setRow(33), -3.5 + 103.5 * t * t * (3.0 - 2.0 * t), 10.0},
+    };
+    int drawn = 1;
+    for (const Step &step : steps) {
+        frameAfter(step.commands);
+        EXPECT_EQ(scriptValue("drawn"), std::to_string(++drawn)) << step.what;
+        EXPECT_DOUBLE_EQ(number(scriptValue("alpha")), step.alpha) << step.what;
+        EXPECT_DOUBLE_EQ(number(scriptValue("beta")), step.beta) << step.what;
+        // A paused frame without news draws nothing.
+        player().processFrame();
+        EXPECT_EQ(scriptValue("drawn"), std::to_string(drawn)) << step.what;
+    }
+
+    // Played on from row 33, the first row the editor hears back is 33.
+    frameAfter(SyncEditorPeer::pause(false));
+    EXPECT_EQ(peer.receive(5), SyncEditorPeer::setRow(33));
+}
+
+TEST_F(PlayerTest, DemoSettingsAScriptLoadsReachTheFrameCounterTheClockAndTheSync) {
+    startPlayer();
+    std::string result = scriptValue("settingsDemoLoadDemoSettingsFromString("
+                                     "'{\"beatsPerMinute\": 90, \"targetFps\": 30, \"rowsPerBeat\": 4}')");
+    EXPECT_EQ(result.find("<error"), std::string::npos) << result;
+    EXPECT_EQ(scriptValue("timerGetBeatsPerMinute()"), "90");
+    EXPECT_EQ(player().getTimer().getBeatsPerMinute(), 90.0);
+    EXPECT_EQ(player().getFps().getTargetFps(), 30.0);
+    EXPECT_EQ(SyncRocket::getInstance().getRowsPerBeat(), 4.0);
+}
+
+}  // namespace
