@@ -65,6 +65,14 @@ const ErrorCase ERROR_CASES[] = {
      "ERROR:\neval failed for 'Effect.run(\"Demo\")': <demo>:2: ReferenceError: identifier 'undefinedName' "
      "undefined (in runFunction line 2 of the definition in layer 000002)\n",
      "ERROR: eval failed for 'Effect.run(\"Demo\")': <demo>:2: ReferenceError", false},
+    {"TimelineEntryCode",
+     "Demo.prototype.init = function() {\n"
+     "    this.loader.addSceneToTimeline({'scene': 'Default', 'start': '{ return nothing.here; }'});\n"
+     "    this.loader.addAnimation({});\n"
+     "};\n",
+     "ERROR:\neval failed for 'Effect.run(\"Demo\")': <demo>:2: ReferenceError: identifier 'nothing' undefined "
+     "(in start line 1 of the timeline entry in layer 000001 (scene 'Default'))\n",
+     "ERROR: eval failed for 'Effect.run(\"Demo\")': <demo>:2: ReferenceError", false},
     // The library catches this one itself and marks the definition.
     {"DefinitionInitFunction",
      "Demo.prototype.init = function() {\n"

@@ -163,7 +163,8 @@ Utils.describeDefinition = function(definition) {
     if (typeof Scene === "function" && definition instanceof Scene) {
         return "scene '" + definition.name + "'";
     }
-    var text = definition.layer !== void null ? "the definition in layer " + definition.layer : "a definition";
+    var kind = definition.scene !== void null ? "timeline entry" : "definition";
+    var text = definition.layer !== void null ? "the " + kind + " in layer " + definition.layer : "a " + kind;
     var resource = Utils.definitionResource(definition);
     return resource !== void null ? text + " (" + resource + ")" : text;
 };
@@ -172,6 +173,9 @@ Utils.definitionResource = function(definition) {
     var quoted = function(kind, name) {
         return Utils.isString(name) ? kind + " '" + name + "'" : kind;
     };
+    if (definition.scene !== void null) {
+        return quoted("scene", definition.scene);
+    }
     if (definition.object !== void null) {
         return quoted("object", definition.object);
     }
