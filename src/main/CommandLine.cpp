@@ -1,5 +1,7 @@
 // Option table, the redirect of standard output and the order in which options are
-// applied. Messages go to standard output, which is the log file once redirected.
+// applied. Every message goes to standard output, which is the log file once
+// redirected; the usage text and the version also reach the console the program was
+// started from, and errors, each with its reason, standard error.
 #include "CommandLine.h"
 
 #include "BuildInfo.h"
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <limits>
 #include <type_traits>
 #include <unistd.h>
@@ -86,33 +89,100 @@ const std::vector<OptionDescriptor> &optionTable() {
     return table;
 }
 
+// The standard output the program was started with, kept while the command line is
+// read when standard output has gone to the log file; -1 otherwise.
+int consoleOutput = -1;
+
+bool sameFile(int first, int second) {
+    struct stat a;
+    struct stat b;
+    return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void writeAll(int fd, const std::string &text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t written = write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        done += static_cast<size_t>(written);
+    }
+}
+
+// Writes into the log and to `fd` as well, unless both are one file (a console that
+// is both standard output and standard error gets the text once).
+void writeToLogAnd(int fd, const std::string &text) {
+    fputs(text.c_str(), stdout);
+    fflush(stdout);
+    if (fd >= 0 && !sameFile(fd, STDOUT_FILENO)) {
+        writeAll(fd, text);
+    }
+}
+
+// What the user asked for: the usage text, the version.
+void tell(const std::string &text) {
+    writeToLogAnd(consoleOutput, text);
+}
+
+// A command-line error: whoever started the program sees it even when standard
+// output is the log file.
+void complain(const std::string &text) {
+    writeToLogAnd(STDERR_FILENO, text);
+}
+
 [[noreturn]] void endProgram(int status) {
     fflush(stdout);
     exit(status);
 }
 
-[[noreturn]] void failArgument(const ParsedOption &option) {
-    printf("Could not parse argument %s\n", option.written.c_str());
+[[noreturn]] void failArgument(const ParsedOption &option, const std::string &reason) {
+    complain("Could not parse argument " + option.written + ": " + reason + "\n");
     endProgram(1);
 }
 
 // The log file is opened before standard output is touched, so a name that cannot be
-// opened leaves the console in place and loses nothing.
-void redirectStandardOutput(const std::string &fileName, bool append) {
+// opened leaves the console in place and loses nothing. True when standard output now
+// is the log file.
+bool redirectStandardOutput(const std::string &fileName, bool append) {
     if (fileName.empty()) {
-        return;
+        return false;
     }
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     int fd = open(fileName.c_str(), flags, 0644);
     if (fd < 0) {
         fprintf(stderr, "Could not open log file for writing: %s\n", fileName.c_str());
-        return;
+        return false;
     }
     fflush(stdout);
-    if (dup2(fd, STDOUT_FILENO) < 0) {
+    bool redirected = dup2(fd, STDOUT_FILENO) >= 0;
+    if (!redirected) {
         fprintf(stderr, "Could not open log file for writing: %s\n", fileName.c_str());
     }
     close(fd);
+    return redirected;
+}
+
+// Why a settings file did not load; the log holds the details of a file that does
+// not parse.
+std::string settingsFileProblem(const std::string &path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return "no such file";
+    }
+    if (access(path.c_str(), R_OK) != 0) {
+        return "not readable";
+    }
+    return "not valid settings JSON";
+}
+
+std::string rangeText(double min, double max) {
+    char text[64];
+    snprintf(text, sizeof(text), "%.15g to %.15g", min, max);
+    return text;
 }
 
 // A decimal integer after optional blanks and a sign, the rest of the text ignored;
@@ -129,26 +199,37 @@ bool readInteger(const std::string &text, long long min, long long max, long lon
     return true;
 }
 
-// One to four digits.
-bool readDimension(const char *&text, uint32_t &value) {
-    int digits = 0;
+// A side has at most four digits.
+constexpr uint32_t MAX_RESOLUTION_SIDE = 9999;
+
+// The digits at `text`; false when there are none.
+bool readDimension(const char *&text, uint64_t &value) {
+    bool digits = false;
     value = 0;
-    while (digits < 4 && *text >= '0' && *text <= '9') {
-        value = value * 10 + static_cast<uint32_t>(*text - '0');
+    while (*text >= '0' && *text <= '9') {
+        value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*text - '0'), UINT32_MAX + uint64_t(1));
         text++;
-        digits++;
+        digits = true;
     }
-    return digits > 0;
+    return digits;
 }
 
-// "<width>x<height>", at most four digits each; the rest of the text is ignored.
-bool readResolution(const std::string &text, uint32_t &width, uint32_t &height) {
+// "<width>x<height>"; text after the height's digits is ignored. An empty result
+// when it reads, else why not.
+std::string readResolution(const std::string &text, uint32_t &width, uint32_t &height) {
     const char *cursor = text.c_str();
-    if (!readDimension(cursor, width) || *cursor != 'x') {
-        return false;
+    uint64_t w = 0;
+    uint64_t h = 0;
+    if (!readDimension(cursor, w) || *cursor != 'x' || !readDimension(++cursor, h)) {
+        return "expected <width>x<height>";
     }
-    cursor++;
-    return readDimension(cursor, height);
+    // A fifth digit is not ignored like other trailing text: 1280x72000 is no 1280x7200.
+    if (w < settings::PIXELS.min || h < settings::PIXELS.min || w > MAX_RESOLUTION_SIDE || h > MAX_RESOLUTION_SIDE) {
+        return "each side must be " + rangeText(settings::PIXELS.min, MAX_RESOLUTION_SIDE);
+    }
+    width = static_cast<uint32_t>(w);
+    height = static_cast<uint32_t>(h);
+    return "";
 }
 
 std::string defaultProjectPath(const char *programPath) {
@@ -186,7 +267,8 @@ public:
         if (const ParsedOption *option = given(r)) {
             long long value = 0;
             if (!readInteger(option->value, lowest<T>(r), highest<T>(r), value)) {
-                failArgument(*option);
+                failArgument(*option, "must be a whole number from " + rangeText(static_cast<double>(lowest<T>(r)),
+                                                                                 static_cast<double>(highest<T>(r))));
             }
             r.field = static_cast<T>(value);
         }
@@ -199,7 +281,7 @@ public:
             char *end = nullptr;
             float value = strtof(text, &end);
             if (end == text || !std::isfinite(value) || value < r.limit.min || value > r.limit.max) {
-                failArgument(*option);
+                failArgument(*option, "must be a number from " + rangeText(r.limit.min, r.limit.max));
             }
             r.field = value;
         }
@@ -257,7 +339,7 @@ bool parseBooleanArgument(const char *value) {
     if (strcmp(value, "false") == 0) {
         return false;
     }
-    printf("Argument %s value expected to be either \"true\" or \"false\"\n", value);
+    complain(std::string("Argument ") + value + " value expected to be either \"true\" or \"false\"\n");
     endProgram(1);
 }
 
@@ -275,26 +357,33 @@ void parseCommandLine(int argc, char *argv[]) {
 
     // "--log-file" already directs this run's output, not only the next one's.
     const ParsedOption *option = parser.get(optionId("log-file"));
-    redirectStandardOutput(option ? option->value : gui.logFile, gui.logFileAppend);
+    fflush(stdout);
+    consoleOutput = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (!redirectStandardOutput(option ? option->value : gui.logFile, gui.logFileAppend) && consoleOutput >= 0) {
+        close(consoleOutput);
+        consoleOutput = -1;
+    }
 
     if (!parsed) {
-        printf("Could not parse command line arguments!\n");
+        complain("Could not parse command line arguments! " + parser.getError() + "\n");
         endProgram(1);
     }
     if (parser.get(HELP.line)) {
-        fputs(parser.getUsage(80).c_str(), stdout);
+        tell(parser.getUsage(80));
         endProgram(0);
     }
     if (parser.get(VERSION.line)) {
-        printf("%d.%d.%d (%s %s%s)\n", ENGINE_VERSION_MAJOR, ENGINE_VERSION_MINOR, ENGINE_VERSION_PATCH, ENGINE_COMMIT,
-               __DATE__, __TIME__);
+        char version[256];
+        snprintf(version, sizeof(version), "%d.%d.%d (%s %s%s)\n", ENGINE_VERSION_MAJOR, ENGINE_VERSION_MINOR,
+                 ENGINE_VERSION_PATCH, ENGINE_COMMIT, __DATE__, __TIME__);
+        tell(version);
         endProgram(0);
     }
     // The settings file comes first wherever it stands: every option on the command
     // line wins over every file.
     if ((option = parser.get(SETTINGS_FILE.line))) {
         if (!loadSettings(option->value)) {
-            printf("Could not load settings %s\n", option->value.c_str());
+            complain("Could not load settings " + option->value + ": " + settingsFileProblem(option->value) + "\n");
             endProgram(1);
         }
     }
@@ -312,9 +401,9 @@ void parseCommandLine(int argc, char *argv[]) {
     if ((option = parser.get(RESOLUTION.line))) {
         uint32_t width = 0;
         uint32_t height = 0;
-        if (!readResolution(option->value, width, height) || width < settings::PIXELS.min ||
-            height < settings::PIXELS.min) {
-            failArgument(*option);
+        std::string reason = readResolution(option->value, width, height);
+        if (!reason.empty()) {
+            failArgument(*option, reason);
         }
         window.setDimensions(width, height);
     }
@@ -325,12 +414,15 @@ void parseCommandLine(int argc, char *argv[]) {
     setProjectPath(gui.projectPath.empty() ? defaultProjectPath(argc > 0 ? argv[0] : nullptr) : gui.projectPath);
 
     if (!parser.getUnknownOptions().empty()) {
-        printf("Unknown option: %s\n\n%s", parser.getUnknownOptions().front().written.c_str(),
-               parser.getUsage(80).c_str());
+        complain("Unknown option: " + parser.getUnknownOptions().front().written + "\n\n" + parser.getUsage(80));
         endProgram(1);
     }
     if (!parser.getNonOptions().empty()) {
-        printf("Unknown option: %s\n\n%s", parser.getNonOptions().front().c_str(), parser.getUsage(80).c_str());
+        complain("Unknown option: " + parser.getNonOptions().front() + "\n\n" + parser.getUsage(80));
         endProgram(1);
+    }
+    if (consoleOutput >= 0) {
+        close(consoleOutput);
+        consoleOutput = -1;
     }
 }

@@ -127,7 +127,8 @@ void EnginePlayer::drawDemo(Script *script) {
         // The failed pass may have left its own framebuffers bound.
         Fbo::reset();
         // A roll-back that fails as well leaves the script in error: it is not loaded
-        // again until its file changes.
+        // again until its file changes. The title keeps the error of the frame.
+        LoggerTitleHold hold;
         script->load(true);
         forceRedraw();
     }

@@ -52,6 +52,9 @@ LoggerState &state() {
     return instance;
 }
 
+// Holds of the main thread's titles (LoggerTitleHold); other threads never hold.
+thread_local int titleHolds = 0;
+
 // Static initialisation runs on the thread that runs main.
 const std::thread::id mainThreadId = std::this_thread::get_id();
 
@@ -198,14 +201,16 @@ void logger(const char *file, const char *func, int line, int level, const char 
         exitOnFailure(level, message);
     }
 
-    bool setTitle = level >= settings.titleLogLevel;
+    bool setTitle = level >= settings.titleLogLevel && titleHolds == 0;
     bool pause = s.hasClock.load() && level >= settings.pauseLogLevel && GuiSettings::getInstance().tool;
     if (!setTitle && !pause) {
         return;
     }
     std::string title;
     if (setTitle) {
-        title = std::string(levelName) + ": " + message;
+        // An entry says what went wrong on its first line; what follows (a dump, a
+        // trace, a tool's report) would push that out of a one-line title.
+        title = std::string(levelName) + ": " + std::string(message, strcspn(message, "\n"));
         if (title.size() > TITLE_LENGTH) {
             title.resize(TITLE_LENGTH);
         }
@@ -225,6 +230,14 @@ void logger(const char *file, const char *func, int line, int level, const char 
         s.pendingTitle = title;
     }
     s.pendingPause = s.pendingPause || pause;
+}
+
+LoggerTitleHold::LoggerTitleHold() {
+    titleHolds++;
+}
+
+LoggerTitleHold::~LoggerTitleHold() {
+    titleHolds--;
 }
 
 void loggerDeliverPending() {

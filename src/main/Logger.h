@@ -43,6 +43,17 @@ using LoggerMessageBoxHandler = void (*)(int level, const char *title, const cha
 void setLoggerTitleHandler(LoggerTitleHandler handler);
 void setLoggerMessageBoxHandler(LoggerMessageBoxHandler handler);
 
+// While one lives, entries written on the main thread leave the window titles as they
+// are: what a recovery logs (a roll-back with nothing to go back to) must not replace
+// the entry that said what went wrong. Nests.
+class LoggerTitleHold {
+public:
+    LoggerTitleHold();
+    ~LoggerTitleHold();
+    LoggerTitleHold(const LoggerTitleHold &) = delete;
+    LoggerTitleHold &operator=(const LoggerTitleHold &) = delete;
+};
+
 // Applies title and pause effects that entries logged on other threads left pending.
 // Called by the frame loop on the main thread; effects of main-thread entries are
 // applied at once.

@@ -150,15 +150,21 @@ TEST_F(LoggerTest, WithoutDemoClockRepeatsAreAllPrinted) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4);
 }
 
-TEST_F(LoggerTest, TitleTakesLevelAndMessageCutTo128Characters) {
+TEST_F(LoggerTest, TitleTakesLevelAndFirstLineCutTo128Characters) {
     setLoggerTitleHandler(recordTitle);
     LoggerSettings::getInstance().logLevel = LOG_LEVEL_INFO;
     EXPECT_NE(captureStandardOutput([] { LOG_INFO("below the title level"); }), "");
     captureStandardOutput([] { LOG_WARNING("shader failed"); });
     captureStandardOutput([] { LOG_ERROR("%s", std::string(300, 'e').c_str()); });
-    ASSERT_EQ(titles.size(), 2u);
+    // The log keeps the whole entry; the title its first line.
+    std::string out = captureStandardOutput([] { LOG_ERROR("Unknown key 'positon'\n{\n  \"positon\": 1\n}"); });
+    captureStandardOutput([] { LOG_ERROR("\nstarts with a line end"); });
+    EXPECT_NE(out.find("ERROR:\nUnknown key 'positon'\n{\n  \"positon\": 1\n}\n"), std::string::npos) << out;
+    ASSERT_EQ(titles.size(), 4u);
     EXPECT_EQ(titles[0], "WARNING: shader failed");
     EXPECT_EQ(titles[1], "ERROR: " + std::string(121, 'e'));
+    EXPECT_EQ(titles[2], "ERROR: Unknown key 'positon'");
+    EXPECT_EQ(titles[3], "ERROR: ");
 }
 
 TEST_F(LoggerTest, ToolModePausesTheDemoClock) {

@@ -57,23 +57,48 @@ TEST_F(ProgramTest, BrokenSettingsFileEndsBeforeTheStartEntry) {
     EXPECT_FALSE(fileExists("stdout.log"));
 }
 
-TEST_F(ProgramTest, HelpAndErrorsGoToTheLogFile) {
+// What is said before the log is open reaches whoever started the program: the usage
+// text and the version on standard output, errors with their reason on standard
+// error; the log file gets the same text.
+TEST_F(ProgramTest, HelpVersionAndErrorsReachTheConsoleAndTheLog) {
     ProcessResult help = runEngine({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, "");
-    EXPECT_EQ(readTextFile("stdout.log").rfind("USAGE: engine [options]\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("USAGE: engine [options]\n\nOptions:\n  --help ", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(readTextFile("stdout.log"), help.out);
 
+    ProcessResult version = runEngine({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("0.0.1 (", 0), 0u) << version.out;
+    EXPECT_EQ(readTextFile("stdout.log"), version.out);
+
+    const char *resolutionError = "Could not parse argument --resolution=12800x720: each side must be 1 to 9999\n";
+    ProcessResult resolution = runEngine({"--resolution=12800x720"});
+    EXPECT_EQ(resolution.status, 1);
+    EXPECT_EQ(resolution.out, "");
+    EXPECT_EQ(resolution.err, resolutionError);
+    EXPECT_EQ(readTextFile("stdout.log"), resolutionError);
+
+    ProcessResult unknown = runEngine({"--bogus"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err.rfind("Unknown option: --bogus\n\nUSAGE: engine [options]\n", 0), 0u) << unknown.err;
+
+    // Without a log file standard output is the log: the usage text comes once.
+    writeTextFile("settings.json", R"({"gui": {"logFile": ""}})");
+    EXPECT_EQ(runEngine({"--help"}).out, help.out);
     ProcessResult wrong = runEngine({"--tool"});
     EXPECT_EQ(wrong.status, 1);
-    EXPECT_EQ(readTextFile("stdout.log"), "Could not parse command line arguments!\n");
+    EXPECT_EQ(wrong.err, "Could not parse command line arguments! --tool: a value is required\n");
+    EXPECT_EQ(wrong.out, wrong.err);
 
-    // Appending keeps what the earlier run wrote.
+    // Appending keeps what the earlier runs wrote.
     writeTextFile("settings.json", R"({"gui": {"logFileAppend": true}})");
+    EXPECT_EQ(runEngine({"--help"}).status, 0);
     EXPECT_EQ(runEngine({"--version"}).status, 0);
     EXPECT_EQ(runEngine({"--help=x"}).status, 1);
     std::string log = readTextFile("stdout.log");
-    EXPECT_EQ(log.rfind("Could not parse command line arguments!\n0.0.1 (", 0), 0u) << log;
-    EXPECT_TRUE(contains(log, ")\nCould not parse command line arguments!\n")) << log;
+    EXPECT_TRUE(contains(log, help.out + "0.0.1 (")) << log;
+    EXPECT_TRUE(contains(log, ")\nCould not parse command line arguments! --help=x: --help takes no value\n")) << log;
 }
 
 TEST_F(ProgramTest, EmptyLogFileNameKeepsTheConsole) {

@@ -16,6 +16,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -106,5 +107,13 @@ bool takeScreenshot() {
     fbo.unbind();
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     std::unique_ptr<ImageStb> image(ImageStb::newInstance(name));
-    return image && image->write(width, height, 3, pixels.data());
+    if (!image || !image->write(width, height, 3, pixels.data())) {
+        return false;
+    }
+    // Written into the working directory, which the demo maker may not have in mind.
+    char *absolute = realpath(image->getFilePath().c_str(), nullptr);
+    LOG_INFO("Screenshot written. file:'%s', width:%d, height:%d", absolute ? absolute : image->getFilePath().c_str(),
+             width, height);
+    ::free(absolute);
+    return true;
 }

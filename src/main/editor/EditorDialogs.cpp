@@ -25,7 +25,16 @@ bool beginEditorModal(const char *name, bool *open) {
     if (*open && !ImGui::IsPopupOpen(name) && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
         ImGui::OpenPopup(name);
     }
-    return ImGui::BeginPopupModal(name, open);
+    if (!ImGui::BeginPopupModal(name, open)) {
+        return false;
+    }
+    // Escape closes the dialog as its close button does; while it is open the key is
+    // the editor's and does not end the program.
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+        *open = false;
+        ImGui::CloseCurrentPopup();
+    }
+    return true;
 }
 
 void showMidiTestDialog() {

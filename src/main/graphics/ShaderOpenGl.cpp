@@ -1,5 +1,7 @@
 // Shader loading: stage by extension, Shadertoy detection and header, compilation with
 // its log, relinking of the programs, and the single-step roll-back on any failure.
+// The file's versions are the demo maker's texts; the header is put in front of a copy
+// for the compiler, with a "#line" that keeps reported lines those of the file.
 // Validation by the external tool lives in ShaderValidation.cpp.
 #include "graphics/ShaderOpenGl.h"
 
@@ -154,33 +156,39 @@ bool ShaderOpenGl::isShadertoyShader() const {
            !std::regex_search(source, end, ordinaryEntryPoint());
 }
 
-void ShaderOpenGl::makeShadertoyBootstrap() {
+std::string ShaderOpenGl::makeShadertoyBootstrap() const {
     LOG_DEBUG("Bootstrapping shader with the Shadertoy header. file:'%s'", getFilePath().c_str());
     File header(SHADERTOY_HEADER);
     if (!header.exists()) {
         LOG_FATAL("Could not find shadertoyBootstrap.fs.part!");
-        return;
+        return "";
     }
     if (!header.load(false)) {
         LOG_FATAL("Could not load Shadertoy header. file:'%s'", header.getFilePath().c_str());
-        return;
+        return "";
     }
-    const char *headerText = header.getData();
-    const char *source = getData();
-    const size_t headerLength = strlen(headerText);
-    const size_t sourceLength = source != nullptr ? strlen(source) : 0;
-    std::unique_ptr<FileBuffer> buffer;
+    std::string text;
     try {
-        buffer = makeFileBuffer(nullptr, headerLength + sourceLength);
+        text = header.getData();
+        if (!text.empty() && text.back() != '\n') {
+            text += '\n';
+        }
+        // The header's "#version" has to come first; after it the line numbers the
+        // compiler and the validator report start over at the demo maker's first line.
+        text += "#line 1\n";
+        text += getData() != nullptr ? getData() : "";
     } catch (const std::bad_alloc &) {
         LOG_FATAL("Out of memory in shader bootstrapping");
-        return;
+        return "";
     }
-    memcpy(buffer->data(), headerText, headerLength);
-    if (sourceLength > 0) {
-        memcpy(buffer->data() + headerLength, source, sourceLength);
+    return text;
+}
+
+std::string ShaderOpenGl::getCompileText() const {
+    if (isShadertoyShader()) {
+        return makeShadertoyBootstrap();
     }
-    replaceData(std::move(buffer));
+    return getData() != nullptr ? getData() : "";
 }
 
 bool ShaderOpenGl::checkCompileStatus() {
@@ -225,19 +233,17 @@ bool ShaderOpenGl::load(bool rollback) {
         return false;
     }
 
-    // The header goes in before validation, so the validator sees the text that is
-    // compiled: a Shadertoy shader alone is no complete GLSL program. A version read
-    // back from the history carries its header already and is not detected again.
-    if (isShadertoyShader()) {
-        makeShadertoyBootstrap();
-    }
-    if (GuiSettings::getInstance().tool && !validate()) {
+    // The versions keep the demo maker's text; the header goes in front of a copy. The
+    // validator sees the text that is compiled: a Shadertoy shader alone is no complete
+    // GLSL program.
+    const std::string text = getCompileText();
+    if (GuiSettings::getInstance().tool && !validate(text)) {
         setError(true);
         return failLoad(rollback);
     }
 
     generate();
-    const char *source = getData();
+    const char *source = text.c_str();
     if (!GL_CHECK(glShaderSource(shaderId, 1, &source, nullptr))) {
         LOG_ERROR("Invalid shader source. file:'%s', length:%d", getFilePath().c_str(),
                   static_cast<int>(getFileSize()));

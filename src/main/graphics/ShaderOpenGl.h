@@ -47,10 +47,15 @@ public:
     // A fragment shader that defines mainImage(out vec4 fragColor, in vec2 fragCoord)
     // and no main() of its own.
     bool isShadertoyShader() const;
-    // Puts the Shadertoy header in front of the newest source version, in place.
-    void makeShadertoyBootstrap();
-    // Runs the validator on the newest source; true when it passes or validation is off.
-    bool validate();
+    // The Shadertoy header followed by the newest source version, whose lines keep
+    // their numbers in what the compiler reports. The version itself stays as it is.
+    std::string makeShadertoyBootstrap() const;
+    // What the compiler gets: the newest version, bootstrapped when it is a Shadertoy
+    // shader.
+    std::string getCompileText() const;
+    // Runs the validator on `text`; true when it passes or validation is off. Its
+    // report names this shader's file, not the temporary copy it checked.
+    bool validate(const std::string &text);
     bool checkCompileStatus();
 
     // Runs a command line without a shell and returns its exit code,

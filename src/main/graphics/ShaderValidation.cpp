@@ -1,7 +1,8 @@
 // The external GLSL validator of tool mode: a once-per-process health check that
 // silences validation when the tool is missing, then one run per shader on a temporary
-// copy of the text to be compiled. Commands never go through a shell: the template is
-// split into arguments and the temporary file name fills a whole argument.
+// copy of the text to be compiled, whose report is given the shader's own file name.
+// Commands never go through a shell: the template is split into arguments and the
+// temporary file name fills a whole argument.
 #include "graphics/ShaderOpenGl.h"
 
 #include "Logger.h"
@@ -40,7 +41,7 @@ void ShaderOpenGl::resetValidatorHealthCheck() {
     validatorHealthChecked = false;
 }
 
-bool ShaderOpenGl::validate() {
+bool ShaderOpenGl::validate(const std::string &text) {
     GuiSettings &settings = GuiSettings::getInstance();
     if (!settings.glslValidator) {
         LOG_TRACE("Omitted GLSL validation, validation disabled in settings. file:'%s'", getFilePath().c_str());
@@ -55,8 +56,7 @@ bool ShaderOpenGl::validate() {
         }
     }
 
-    const char *source = getData();
-    if (source == nullptr || getDataSize() == 0) {
+    if (getData() == nullptr || getDataSize() == 0 || text.empty()) {
         LOG_WARNING("Shader has no data, can't validate. file:'%s'", getFilePath().c_str());
         return false;
     }
@@ -76,8 +76,8 @@ bool ShaderOpenGl::validate() {
                     temporaryFile.c_str(), getFilePath().c_str());
         return false;
     }
-    const size_t length = static_cast<size_t>(getDataSize());
-    size_t written = fwrite(source, 1, length, file);
+    const size_t length = text.size();
+    size_t written = fwrite(text.data(), 1, length, file);
     if (fclose(file) != 0) {
         written = 0;
     }
@@ -99,8 +99,14 @@ bool ShaderOpenGl::validate() {
         return false;
     }
     if (result.exitStatus != 0) {
+        // The report speaks of the temporary copy; the demo maker knows the shader's file.
+        std::string report = result.output;
+        for (size_t at = report.find(temporaryFile); at != std::string::npos;
+             at = report.find(temporaryFile, at + getFilePath().size())) {
+            report.replace(at, temporaryFile.size(), getFilePath());
+        }
         LOG_WARNING("Shader not valid GLSL. shader:'%s', returnCode:%d, validation results:\n%s",
-                    getFilePath().c_str(), result.exitStatus, result.output.c_str());
+                    getFilePath().c_str(), result.exitStatus, report.c_str());
         return false;
     }
     LOG_TRACE("Shader is valid GLSL. shader:'%s'", getFilePath().c_str());

@@ -34,7 +34,12 @@ bool ScriptDuktape::isSupported() const {
 
 bool ScriptDuktape::failed(bool rollback, ScriptLoadingScope &progress) {
     progress.restore();
-    return rollback ? false : load(true);
+    if (rollback) {
+        return false;
+    }
+    // The title keeps the error that made the roll-back necessary.
+    LoggerTitleHold hold;
+    return load(true);
 }
 
 bool ScriptDuktape::load(bool rollback) {

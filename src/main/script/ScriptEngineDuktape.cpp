@@ -6,6 +6,7 @@
 #include "Logger.h"
 #include "SettingsFile.h"
 #include "script/Script.h"
+#include "script/ScriptErrorReport.h"
 #include "script/bindings/ScriptBindingState.h"
 #include "script/bindings/ScriptBindings.h"
 
@@ -18,30 +19,14 @@ duk_ret_t installBindings(duk_context *ctx, void *) {
     return 0;
 }
 
-duk_ret_t readStackProperty(duk_context *ctx, void *) {
-    if (duk_is_error(ctx, -1)) {
-        duk_get_prop_string(ctx, -1, "stack");
-    } else {
-        duk_push_undefined(ctx);
-    }
-    return 1;
-}
-
-// Logs the thrown value on top of the stack as text and, when it is an error with a
-// stack trace, the trace as a separate entry, both in the name of `function`. Leaves
-// the value's text in its place.
+// Logs the thrown value on top of the stack in the name of `function`: the error at
+// the demo's file and line in the entry itself and, when it has one, the stack trace
+// as a separate entry. Leaves the value in its place.
 void logThrownValue(duk_context *ctx, const char *function, const char *format, const char *subject) {
-    std::string stack;
-    // The "stack" property may be a script getter that throws: read it protected.
-    duk_dup(ctx, -1);
-    if (duk_safe_call(ctx, readStackProperty, nullptr, 1, 1) == DUK_EXEC_SUCCESS && duk_is_string(ctx, -1)) {
-        stack = duk_get_string(ctx, -1);
-    }
-    duk_pop(ctx);
-    const char *error = duk_safe_to_string(ctx, -1);
-    logger(__FILE__, function, __LINE__, LOG_LEVEL_ERROR, format, subject, error);
-    if (!stack.empty() && stack != error) {
-        logger(__FILE__, function, __LINE__, LOG_LEVEL_INFO, "Script stack trace:\n%s", stack.c_str());
+    ScriptErrorReport report = describeThrownValue(ctx);
+    logger(__FILE__, function, __LINE__, LOG_LEVEL_ERROR, format, subject, report.text.c_str());
+    if (!report.stack.empty()) {
+        logger(__FILE__, function, __LINE__, LOG_LEVEL_INFO, "Script stack trace:\n%s", report.stack.c_str());
     }
 }
 
@@ -144,7 +129,9 @@ bool ScriptEngineDuktape::evalScript(Script *script) {
     } else {
         duk_push_undefined(context);
     }
-    bool ok = duk_peval(context) == DUK_EXEC_SUCCESS;
+    // Compiled under the file's name, so that errors and stack traces name it.
+    duk_push_string(context, scriptFileName(script->getFilePath(), script->getEmbeddedResource() != nullptr).c_str());
+    bool ok = duk_eval_raw(context, nullptr, 0, 2 | DUK_COMPILE_EVAL | DUK_COMPILE_SAFE) == DUK_EXEC_SUCCESS;
     if (!ok) {
         logThrownValue(context, __func__, "Error in '%s': %s\n", script->getFilePath().c_str());
     }

@@ -81,6 +81,14 @@ int windowTypeOf(uint32_t windowId) {
     return WINDOW_TYPE_CURRENT;
 }
 
+// While one of its text fields is being edited or a dialog is open in the editor
+// window, Dear ImGui asks for the keyboard: keys typed outside the demo's own window
+// are then the editor's (Escape closes the dialog) and never the demo's.
+bool guiTakesKey(const SDL_KeyboardEvent &key) {
+    return ImGui::GetCurrentContext() && ImGui::GetIO().BackendPlatformUserData &&
+           ImGui::GetIO().WantCaptureKeyboard && windowTypeOf(key.windowID) != WINDOW_TYPE_MAIN;
+}
+
 }  // namespace
 
 InputSdl &InputSdl::getInstance() {
@@ -113,7 +121,8 @@ bool InputSdl::isUserExit() const {
 
 void InputSdl::pollEvents() {
     while (SDL_PollEvent(event)) {
-        if (event->type == SDL_QUIT || (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE)) {
+        if (event->type == SDL_QUIT ||
+            (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE && !guiTakesKey(event->key))) {
             userExit = true;
             LOG_DEBUG("User requested exit");
         }
@@ -186,14 +195,19 @@ void InputSdl::processWindowEvent(const SDL_WindowEvent &windowEvent) {
 
 void InputSdl::processKeyDown(const SDL_KeyboardEvent &keyEvent) {
     SDL_Keycode key = keyEvent.keysym.sym;
-    const char *name = keyName(key);
-    if (name) {
-        pressedKeyMap[name] = true;
-    }
     if (isCtrl(key)) {
         ctrlDown = true;
     } else if (isShift(key)) {
         shiftDown = true;
+    }
+    // The modifiers are followed all the same, so that a shortcut works at once when
+    // the dialog has closed.
+    if (guiTakesKey(keyEvent)) {
+        return;
+    }
+    const char *name = keyName(key);
+    if (name) {
+        pressedKeyMap[name] = true;
     }
 
     if (!ctrlDown || !GuiSettings::getInstance().tool) {

@@ -57,8 +57,19 @@ bool WindowSdl::open() {
     if (GuiSettings::getInstance().tool) {
         flags |= SDL_WINDOW_RESIZABLE;
     }
-    sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 static_cast<int>(width), static_cast<int>(height), flags);
+    // A fullscreen window is made at the desktop's size from the start. Without a
+    // window manager (Xvfb) the fullscreen request cannot resize it, while the size it
+    // reports is the screen's: a window larger than the screen would show part of the
+    // picture, drawn for a size it does not have.
+    int createWidth = static_cast<int>(width);
+    int createHeight = static_cast<int>(height);
+    SDL_DisplayMode desktop;
+    if (fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+        createWidth = desktop.w;
+        createHeight = desktop.h;
+    }
+    sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, createWidth,
+                                 createHeight, flags);
     if (!sdlWindow) {
         LOG_FATAL("Window could not be created. error: %s", SDL_GetError());
         return false;

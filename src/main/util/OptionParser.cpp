@@ -96,9 +96,11 @@ bool OptionParser::parse(int argc, const char *const argv[]) {
             } else if (i + 1 < argc) {
                 option.value = argv[++i];
             } else {
+                error = std::string(argument) + ": a value is required";
                 return false;
             }
         } else if (equals) {
+            error = std::string(argument) + ": --" + optionName + " takes no value";
             return false;
         }
         record(descriptor->id, std::move(option));

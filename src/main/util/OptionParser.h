@@ -28,6 +28,8 @@ public:
     // Parses the arguments after the program name. Returns false on a parse error: an
     // option that needs a value has none, or one that takes none was given one.
     bool parse(int argc, const char *const argv[]);
+    // What the parse error was: the argument as written and why it failed.
+    const std::string &getError() const { return error; }
 
     // The first occurrence of the option with this id, or nullptr.
     const ParsedOption *get(int id) const;
@@ -48,4 +50,5 @@ private:
     std::vector<std::pair<int, ParsedOption>> options;
     std::vector<ParsedOption> unknownOptions;
     std::vector<std::string> nonOptions;
+    std::string error;
 };

@@ -77,8 +77,16 @@ TEST_F(EditorActionsTest, ScreenshotIsThePngOfTheOutputFramebufferNamedByTheFram
     player().processFrame();
     player().processFrame();
 
-    ASSERT_TRUE(takeScreenshot());
+    LoggerSettings::getInstance().logLevel = LOG_LEVEL_INFO;
+    bool taken = false;
+    std::string log = captureStandardOutput([&] { taken = takeScreenshot(); });
+    ASSERT_TRUE(taken) << log;
     const std::string name = screenshotFileName(player().getFps().getFrameCount());
+    // The entry names the file by its full path: the working directory is no place the
+    // demo maker chose.
+    EXPECT_NE(log.find("INFO:\nScreenshot written. file:'" + scratch->path() + "/" + name + "', width:64, height:36\n"),
+              std::string::npos)
+        << log;
     int width = 0, height = 0, channels = 0;
     unsigned char *pixels = stbi_load(name.c_str(), &width, &height, &channels, 0);
     ASSERT_NE(pixels, nullptr) << name;

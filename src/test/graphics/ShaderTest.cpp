@@ -90,7 +90,8 @@ TEST_F(ShaderTest, ShadertoyGradientRendersBlackToYellowAndPassesTheValidator) {
     EXPECT_TRUE(GuiSettings::getInstance().glslValidator) << "the validator's health check failed";
     EXPECT_EQ(log.find("Shader not valid GLSL"), std::string::npos) << log;
     EXPECT_NE(log.find("Shader is valid GLSL. shader:'gradient.fs'"), std::string::npos);
-    EXPECT_EQ(countOf(shader("gradient.fs")->getData(), "#version"), 1u);
+    // The file's version is the demo maker's text; the header went in front of a copy.
+    EXPECT_STREQ(shader("gradient.fs")->getData(), GRADIENT_SHADERTOY);
 
     Rgba bottomLeft = readPixel(0, 0);
     Rgba topRight = readPixel(31, 31);
@@ -123,6 +124,41 @@ TEST_F(ShaderTest, FirstLoadFailureHasNothingToFallBackTo) {
     }
 }
 
+// The compiler and the validator see the Shadertoy header in front of the text; what
+// they report names the shader's file and counts its own lines.
+TEST_F(ShaderTest, ShadertoyErrorsNameTheFileAndItsOwnLines) {
+    const char *broken = "void mainImage( out vec4 fragColor, in vec2 fragCoord )\n"
+                         "{\n"
+                         "    fragColor = vec4(undeclaredThing);\n"
+                         "}\n";
+    struct Case {
+        bool tool;
+        const char *name;
+        const char *entry;
+        const char *line;
+    };
+    const Case cases[] = {
+        {false, "compiled.fs", "Failed to successfully compile shader.", "0:3("},
+        {true, "validated.fs", "Shader not valid GLSL. shader:'validated.fs'", "ERROR: 0:3: 'undeclaredThing'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GuiSettings::getInstance().tool = c.tool;
+        bool loaded = true;
+        std::string log = captureLog([&] { writeShader(c.name, broken, &loaded); });
+        EXPECT_FALSE(loaded);
+        size_t entry = log.find(c.entry);
+        ASSERT_NE(entry, std::string::npos) << log;
+        std::string report = log.substr(entry);
+        EXPECT_NE(report.find(c.line), std::string::npos) << report;
+        EXPECT_EQ(report.find("engine_glsl_"), std::string::npos) << report;
+        if (c.tool) {
+            EXPECT_TRUE(GuiSettings::getInstance().glslValidator) << "the validator's health check failed";
+            EXPECT_NE(report.find("validation results:\n" + std::string(c.name) + "\n"), std::string::npos) << report;
+        }
+    }
+}
+
 // How a working shader is broken by an edit on disk.
 struct BrokenEdit {
     const char *label;
@@ -152,12 +188,18 @@ TEST_P(ShaderRollBackTest, EditedIntoABadShaderRollsBackAndTheProgramStillWorks)
     std::string log = captureLog([&] { reloaded = toy->load(false); });
     EXPECT_TRUE(reloaded) << log;
     EXPECT_NE(log.find(edit.expectedLog), std::string::npos) << log;
-    EXPECT_NE(log.find("File diff. file:'scene.fs'"), std::string::npos) << log;
+    // The diff compares the demo maker's two texts: the header is in neither.
+    const std::string diffStart = "File diff. file:'scene.fs', diff results:\n";
+    size_t diff = log.find(diffStart);
+    ASSERT_NE(diff, std::string::npos) << log;
+    std::string diffText = log.substr(diff + diffStart.size(), log.find("\n[", diff) - diff - diffStart.size());
+    EXPECT_EQ(diffText.find("uniform"), std::string::npos) << diffText;
+    EXPECT_NE(diffText.find("-    fragColor = vec4(fragCoord / iResolution.xy, 0.0, 1.0);"), std::string::npos)
+        << diffText;
     EXPECT_FALSE(toy->isError());
     EXPECT_TRUE(scene->isLinked());
-    // The restored version was stored with its header: no second one went in front.
-    EXPECT_EQ(countOf(toy->getData(), "#version"), 1u);
-    EXPECT_EQ(countOf(toy->getData(), "fragCoord / iResolution.xy"), 1u);
+    // The restored version is the working text, which compiles with one header again.
+    EXPECT_STREQ(toy->getData(), GRADIENT_SHADERTOY);
 
     scene->bind();
     drawQuad();

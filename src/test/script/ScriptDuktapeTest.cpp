@@ -90,7 +90,7 @@ TEST_F(ScriptFileTest, ReloadWithSyntaxErrorRollsBackAndLogsTheDiff) {
     // Freed once before the failed text; pre-load ran for it and for the roll-back.
     EXPECT_EQ(counts(), "3 2 1 1");
 
-    size_t error = log.find("Error in '" + directory + "/Demo.js': SyntaxError");
+    size_t error = log.find("Error in '" + directory + "/Demo.js': " + directory + "/Demo.js:2: SyntaxError");
     size_t diff = log.find("File diff. file:'" + directory + "/Demo.js', diff results:");
     size_t loaded = log.find("Loaded script.");
     ASSERT_NE(error, std::string::npos) << log;

@@ -39,6 +39,7 @@ Loader.prototype.addSceneToTimeline = function(entries) {
     var list = Utils.isArray(entries) ? entries : [entries];
     for (var i = 0; i < list.length; i++) {
         var entry = list[i];
+        Utils.rememberDemoCallSite(entry);
         if (entry.layer === void null) {
             entry.layer = 1;
         }
@@ -59,6 +60,7 @@ Loader.prototype.addSceneToTimeline = function(entries) {
 Loader.prototype.setScene = function(name, settings) {
     if (this.scenes[name] === void null) {
         var scene = new Scene(name, this);
+        Utils.rememberDemoCallSite(scene);
         this.scenes[name] = scene;
         var useFbo = true;
         if (settings !== void null && settings !== null) {

@@ -53,6 +53,9 @@ Scene.prototype.addAnimation = function(definitions) {
 };
 
 Scene.prototype.addOneAnimation = function(definition) {
+    if (!Utils.isObject(definition.addedAt)) {
+        Utils.rememberDemoCallSite(definition);
+    }
     if (definition.layer === void null) {
         definition.layer = 1;
     }
@@ -209,7 +212,7 @@ Scene.prototype.processDefinition = function(definition, timing) {
     try {
         this.prepareDefinition(definition);
     } catch (e) {
-        this.setAnimationError(definition, "SCRIPT", String(e));
+        this.setAnimationError(definition, "SCRIPT", Utils.describeError(e));
     }
     if (timing.end !== void null) {
         timing.start = timing.end;
@@ -467,8 +470,10 @@ Scene.prototype.setAnimationError = function(definition, errorType, message) {
     if (definition !== void null) {
         definition.error = message;
     }
-    loggerError(errorType + " ERROR: " + message);
-    loggerError("ERROR JSON: " + Scene.toJson(definition, 2));
+    // One entry: its first line, which the window title shows, says what went wrong and where
+    // the demo added the definition; the definition itself follows.
+    loggerError(errorType + " ERROR: " + message + Utils.addedAtText(definition) + "\nERROR JSON: " +
+        Scene.toJson(definition, 2));
 };
 
 // Definitions hold wrappers that may not turn into JSON; the log still gets a line.

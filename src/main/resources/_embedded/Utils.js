@@ -89,13 +89,166 @@ Utils.evaluateVariable = function(animation, value) {
     if (Utils.isString(value) && value.charAt(0) === "{") {
         var text = String(value);
         var code = Utils.compiledCode[text];
-        if (code === void null) {
-            code = new Function("animation", text);
-            Utils.compiledCode[text] = code;
+        try {
+            if (code === void null) {
+                code = new Function("animation", text);
+                Utils.compiledCode[text] = code;
+            }
+            return code(animation);
+        } catch (e) {
+            throw Utils.markCodeError(e, animation, text);
         }
-        return code(animation);
     }
     return value;
+};
+
+// Code made from a text has no file of its own: an error in it would point nowhere in the
+// demo. It is marked with the key that holds the text, its line there, the definition, and
+// where the demo's own text added that definition; the engine's error report reads these.
+// Code that runs code leaves the innermost mark.
+Utils.markCodeError = function(error, animation, text) {
+    if (!Utils.isObject(error) || error.definitionCode !== void null) {
+        return error;
+    }
+    try {
+        var key = Utils.findCodeKey(animation, text) || "code";
+        var line = error.fileName === "compile" && error.lineNumber > 0 ? " line " + error.lineNumber : "";
+        error.definitionCode = key + line + " of " + Utils.describeDefinition(animation);
+        var site = Utils.isObject(animation) ? animation.addedAt : void null;
+        if (Utils.isObject(site)) {
+            error.definitionFile = site.file;
+            error.definitionLine = site.line;
+        }
+    } catch (ignored) {
+        // A value that takes no properties is reported as it is.
+    }
+    return error;
+};
+
+// The key of a definition, or of one of its keyframes or sub-objects, that holds the text.
+Utils.findCodeKey = function(definition, text) {
+    if (!Utils.isObject(definition)) {
+        return void null;
+    }
+    for (var key in definition) {
+        var value = definition[key];
+        if (value === text) {
+            return key;
+        }
+        if (!Utils.isObject(value) || key === "ref" || key === "multiTexRef") {
+            continue;
+        }
+        for (var inner in value) {
+            var item = value[inner];
+            if (item === text) {
+                return key + "." + inner;
+            }
+            if (Utils.isObject(item)) {
+                for (var name in item) {
+                    if (item[name] === text) {
+                        return key + (Utils.isArray(value) ? "[" + inner + "]." : "." + inner + ".") + name;
+                    }
+                }
+            }
+        }
+    }
+    return void null;
+};
+
+// A definition by its layer and the resource it draws; a scene by its name.
+Utils.describeDefinition = function(definition) {
+    if (!Utils.isObject(definition)) {
+        return "a definition";
+    }
+    if (typeof Scene === "function" && definition instanceof Scene) {
+        return "scene '" + definition.name + "'";
+    }
+    var kind = definition.scene !== void null ? "timeline entry" : "definition";
+    var text = definition.layer !== void null ? "the " + kind + " in layer " + definition.layer : "a " + kind;
+    var resource = Utils.definitionResource(definition);
+    return resource !== void null ? text + " (" + resource + ")" : text;
+};
+
+Utils.definitionResource = function(definition) {
+    var quoted = function(kind, name) {
+        return Utils.isString(name) ? kind + " '" + name + "'" : kind;
+    };
+    if (definition.scene !== void null) {
+        return quoted("scene", definition.scene);
+    }
+    if (definition.object !== void null) {
+        return quoted("object", definition.object);
+    }
+    if (definition.image !== void null) {
+        var image = Utils.isArray(definition.image) ? definition.image[0] : definition.image;
+        return quoted("image", Utils.isObject(image) ? image.name : image);
+    }
+    if (Utils.isObject(definition.text)) {
+        return quoted("text", definition.text.string);
+    }
+    if (Utils.isObject(definition.fbo)) {
+        return quoted("fbo", definition.fbo.name);
+    }
+    if (Utils.isObject(definition.light)) {
+        return "light " + definition.light.index;
+    }
+    if (definition.camera !== void null) {
+        return "camera";
+    }
+    return void null;
+};
+
+// A script file of the demo maker's: the library's own files are compiled in under
+// "_embedded/", and code made from a text has no ".js" name.
+Utils.isDemoFile = function(file) {
+    return Utils.isString(file) && /\.js$/i.test(file) && file.indexOf("_embedded/") !== 0;
+};
+
+// The innermost place in the demo's own files that called into the library, as
+// {"file", "line"}; undefined when the call did not come from there.
+Utils.demoCallSite = function() {
+    if (typeof Duktape !== "object" || typeof Duktape.act !== "function") {
+        return void null;
+    }
+    for (var level = -2; ; level--) {
+        var entry = Duktape.act(level);
+        if (entry === void null) {
+            return void null;
+        }
+        if (entry.function !== void null && Utils.isDemoFile(entry.function.fileName)) {
+            return {"file": entry.function.fileName, "line": entry.lineNumber};
+        }
+    }
+};
+
+// Remembers where the demo added a definition, out of sight of its keys and of JSON.
+Utils.rememberDemoCallSite = function(definition) {
+    var site = Utils.demoCallSite();
+    if (site !== void null && Utils.isObject(definition) && Object.isExtensible(definition)) {
+        Object.defineProperty(definition, "addedAt", {"value": site, "writable": true, "configurable": true});
+    }
+};
+
+// " (added at <file>:<line>)" for a definition whose origin is known, else "".
+Utils.addedAtText = function(definition) {
+    var site = Utils.isObject(definition) ? definition.addedAt : void null;
+    return Utils.isObject(site) ? " (added at " + site.file + ":" + site.line + ")" : "";
+};
+
+// An error as text for the log: where in the demo's files it was raised, when it was there,
+// and the definition code it came from.
+Utils.describeError = function(error) {
+    var text = String(error);
+    if (!Utils.isObject(error)) {
+        return text;
+    }
+    if (Utils.isDemoFile(error.fileName) && error.lineNumber > 0) {
+        text = error.fileName + ":" + error.lineNumber + ": " + text;
+    }
+    if (error.definitionCode !== void null) {
+        text += " (in " + error.definitionCode + ")";
+    }
+    return text;
 };
 
 // Engine pointers do not survive JSON, so the two places where definitions keep them are
