@@ -84,6 +84,34 @@ TEST_F(ScriptNetworkFunctionsTest, XmlHttpRequestRoundTrip) {
     EXPECT_EQ(valueOf("failing.responseText"), "status 404");
 }
 
+// Any bytes a server sends arrive as a string of their full length: a leading 0xFF is
+// no Symbol marker, a NUL does not end the text, and what is not UTF-8 reads U+FFFD.
+// A request body with a NUL goes out whole as well.
+TEST_F(ScriptNetworkFunctionsTest, BodiesArriveAsWholeText) {
+    struct BodyCase {
+        const char *path;
+        const char *body;
+        const char *expected;  // a script expression the response text must equal
+    };
+    const BodyCase cases[] = {
+        {"/bytes/ff616263", "", "'\\ufffdabc'"},
+        {"/bytes/61620063646566", "", "'ab\\u0000cdef'"},
+        {"/bytes/82", "", "'\\ufffd'"},
+        {"/bytes/c3a9e282ac", "", "'\\u00e9\\u20ac'"},
+        {"/bytes/f09f9880", "", "'\\ud83d\\ude00'"},
+        {"/echo", "a\\u0000b", "'POST a\\u0000b'"},
+    };
+    for (const BodyCase &c : cases) {
+        ASSERT_TRUE(engine->evalString(std::string("var r = new XMLHttpRequest(); r.open('POST', '") +
+                                       server.url(c.path) + "'); r.send('" + c.body + "');"));
+        deliverUntilPending(0);
+        EXPECT_EQ(valueOf("r.status"), "200") << c.path;
+        EXPECT_EQ(valueOf("typeof r.responseText"), "string") << c.path;
+        EXPECT_EQ(valueOf(std::string("r.responseText === ") + c.expected), "true")
+            << c.path << ": " << valueOf("JSON.stringify(r.responseText)");
+    }
+}
+
 TEST_F(ScriptNetworkFunctionsTest, UnreferencedRequestsAreStillDelivered) {
     ASSERT_TRUE(engine->evalString("(function() {"
                                    "  var request = new XMLHttpRequest();"
