@@ -223,6 +223,36 @@ TEST_F(ScriptNetworkFunctionsTest, ScriptTalksOverASocket) {
     EXPECT_TRUE(ScriptBindingState::getInstance().scriptSockets.empty());
 }
 
+TEST_F(ScriptNetworkFunctionsTest, SendingToAPeerThatHasClosedReportsFalse) {
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    socklen_t length = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_TRUE(engine->evalString("var s = socketNew(); socketSetPort(s, " +
+                                   std::to_string(ntohs(address.sin_port)) + ");"));
+    duk_get_global_string(ctx, "s");
+    static_cast<Socket *>(duk_get_pointer(ctx, -1))->setTimeout(10000);
+    duk_pop(ctx);
+    EXPECT_EQ(valueOf("socketEstablishConnection(s)"), "true");
+    int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    close(peer);
+
+    // The receive ends when the peer's close arrives; the send after it must not
+    // report success.
+    std::string log = captureStandardOutput([&] {
+        EXPECT_EQ(valueOf("socketReceiveData(s, new Uint8Array(1))"), "false");
+        EXPECT_EQ(valueOf("socketSendData(s, new Uint8Array([1, 2]))"), "false");
+    });
+    EXPECT_NE(log.find("Could not send socket data, the peer has closed the connection!"), std::string::npos) << log;
+    ASSERT_TRUE(engine->evalString("socketDelete(s);"));
+    close(listener);
+}
+
 TEST_F(ScriptNetworkFunctionsTest, SocketTypeOneIsUdpAndAnythingElseTcp) {
     const std::pair<const char *, bool> cases[] = {{"1", true}, {"2", false}, {"true", false}, {"0", false}};
     for (const auto &c : cases) {
