@@ -176,8 +176,45 @@ bool Socket::closeConnection() {
     return shutDown && closed;
 }
 
+bool Socket::isPeerGone(int &error) const {
+    if (type != SocketType::TCP) {
+        // A UDP peer that is not there shows as an error of the send itself.
+        return false;
+    }
+    pollfd entry{socket, POLLRDHUP, 0};
+    int ready;
+    do {
+        ready = poll(&entry, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0 || (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) {
+        return false;
+    }
+    error = 0;
+    socklen_t length = sizeof(error);
+    if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+        error = errno;
+    }
+    return true;
+}
+
+void Socket::logSendFailure(const char *why, int error) const {
+    LOG_WARNING("Could not send socket data, %s! host:%s, port:%d, type:%s, socket:%d, error:'%s'", why, host.c_str(),
+                port, getTypeName(), socket, error != 0 ? strerror(error) : "none");
+}
+
 bool Socket::sendData(const void *data, size_t length, int flags) {
     if (socket == -1) {
+        return false;
+    }
+    // A peer that has closed (or reset) its end would take the first send into the
+    // kernel's buffer without a word and answer it with a reset: nothing would arrive.
+    // Its end of the stream is known before sending, so the send is refused at once.
+    // (This also refuses sending to a peer that only shut its sending side and still
+    // reads; the peers scripts talk to close whole connections.)
+    int peerError = 0;
+    if (isPeerGone(peerError)) {
+        logSendFailure(peerError != 0 ? "the peer has reset the connection" : "the peer has closed the connection",
+                       peerError);
         return false;
     }
     const char *bytes = static_cast<const char *>(data);
@@ -195,7 +232,12 @@ bool Socket::sendData(const void *data, size_t length, int flags) {
         if (errno == EINTR) {
             continue;
         }
-        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(POLLOUT, deadline)) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            logSendFailure("the send failed", errno);
+            return false;
+        }
+        // A peer that stops reading: the time-out ends the send as a short one.
+        if (!waitFor(POLLOUT, deadline)) {
             return false;
         }
     }

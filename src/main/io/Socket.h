@@ -46,7 +46,8 @@ public:
     bool establishConnection();
     // Shuts both directions down and closes; true when both succeeded.
     bool closeConnection();
-    // True only when every byte was sent within the time-out.
+    // True only when every byte was sent within the time-out; a peer that has closed or
+    // reset its end, or a send error, is logged (WARNING) and false.
     bool sendData(const void *data, size_t length, int flags);
     // True only when exactly `size` bytes arrived within the time-out; what arrived
     // before a time-out, an error or the peer's close is in the buffer.
@@ -58,6 +59,10 @@ private:
     int connectWithTimeout(int handle, const struct sockaddr *address, unsigned int addressLength) const;
     // Waits until the socket is ready for `events` or the deadline passes.
     bool waitFor(short events, uint64_t deadline) const;
+    // True when a TCP peer has closed or reset its end; `error` is the socket's pending
+    // error then (0 for an orderly close).
+    bool isPeerGone(int &error) const;
+    void logSendFailure(const char *why, int error) const;
 
     int socket = -1;
     SocketType type = SocketType::TCP;

@@ -7,6 +7,7 @@
 #include "SettingsFile.h"
 #include "script/Script.h"
 #include "script/ScriptErrorReport.h"
+#include "script/ScriptText.h"
 #include "script/bindings/ScriptBindingState.h"
 #include "script/bindings/ScriptBindings.h"
 
@@ -123,9 +124,16 @@ bool ScriptEngineDuktape::evalScript(Script *script) {
         return false;
     }
     // A file without data leaves no string to evaluate, which fails like any error.
+    // The file's text whole: a NUL byte does not hide the code after it, and a stray
+    // 0xFF byte is a character the compiler reports, not a Symbol marker.
     const char *source = script->getData();
     if (source) {
-        duk_push_string(context, source);
+        size_t replaced = 0;
+        pushScriptText(context, source, static_cast<size_t>(script->getDataSize()), &replaced);
+        if (replaced > 0) {
+            LOG_WARNING("Script file is not UTF-8 text, %zu invalid byte sequences read as U+FFFD. file:'%s'",
+                        replaced, script->getFilePath().c_str());
+        }
     } else {
         duk_push_undefined(context);
     }

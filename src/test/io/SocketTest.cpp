@@ -172,6 +172,37 @@ TEST_F(SocketTest, ASilentOrVanishingPeerEndsTheReceiveWithWhatArrived) {
     }
 }
 
+// A peer that closed or reset its end would swallow the first send without a word (the
+// kernel takes it and the peer answers with a reset): the send is refused and logged.
+TEST_F(SocketTest, ASendToAPeerThatClosedOrResetFailsAtOnce) {
+    struct Case {
+        const char *what;
+        std::function<void(int)> serve;
+    };
+    const Case cases[] = {
+        {"closed", [](int) {}},
+        {"reset",
+         [](int client) {
+             linger hard{1, 0};
+             setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+         }},
+    };
+    for (const Case &c : cases) {
+        LocalPeer peer(SOCK_STREAM, c.serve);
+        Socket socket;
+        ASSERT_TRUE(connectTo(socket, peer.port));
+        // The receive ends when the peer's close (or reset) arrives.
+        char byte = 0;
+        EXPECT_FALSE(socket.receiveData(&byte, 1, 0)) << c.what;
+        bool sent = true;
+        std::string log = captureStandardOutput([&] { sent = socket.sendData("ping", 4, 0); });
+        EXPECT_FALSE(sent) << c.what;
+        EXPECT_NE(log.find("WARNING:\nCould not send socket data, the peer has "), std::string::npos)
+            << c.what << "\n" << log;
+        EXPECT_NE(log.find("port:" + std::to_string(peer.port) + ", type:TCP"), std::string::npos) << log;
+    }
+}
+
 TEST_F(SocketTest, NothingToConnectToGivesAWarningAndNoSocket) {
     int port;
     {

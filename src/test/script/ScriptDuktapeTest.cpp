@@ -76,6 +76,47 @@ TEST_F(ScriptFileTest, LoadRunsSnippetsAroundTheTextAndClearsTheErrorFlag) {
     EXPECT_TRUE(script->evalCode(""));
 }
 
+// All bytes of a literal, NULs included.
+template <size_t N> std::string withNul(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
+
+// The file's bytes are the script, all of them: a NUL does not end it early and bytes
+// that are not UTF-8 read as U+FFFD, so a stray byte is an error the compiler reports.
+TEST_F(ScriptFileTest, TheWholeFileIsTheScriptWhateverItsBytes) {
+    struct SourceCase {
+        std::string source;
+        bool loads;
+        const char *check;  // an expression that must be true after a load, or a log text
+    };
+    const SourceCase cases[] = {
+        {withNul("var s = 'a\0b'; var after = s.length;"), true, "after === 3 && s.charCodeAt(1) === 0"},
+        {withNul("var before = 1;\0 var after = 2;"), false, "SyntaxError"},
+        // A file saved in another encoding loads, with a warning.
+        {"var u = '\xFF\xC3';", true, "u === '\\ufffd\\ufffd'"},
+        {"\xFFvar x = 1;", false, "SyntaxError"},
+        {"\x82var x = 1;", false, "SyntaxError"},
+    };
+    for (const SourceCase &c : cases) {
+        makeScript(c.source);
+        bool loaded = false;
+        std::string log = captureStandardOutput([&] { loaded = script->load(false); });
+        EXPECT_EQ(loaded, c.loads) << c.check << "\n" << log;
+        if (c.loads) {
+            EXPECT_EQ(valueOf(c.check), "true") << c.check;
+            const bool warned = log.find("WARNING:\nScript file is not UTF-8 text, 2 invalid byte sequences read as "
+                                         "U+FFFD. file:'") != std::string::npos;
+            EXPECT_EQ(warned, c.source.find('\xFF') != std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find(std::string("ERROR:\nError in '") + directory + "/Demo.js': " + c.check),
+                      std::string::npos)
+                << log;
+            EXPECT_EQ(log.find("Loaded script."), std::string::npos) << log;
+        }
+        script.reset();
+    }
+}
+
 TEST_F(ScriptFileTest, ReloadWithSyntaxErrorRollsBackAndLogsTheDiff) {
     makeScript("var value = 'one';\n");
     ASSERT_TRUE(script->load(false));

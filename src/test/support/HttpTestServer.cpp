@@ -146,6 +146,11 @@ void HttpTestServer::serve(int client) {
         body = "status " + std::to_string(status);
     } else if (request.path == "/echo") {
         body = request.method + " " + request.body;
+    } else if (request.path.rfind("/bytes/", 0) == 0) {
+        const std::string hex = request.path.substr(7);
+        for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+            body.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        }
     } else if (request.path == "/silent") {
         while (!stopping) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

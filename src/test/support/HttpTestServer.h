@@ -2,6 +2,7 @@
 // connection. It records every request and answers by path:
 //   /status/<code>  that status, body "status <code>"
 //   /echo           200, body "<method> <body>"
+//   /bytes/<hex>    200, body the bytes the hex digits spell (any byte, NUL included)
 //   /empty          200 with no body
 //   /silent         never answers (until the server stops)
 //   /big            200 with a body of 50 MB

@@ -11,6 +11,8 @@
 #include "graphics/Mesh.h"
 #include "graphics/Texture.h"
 #include "graphics/model/AssimpCustomLogStream.h"
+#include "graphics/model/ColladaNodeScan.h"
+#include "graphics/model/ModelTexturePath.h"
 #include "math/TransformationMatrixGlm.h"
 
 #include <assimp/Importer.hpp>
@@ -22,7 +24,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -57,6 +62,37 @@ const MaterialTexture MATERIAL_TEXTURES[] = {
 };
 
 const char *const FBO_TEXTURE_SUFFIX = ".color.fbo";
+
+// The scene formats models come in. The import library reads many more, but those are
+// neither needed nor as well trodden.
+const char *const MODEL_EXTENSIONS[] = {"obj", "blend", "dae"};
+
+// Why a COLLADA file is refused before the import library sees it, or empty. The
+// library parses and builds the node hierarchy recursively: a file deep enough, or one
+// whose node instances itself, would overflow the stack inside it.
+std::string checkColladaHierarchy(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const ColladaNodeScan scan =
+        scanColladaNodes(document.data(), document.size(), ModelAssimp::MAX_NODE_DEPTH, ModelAssimp::MAX_NODE_COUNT);
+    return scan.isAccepted() ? std::string() : scan.problem + ", refused before import";
+}
+
+// Levels of the imported node tree below its root (a COLLADA file's visual scene),
+// counted without recursion.
+size_t nodeDepth(const aiNode &root) {
+    size_t deepest = 0;
+    std::vector<std::pair<const aiNode *, size_t>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (unsigned int i = 0; i < node->mNumChildren; i++) {
+            pending.emplace_back(node->mChildren[i], depth + 1);
+        }
+    }
+    return deepest;
+}
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -96,7 +132,17 @@ ModelAssimp::~ModelAssimp() { clear(); }
 
 bool ModelAssimp::isSupported() const {
     const std::string extension = lowerCase(getExtension());
-    return !extension.empty() && importer->IsExtensionSupported("." + extension);
+    if (std::find(std::begin(MODEL_EXTENSIONS), std::end(MODEL_EXTENSIONS), extension) == std::end(MODEL_EXTENSIONS)) {
+        return false;
+    }
+    std::string supported;
+    importer->GetExtensionList(supported);
+    if (supported.find(extension) == std::string::npos) {
+        LOG_WARNING("File format that should be supported is not supported! supportedExtensions:'%s', file:'%s'",
+                    supported.c_str(), getFilePath().c_str());
+        return false;
+    }
+    return true;
 }
 
 bool ModelAssimp::isLoaded() const { return importer->GetScene() != nullptr; }
@@ -119,6 +165,13 @@ bool ModelAssimp::load() {
     if (!beginLoad()) {
         return false;
     }
+    if (lowerCase(getExtension()) == "dae") {
+        const std::string problem = checkColladaHierarchy(getFilePath());
+        if (!problem.empty()) {
+            LOG_ERROR("Could not load file. file:'%s', error:%s", path, problem.c_str());
+            return false;
+        }
+    }
     AssimpCustomLogStream::install();
 
     // A new importer for each import: one that fails (a file saved halfway, say)
@@ -131,6 +184,15 @@ bool ModelAssimp::load() {
     }
     if (scene->mNumMeshes == 0 || !scene->mRootNode) {
         LOG_WARNING("No meshes found in the object, can't load. file:'%s'", path);
+        return false;
+    }
+    // Formats other than COLLADA are not scanned beforehand; what they built is held to
+    // the same limit.
+    const size_t depth = nodeDepth(*scene->mRootNode);
+    if (depth > MAX_NODE_DEPTH) {
+        LOG_ERROR("Could not load file. file:'%s', error:node hierarchy %zu levels deep, more than the %zu levels a "
+                  "model may have",
+                  path, depth, MAX_NODE_DEPTH);
         return false;
     }
     clear();
@@ -197,14 +259,17 @@ Texture *ModelAssimp::findTexture(const std::string &texturePath) {
 
     // The name as written resolves against the project path like every file name;
     // exporters mostly write it relative to the model, so beside the model comes next.
-    std::vector<std::string> candidates{name};
-    const size_t slash = getFilePath().rfind('/');
-    if (!name.empty() && name[0] != '/' && slash != std::string::npos) {
-        candidates.push_back(getFilePath().substr(0, slash + 1) + name);
+    // Either way the texture is looked up inside the project only: a path that leaves it
+    // ("../../...", an absolute one) is never opened.
+    const TextureCandidates candidates = getTextureCandidates(getFilePath(), name);
+    if (candidates.leavesProject) {
+        LOG_WARNING("Texture path leaves the project, texture not looked up. file:'%s', path:'%s'", path,
+                    name.c_str());
+        return nullptr;
     }
-    for (const std::string &candidate : candidates) {
+    for (const std::string &candidate : candidates.names) {
         File file(candidate);
-        if (!file.isFile()) {
+        if (!file.isFile() || !isInsideProject(file, candidate)) {
             continue;
         }
         if (lowerCase(file.getExtension()) != "png") {
@@ -415,30 +480,42 @@ void ModelAssimp::draw(double demoSeconds) {
         LOG_WARNING("No scene imported successfully, can't draw");
         return;
     }
-    drawNode(*scene->mRootNode, demoSeconds);
+    drawNodes(*scene->mRootNode, demoSeconds);
 }
 
-void ModelAssimp::drawNode(const aiNode &node, double demoSeconds) {
+void ModelAssimp::drawNodes(const aiNode &root, double demoSeconds) {
     TransformationMatrixGlm &matrix = TransformationMatrixGlm::getInstance();
     matrix.push();
     matrix.setModeModel();
-    const glm::dmat4 local(getNodeTransform(node, demoSeconds).toMatrix());
-    const glm::dmat4 placed = glm::make_mat4(matrix.getMatrix()) * local;
-    matrix.loadMatrix(glm::value_ptr(placed));
-
-    for (unsigned int i = 0; i < node.mNumMeshes; i++) {
-        const unsigned int index = node.mMeshes[i];
-        // A mesh that failed to generate was reported at import.
-        Mesh *mesh = index < sceneMeshes.size() ? sceneMeshes[index] : nullptr;
-        if (mesh) {
-            // Each mesh applies its own transform to the matrix: keep it to this mesh.
-            matrix.push();
-            mesh->drawAll();
-            matrix.pop();
+    // Depth first, each node before its children and the children in order, with the
+    // placement of each node's parent carried on an explicit stack: a deep file costs
+    // memory, never the call stack.
+    struct Pending {
+        const aiNode *node;
+        glm::dmat4 parent;
+    };
+    std::vector<Pending> pending{{&root, glm::make_mat4(matrix.getMatrix())}};
+    while (!pending.empty()) {
+        const Pending current = std::move(pending.back());
+        pending.pop_back();
+        const aiNode &node = *current.node;
+        const glm::dmat4 placed = current.parent * glm::dmat4(getNodeTransform(node, demoSeconds).toMatrix());
+        matrix.setModeModel();
+        matrix.loadMatrix(glm::value_ptr(placed));
+        for (unsigned int i = 0; i < node.mNumMeshes; i++) {
+            const unsigned int index = node.mMeshes[i];
+            // A mesh that failed to generate was reported at import.
+            Mesh *mesh = index < sceneMeshes.size() ? sceneMeshes[index] : nullptr;
+            if (mesh) {
+                // Each mesh applies its own transform to the matrix: keep it to this mesh.
+                matrix.push();
+                mesh->drawAll();
+                matrix.pop();
+            }
         }
-    }
-    for (unsigned int i = 0; i < node.mNumChildren; i++) {
-        drawNode(*node.mChildren[i], demoSeconds);
+        for (unsigned int i = node.mNumChildren; i > 0; i--) {
+            pending.push_back({node.mChildren[i - 1], placed});
+        }
     }
     matrix.pop();
 }

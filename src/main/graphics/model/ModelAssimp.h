@@ -1,12 +1,13 @@
-// Models imported with Assimp: OBJ, Blender, COLLADA and every other format the
-// library reads, turned into engine meshes and materials, with the file's node tree,
-// node animations, and its lights and cameras logged.
+// Models imported with Assimp: OBJ, Blender and COLLADA files turned into engine meshes
+// and materials, with the file's node tree, node animations, and its lights and
+// cameras logged.
 #pragma once
 
 #include "graphics/model/Model.h"
 #include "graphics/model/ModelAnimation.h"
 #include "io/MemoryManager.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,14 +25,21 @@ class Texture;
 
 class ModelAssimp : public Model {
 public:
+    // The deepest node hierarchy a model may have, and the most nodes a COLLADA file's
+    // instanced nodes may expand to; far beyond what a demo needs, well within what the
+    // import library's recursion can take.
+    static constexpr size_t MAX_NODE_DEPTH = 256;
+    static constexpr uint64_t MAX_NODE_COUNT = 100000;
+
     static ModelAssimp *newInstance(const std::string &path);
     ~ModelAssimp() override;
 
-    // Any extension the import library reads (case does not matter).
+    // "obj", "blend" or "dae" (case does not matter) that the import library reads.
     bool isSupported() const override;
     // A scene has been imported.
     bool isLoaded() const override;
-    // A failed import leaves the previous one in place.
+    // A failed import leaves the previous one in place. A hierarchy deeper than
+    // MAX_NODE_DEPTH is refused (for COLLADA, before the import library reads it).
     bool load() override;
     void draw(double demoSeconds) override;
 
@@ -57,13 +65,14 @@ private:
 
     void handleMaterial(const aiMaterial &material);
     // The texture a material names: an image found under the project path or beside the
-    // model, or a framebuffer's colour texture ("name.color.fbo"); else none.
+    // model, inside the project, or a framebuffer's colour texture ("name.color.fbo");
+    // else none.
     Texture *findTexture(const std::string &texturePath);
     void handleMesh(const aiMesh &mesh, unsigned int &faces);
     void handleLight(const aiLight &light);
     void handleCamera(const aiCamera &camera);
     void checkAnimations();
-    void drawNode(const aiNode &node, double demoSeconds);
+    void drawNodes(const aiNode &root, double demoSeconds);
 
     std::vector<std::unique_ptr<Material>> materials;
     std::vector<std::unique_ptr<Mesh>> meshes;

@@ -2,6 +2,7 @@
 // thread, which never touches the heap; processFutures, once per frame, hands each
 // finished request back to its script object and calls its _callFinalEvents.
 #include "Logger.h"
+#include "script/ScriptText.h"
 #include "script/bindings/CurlCall.h"
 #include "script/bindings/ScriptArguments.h"
 #include "script/bindings/ScriptBindingState.h"
@@ -22,19 +23,22 @@ std::string stashName(uint64_t key) {
     return "curlRequest" + std::to_string(key);
 }
 
-// Strings as they are; undefined and null (send() without data) as no text; other
-// values by the language's ToString.
+// Strings as they are, whole (a body may hold NUL characters); undefined and null
+// (send() without data) as no text; other values by the language's ToString.
 std::string readTextValue(duk_context *ctx, duk_idx_t index) {
+    duk_size_t length = 0;
     if (duk_is_string(ctx, index)) {
-        return duk_get_string(ctx, index);
+        const char *text = duk_get_lstring(ctx, index, &length);
+        return std::string(text, length);
     }
     if (duk_is_null_or_undefined(ctx, index)) {
         return "";
     }
     duk_dup(ctx, index);
-    std::string text = duk_safe_to_string(ctx, -1);
+    const char *text = duk_safe_to_lstring(ctx, -1, &length);
+    std::string value(text, length);
     duk_pop(ctx);
-    return text;
+    return value;
 }
 
 // Every enumerable property with a string key, own and inherited, by ToString.
@@ -102,7 +106,9 @@ bool isReady(std::future<std::shared_ptr<CurlCall>> &future) {
 
 void deliver(duk_context *ctx, const std::shared_ptr<CurlCall> &call) {
     duk_push_heapptr(ctx, call->heapPointer);
-    duk_push_string(ctx, call->curl.getResponse().c_str());
+    // The body as text of its full length, whatever bytes the server sent.
+    const std::string &response = call->curl.getResponse();
+    pushScriptText(ctx, response.data(), response.size());
     duk_put_prop_string(ctx, -2, "responseText");
     duk_push_uint(ctx, static_cast<duk_uint_t>(call->curl.getResponseCode()));
     duk_put_prop_string(ctx, -2, "status");

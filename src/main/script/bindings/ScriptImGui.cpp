@@ -1,9 +1,10 @@
 // The `ImGui` script object: constant groups and 20 functions over the current Dear
 // ImGui context. The library asserts (and so ends the process) on calls outside a
-// frame, unbalanced End/Pop calls and unknown enumeration values; a script mistake must
-// not end a demo, so each binding checks what the library would assert on, logs the
-// refusal in its own name and returns its none result. The frame is checked after the
-// arguments are read: reading may run a script's toString, which may end the frame.
+// frame, unbalanced End/Pop calls, unknown enumeration values and items with an empty
+// label; a script mistake must not end a demo, so each binding checks what the library
+// would assert on, logs the refusal in its own name and returns its none result. The
+// frame is checked after the arguments are read: reading may run a script's toString,
+// which may end the frame.
 //
 // Sections: frame and stack checks; value boxes; the functions; installation.
 #include "script/bindings/ScriptImGui.h"
@@ -16,6 +17,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -56,9 +58,10 @@ void *asUserData(const char *function) {
     return const_cast<char *>(function);
 }
 
+// The library works in single precision: a larger number would be infinite there.
 bool isFiniteArgument(double value, const char *what, const char *function) {
-    if (!std::isfinite(value)) {
-        GUI_LOG(function, LOG_LEVEL_ERROR, "The %s is not a finite number, call ignored", what);
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
+        GUI_LOG(function, LOG_LEVEL_ERROR, "The %s is not a finite number (in single precision), call ignored", what);
         return false;
     }
     return true;
@@ -68,6 +71,19 @@ bool isFiniteArgument(double value, const char *what, const char *function) {
 std::string readLabel(duk_context *ctx, duk_idx_t index) {
     const char *text = readText(ctx, index);
     return text ? std::string(text) : std::string();
+}
+
+// An item's ID comes from its label on the window's ID stack; an empty label hashes
+// to the window's own ID, which the library asserts on. Inside an open frame only.
+bool hasOwnId(const std::string &label, const char *function) {
+    ImGuiWindow *window = ImGui::GetCurrentWindow();
+    if (window->GetIDNoKeepAlive(label.c_str()) == window->ID) {
+        GUI_LOG(function, LOG_LEVEL_ERROR,
+                "The label is empty, so the item would have no ID of its own, call ignored "
+                "(a label such as \"##name\" shows no text)");
+        return false;
+    }
+    return true;
 }
 
 // ---- Value boxes -----------------------------------------------------------------
@@ -208,6 +224,13 @@ duk_ret_t duk_ImGui_PushStyleVar(duk_context *ctx) {
         GUI_LOG(__func__, LOG_LEVEL_ERROR, "Unknown style variable %d, call ignored", scriptValue);
         return 0;
     }
+    // Style values are sizes in pixels and ratios. The library turns some into whole
+    // numbers (a window rounding of 1e12 makes it index past a table and crash).
+    if (std::fabs(value) > SCRIPT_GUI_MAX_STYLE_VALUE) {
+        GUI_LOG(__func__, LOG_LEVEL_ERROR, "Style value %g is beyond %g, call ignored", value,
+                SCRIPT_GUI_MAX_STYLE_VALUE);
+        return 0;
+    }
     float single = static_cast<float>(value);
     // A two-component variable takes the value for both, so every push has its pop.
     if (variable.kind == ScriptGuiStyleKind::Vector) {
@@ -233,7 +256,7 @@ duk_ret_t duk_ImGui_SetWindowFontScale(duk_context *ctx) {
 
 duk_ret_t duk_ImGui_Button(duk_context *ctx) {
     std::string label = readLabel(ctx, 0);
-    duk_push_boolean(ctx, isGuiFrameOpen(__func__) && ImGui::Button(label.c_str()));
+    duk_push_boolean(ctx, isGuiFrameOpen(__func__) && hasOwnId(label, __func__) && ImGui::Button(label.c_str()));
     return 1;
 }
 
@@ -255,7 +278,7 @@ duk_ret_t duk_ImGui_InputText(duk_context *ctx) {
     size_t kept = cutAtCharacter(text, static_cast<size_t>(length), size);
     std::copy(text, text + kept, buffer.begin());
     duk_pop_2(ctx);
-    if (!isGuiFrameOpen(__func__)) {
+    if (!isGuiFrameOpen(__func__) || !hasOwnId(label, __func__)) {
         return 0;
     }
     ImGui::InputText(label.c_str(), buffer.data(), buffer.size(), ImGuiInputTextFlags_None);
@@ -272,7 +295,7 @@ duk_ret_t duk_ImGui_Checkbox(duk_context *ctx) {
     pushBoxValue(ctx, 1, "v");
     bool value = duk_to_boolean(ctx, -1) != 0;
     duk_pop(ctx);
-    if (!isGuiFrameOpen(__func__)) {
+    if (!isGuiFrameOpen(__func__) || !hasOwnId(label, __func__)) {
         return 0;
     }
     ImGui::Checkbox(label.c_str(), &value);
@@ -328,7 +351,7 @@ duk_ret_t duk_ImGui_Combo(duk_context *ctx) {
         items.assign(text, length);
     }
     items.push_back('\0');
-    if (!isGuiFrameOpen(__func__)) {
+    if (!isGuiFrameOpen(__func__) || !hasOwnId(label, __func__)) {
         return 0;
     }
     ImGui::Combo(label.c_str(), &selection, items.c_str(), -1);

@@ -17,5 +17,8 @@ void addImGuiBindings(ScriptBindingSet &set);
 // current frame has draw data, whether the script or this call built it.
 bool finishScriptGuiFrame();
 
+// The largest magnitude `ImGui.PushStyleVar` takes; a style value beyond it is refused.
+constexpr double SCRIPT_GUI_MAX_STYLE_VALUE = 1e6;
+
 // The most bytes an `ImGui.InputText` field holds; a larger "size" is cut to it.
 constexpr uint32_t SCRIPT_GUI_MAX_INPUT_TEXT_SIZE = 1u << 20;

@@ -53,6 +53,39 @@ void writePng(const std::string &path, uint8_t r, uint8_t g, uint8_t b) {
     ASSERT_TRUE(image->write(1, 1, 4, pixel));
 }
 
+// A COLLADA file with one triangle shown by the innermost of `nodes`; `library` goes
+// into <library_nodes>.
+std::string triangleCollada(const std::string &nodes, const std::string &library = "") {
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<library_geometries><geometry id="tri"><mesh>
+<source id="p"><float_array id="pa" count="9">0 0 0 1 0 0 0 1 0</float_array><technique_common>
+<accessor source="#pa" count="3" stride="3"><param name="X" type="float"/><param name="Y" type="float"/>
+<param name="Z" type="float"/></accessor></technique_common></source>
+<vertices id="v"><input semantic="POSITION" source="#p"/></vertices>
+<triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/><p>0 1 2</p></triangles>
+</mesh></geometry></library_geometries>
+<library_nodes>)" + library +
+           R"(</library_nodes>
+<library_visual_scenes><visual_scene id="scene">)" +
+           nodes + R"(</visual_scene></library_visual_scenes>
+<scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+)";
+}
+
+std::string nestedNodes(size_t depth) {
+    std::string text;
+    for (size_t i = 0; i < depth; i++) {
+        text += "<node id=\"n" + std::to_string(i) + "\">";
+    }
+    text += "<instance_geometry url=\"#tri\"/>";
+    for (size_t i = 0; i < depth; i++) {
+        text += "</node>";
+    }
+    return text;
+}
+
 std::string readSample(const std::string &relativePath) {
     std::ifstream in(SAMPLE_MODELS + relativePath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -137,6 +170,64 @@ TEST_F(ModelAssimpTest, TexturesComeFromPngsBesideTheModelOrFromAFramebuffer) {
     EXPECT_EQ(glowing->getMaterial(0)->getTexture(0), glow->getColorTexture());
 }
 
+TEST_F(ModelAssimpTest, ModelsAreObjBlenderOrColladaFiles) {
+    const std::pair<const char *, bool> cases[] = {
+        {"box.obj", true},    {"BOX.DAE", true},     {"scene.Blend", true}, {"ship.fbx", false},
+        {"ship.3ds", false},  {"cube.ply", false},   {"a.assbin", false},   {"a.gltf", false},
+        {"a.ase", false},     {"noextension", false}, {"obj", false},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<ModelAssimp> subject(ModelAssimp::newInstance(c.first));
+        bool supported = false;
+        std::string log = captureLog([&] { supported = subject->isSupported(); });
+        EXPECT_EQ(supported, c.second) << c.first;
+        EXPECT_EQ(log, "") << c.first;
+    }
+}
+
+// Textures are looked up inside the project only, whatever path the model file gives.
+TEST_F(ModelAssimpTest, TexturePathsThatLeaveTheProjectAreRefused) {
+    writePng("outside.png", 0, 255, 0);
+    writePng("project/inside.png", 0, 0, 255);
+    writeFile("project/models/box.obj", BOX_OBJ);
+    captureLog([] { setProjectPath("project"); });
+    const std::string outside = std::filesystem::absolute("outside.png").string();
+    struct TextureCase {
+        std::string path;  // as the model file names it
+        const char *image;  // the image whose texture the material gets, or null
+        const char *log;
+    };
+    const TextureCase cases[] = {
+        {"../../outside.png", nullptr, "Texture path leaves the project, texture not looked up."},
+        {"..\\..\\outside.png", nullptr, "Texture path leaves the project"},
+        {outside, nullptr, "Texture path leaves the project"},
+        {"C:\\textures\\outside.png", nullptr, "Texture path leaves the project"},
+        {"file:///outside.png", nullptr, "Texture path leaves the project"},
+        // Only beside the model does it stay inside.
+        {"../inside.png", "inside.png", nullptr},
+        {"maps/../../inside.png", "inside.png", nullptr},
+        // In the working directory but not in the project.
+        {"outside.png", nullptr, "Image not found, texture not added to material."},
+    };
+    for (const TextureCase &c : cases) {
+        SCOPED_TRACE(c.path);
+        writeFile("project/models/box.mtl", boxMaterial(c.path));
+        ModelAssimp *box = model("models/box.obj");
+        ASSERT_NE(box, nullptr);
+        std::string log = captureLog([&] { ASSERT_TRUE(box->load()); });
+        Texture *texture = box->getMaterial(0)->getTexture(0);
+        if (c.image) {
+            Image *image = MemoryManager<Image>::getInstance().getResource(c.image, false);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(texture, image->getTexture());
+            EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(texture, defaultTexture.get());
+            EXPECT_NE(log.find(std::string("WARNING:\n") + c.log), std::string::npos) << log;
+        }
+    }
+}
+
 struct BadInput {
     const char *name;
     // Writes the fixture; the model's name is the case's name.
@@ -175,9 +266,21 @@ const BadInput BAD_INPUTS[] = {
      "Could not load file. file:'"},
     {"empty.obj", [](const std::string &n) { writeText(n, "# nothing but a comment\n"); }, false,
      "error:Validation failed: aiScene::mNumMeshes is 0"},
-    {"noKeys.assbin", writeAnimationWithoutKeys, false, "error:Validation failed: Empty node animation channel"},
+    // Assimp's own format reads, but models do not come in it.
+    {"noKeys.assbin", writeAnimationWithoutKeys, false, "File type not supported. file:'"},
     {"model.xyzzy", [](const std::string &n) { writeText(n, BOX_OBJ); }, false,
      "File type not supported. file:'"},
+    // Hierarchies that would overflow the stack inside the import library, refused
+    // before it reads them.
+    {"deep.dae", [](const std::string &n) { writeText(n, triangleCollada(nestedNodes(10000))); }, false,
+     "error:node hierarchy 10000 levels deep, more than the 256 levels a model may have, refused before import"},
+    {"loop.dae",
+     [](const std::string &n) {
+         writeText(n, triangleCollada("<node id=\"top\"><instance_node url=\"#loop\"/></node>",
+                                      "<node id=\"loop\"><instance_geometry url=\"#tri\"/>"
+                                      "<instance_node url=\"#loop\"/></node>"));
+     },
+     false, "error:node 'loop' contains itself through <instance_node>"},
     {"folder.obj", [](const std::string &n) { std::filesystem::create_directory(n); }, false, "Not a file. file:'"},
     {"missingTexture.obj",
      [](const std::string &n) {

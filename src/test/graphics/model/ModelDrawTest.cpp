@@ -11,6 +11,30 @@
 
 namespace {
 
+// A COLLADA scene whose nodes (`nodes`) may show the quad from -1 to 1 by its id "quad".
+std::string quadScene(const std::string &nodes) {
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
+  <library_geometries>
+    <geometry id="quad" name="quad"><mesh>
+      <source id="quad-positions"><float_array id="quad-positions-array" count="12">-1 -1 0 1 -1 0 1 1 0 -1 1 0</float_array>
+        <technique_common><accessor source="#quad-positions-array" count="4" stride="3">
+          <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+      <vertices id="quad-vertices"><input semantic="POSITION" source="#quad-positions"/></vertices>
+      <polylist count="1"><input semantic="VERTEX" source="#quad-vertices" offset="0"/><vcount>4</vcount><p>0 1 2 3</p></polylist>
+    </mesh></geometry>
+  </library_geometries>
+  <library_visual_scenes>
+    <visual_scene id="Scene" name="Scene">)" +
+           nodes + R"(
+    </visual_scene>
+  </library_visual_scenes>
+  <scene><instance_visual_scene url="#Scene"/></scene>
+</COLLADA>
+)";
+}
+
 class ModelDrawTest : public ModelTest {
 protected:
     ModelDrawTest() : ModelTest(96, 64) {}
@@ -60,20 +84,7 @@ TEST_F(ModelDrawTest, SampleBoxIsBrighterOnTheSideOfItsLight) {
 TEST_F(ModelDrawTest, NodesArePlacedByTheirTransformations) {
     // Two boxes in one file, the second one a child node moved to the right and
     // scaled down: its translation is not scaled with it.
-    writeFile("pair.dae", R"(<?xml version="1.0" encoding="utf-8"?>
-<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
-  <asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
-  <library_geometries>
-    <geometry id="quad" name="quad"><mesh>
-      <source id="quad-positions"><float_array id="quad-positions-array" count="12">-1 -1 0 1 -1 0 1 1 0 -1 1 0</float_array>
-        <technique_common><accessor source="#quad-positions-array" count="4" stride="3">
-          <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
-      <vertices id="quad-vertices"><input semantic="POSITION" source="#quad-positions"/></vertices>
-      <polylist count="1"><input semantic="VERTEX" source="#quad-vertices" offset="0"/><vcount>4</vcount><p>0 1 2 3</p></polylist>
-    </mesh></geometry>
-  </library_geometries>
-  <library_visual_scenes>
-    <visual_scene id="Scene" name="Scene">
+    writeFile("pair.dae", quadScene(R"(
       <node id="parent" name="parent">
         <matrix>0.25 0 0 -0.5 0 0.25 0 0 0 0 0.25 0 0 0 0 1</matrix>
         <instance_geometry url="#quad"/>
@@ -81,12 +92,7 @@ TEST_F(ModelDrawTest, NodesArePlacedByTheirTransformations) {
           <matrix>0.5 0 0 4 0 0.5 0 0 0 0 0.5 0 0 0 0 1</matrix>
           <instance_geometry url="#quad"/>
         </node>
-      </node>
-    </visual_scene>
-  </library_visual_scenes>
-  <scene><instance_visual_scene url="#Scene"/></scene>
-</COLLADA>
-)");
+      </node>)"));
     ModelAssimp *pair = model("pair.dae");
     ASSERT_NE(pair, nullptr);
     ASSERT_TRUE(pair->load());
@@ -110,6 +116,37 @@ TEST_F(ModelDrawTest, NodesArePlacedByTheirTransformations) {
     EXPECT_EQ(readPixel(48, 32), black);
     EXPECT_EQ(readPixel(84, 32), black);
     EXPECT_EQ(readPixel(62, 32), black);
+}
+
+TEST_F(ModelDrawTest, AHierarchyAtTheDepthLimitIsPlacedLevelByLevel) {
+    // Every level moves 1/256 to the right; the deepest one shows the quad, scaled to
+    // a half-width of 0.125.
+    const size_t levels = ModelAssimp::MAX_NODE_DEPTH;
+    std::string nodes;
+    for (size_t i = 0; i < levels; i++) {
+        nodes += "<node id=\"level" + std::to_string(i) + "\"><translate>0.00390625 0 0</translate>";
+    }
+    nodes += "<scale>0.125 0.125 1</scale><instance_geometry url=\"#quad\"/>";
+    for (size_t i = 0; i < levels; i++) {
+        nodes += "</node>";
+    }
+    writeFile("deep.dae", quadScene(nodes));
+    ModelAssimp *deep = model("deep.dae");
+    ASSERT_TRUE(deep->load());
+    LightManager::getInstance().setActiveLightCount(0);
+    GraphicsOpenGl::getInstance().setColor(Color(1, 1, 1, 1));
+    TransformationMatrixGlm &matrix = TransformationMatrixGlm::getInstance();
+    matrix.perspective2d(2, 2);
+    matrix.translate(0.5, 1, 0);
+    clear();
+    deep->draw(0.0);
+    glFinish();
+
+    // From -0.5 the levels add up to 0.5 (pixels 66 to 78).
+    EXPECT_EQ(readPixel(72, 32), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(readPixel(62, 32), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(readPixel(24, 32), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(matrix.getStackSize(), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Cost of importing a large sample model from Debian's assimp-testmodels: the engine's
-// whole load (import, meshes and materials built and uploaded to GL) beside Assimp's own
-// aiImportFile with the same post-processing flags.
+// Cost of importing large sample models from Debian's assimp-testmodels: the engine's
+// whole load (for COLLADA the hierarchy scan first, then import, meshes and materials
+// built and uploaded to GL) beside Assimp's own aiImportFile of the same file with the
+// same post-processing flags. Argument 0 is an OBJ file, 1 a COLLADA file.
 #include "../../support/GlTestFixture.h"
 
 #include "Settings.h"
@@ -15,11 +16,14 @@
 
 namespace {
 
-const char *const LARGE_MODEL = "/usr/share/assimp/models/OBJ/WusonOBJ.obj";
+const char *const LARGE_MODELS[] = {
+    "/usr/share/assimp/models/OBJ/WusonOBJ.obj",
+    "/usr/share/assimp/models/Collada/COLLADA.dae",
+};
 
 struct Loader {
     std::unique_ptr<GlTestWindow> window;
-    ModelAssimp *model = nullptr;
+    ModelAssimp *models[2] = {nullptr, nullptr};
 };
 
 Loader &loader() {
@@ -28,7 +32,10 @@ Loader &loader() {
         LoggerSettings::getInstance().logLevel = LOG_LEVEL_WARNING;
         result.window = std::make_unique<GlTestWindow>(64, 64);
         if (result.window->isOpen()) {
-            result.model = dynamic_cast<ModelAssimp *>(MemoryManager<Model>::getInstance().getResource(LARGE_MODEL, false));
+            for (size_t i = 0; i < 2; i++) {
+                result.models[i] =
+                    dynamic_cast<ModelAssimp *>(MemoryManager<Model>::getInstance().getResource(LARGE_MODELS[i], false));
+            }
         }
         return result;
     }();
@@ -36,7 +43,7 @@ Loader &loader() {
 }
 
 void BM_ModelAssimpLoad(benchmark::State &state) {
-    ModelAssimp *model = loader().model;
+    ModelAssimp *model = loader().models[state.range(0)];
     if (!model) {
         state.SkipWithError("no GL window, or the sample model is missing (package assimp-testmodels)");
         return;
@@ -53,7 +60,7 @@ void BM_ModelAssimpLoad(benchmark::State &state) {
 void BM_AssimpImportFileReference(benchmark::State &state) {
     const unsigned int flags = ModelAssimp::getImportFlags();
     for (auto _ : state) {
-        const aiScene *scene = aiImportFile(LARGE_MODEL, flags);
+        const aiScene *scene = aiImportFile(LARGE_MODELS[state.range(0)], flags);
         if (!scene) {
             state.SkipWithError("the model did not import");
             return;
@@ -63,7 +70,7 @@ void BM_AssimpImportFileReference(benchmark::State &state) {
     }
 }
 
-BENCHMARK(BM_ModelAssimpLoad)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_AssimpImportFileReference)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ModelAssimpLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_AssimpImportFileReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

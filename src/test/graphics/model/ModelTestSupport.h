@@ -1,6 +1,6 @@
-// Model tests on real GL in a scratch directory: the default program linked, a white
-// default texture, Debian's sample models copied in by name, and every model, image and
-// framebuffer released before the window goes.
+// Model tests on real GL in a scratch directory that is the project: the default
+// program linked, a white default texture, Debian's sample models copied in by name,
+// and every model, image and framebuffer released before the window goes.
 #pragma once
 
 #include "graphics/ShaderTestSupport.h"
@@ -22,6 +22,10 @@ protected:
 
     void SetUp() override {
         ShaderTest::SetUp();
+        // The scratch directory is the project, as the command line makes the working
+        // directory the project when no project directory exists: textures are looked
+        // up in the project only.
+        setProjectPathQuietly("");
         ASSERT_TRUE(loadDefaultShaders());
         ASSERT_NE(linkProgram("Default", {}), nullptr);
         const uint8_t white[4] = {255, 255, 255, 255};

@@ -84,6 +84,34 @@ TEST_F(ScriptNetworkFunctionsTest, XmlHttpRequestRoundTrip) {
     EXPECT_EQ(valueOf("failing.responseText"), "status 404");
 }
 
+// Any bytes a server sends arrive as a string of their full length: a leading 0xFF is
+// no Symbol marker, a NUL does not end the text, and what is not UTF-8 reads U+FFFD.
+// A request body with a NUL goes out whole as well.
+TEST_F(ScriptNetworkFunctionsTest, BodiesArriveAsWholeText) {
+    struct BodyCase {
+        const char *path;
+        const char *body;
+        const char *expected;  // a script expression the response text must equal
+    };
+    const BodyCase cases[] = {
+        {"/bytes/ff616263", "", "'\\ufffdabc'"},
+        {"/bytes/61620063646566", "", "'ab\\u0000cdef'"},
+        {"/bytes/82", "", "'\\ufffd'"},
+        {"/bytes/c3a9e282ac", "", "'\\u00e9\\u20ac'"},
+        {"/bytes/f09f9880", "", "'\\ud83d\\ude00'"},
+        {"/echo", "a\\u0000b", "'POST a\\u0000b'"},
+    };
+    for (const BodyCase &c : cases) {
+        ASSERT_TRUE(engine->evalString(std::string("var r = new XMLHttpRequest(); r.open('POST', '") +
+                                       server.url(c.path) + "'); r.send('" + c.body + "');"));
+        deliverUntilPending(0);
+        EXPECT_EQ(valueOf("r.status"), "200") << c.path;
+        EXPECT_EQ(valueOf("typeof r.responseText"), "string") << c.path;
+        EXPECT_EQ(valueOf(std::string("r.responseText === ") + c.expected), "true")
+            << c.path << ": " << valueOf("JSON.stringify(r.responseText)");
+    }
+}
+
 TEST_F(ScriptNetworkFunctionsTest, UnreferencedRequestsAreStillDelivered) {
     ASSERT_TRUE(engine->evalString("(function() {"
                                    "  var request = new XMLHttpRequest();"
@@ -193,6 +221,36 @@ TEST_F(ScriptNetworkFunctionsTest, ScriptTalksOverASocket) {
     EXPECT_EQ(valueOf("socketDelete(s); socketDelete(s); socketEstablishConnection(s)"), "false");
     EXPECT_EQ(valueOf("socketEstablishConnection(null)"), "false");
     EXPECT_TRUE(ScriptBindingState::getInstance().scriptSockets.empty());
+}
+
+TEST_F(ScriptNetworkFunctionsTest, SendingToAPeerThatHasClosedReportsFalse) {
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    socklen_t length = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_TRUE(engine->evalString("var s = socketNew(); socketSetPort(s, " +
+                                   std::to_string(ntohs(address.sin_port)) + ");"));
+    duk_get_global_string(ctx, "s");
+    static_cast<Socket *>(duk_get_pointer(ctx, -1))->setTimeout(10000);
+    duk_pop(ctx);
+    EXPECT_EQ(valueOf("socketEstablishConnection(s)"), "true");
+    int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    close(peer);
+
+    // The receive ends when the peer's close arrives; the send after it must not
+    // report success.
+    std::string log = captureStandardOutput([&] {
+        EXPECT_EQ(valueOf("socketReceiveData(s, new Uint8Array(1))"), "false");
+        EXPECT_EQ(valueOf("socketSendData(s, new Uint8Array([1, 2]))"), "false");
+    });
+    EXPECT_NE(log.find("Could not send socket data, the peer has closed the connection!"), std::string::npos) << log;
+    ASSERT_TRUE(engine->evalString("socketDelete(s);"));
+    close(listener);
 }
 
 TEST_F(ScriptNetworkFunctionsTest, SocketTypeOneIsUdpAndAnythingElseTcp) {
