@@ -108,7 +108,9 @@ TEST_F(ScriptFileTest, TheWholeFileIsTheScriptWhateverItsBytes) {
                                          "U+FFFD. file:'") != std::string::npos;
             EXPECT_EQ(warned, c.source.find('\xFF') != std::string::npos) << log;
         } else {
-            EXPECT_NE(log.find(std::string("ERROR:\nError in '") + directory + "/Demo.js': " + c.check),
+            // Compile errors name the file and line before the error itself.
+            EXPECT_NE(log.find(std::string("ERROR:\nError in '") + directory + "/Demo.js': " + directory +
+                               "/Demo.js:1: " + c.check),
                       std::string::npos)
                 << log;
             EXPECT_EQ(log.find("Loaded script."), std::string::npos) << log;
