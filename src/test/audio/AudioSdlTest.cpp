@@ -129,7 +129,8 @@ TEST_F(AudioSdlTest, ASeekBackAfterTheEndPlaysTheMusicAgain) {
     audio().setPosition(0.5);
     EXPECT_EQ(audio().getAudioFile(), fileOf("once.ogg"));
     EXPECT_NEAR(audio().getPosition(), 0.5, 1e-3);
-    const size_t before = fileSizeOf(outputPath()) / BUFFER * BUFFER + BUFFER;
+    // Silence so far: the music comes in the buffers written after the resume.
+    const size_t before = (fileSizeOf(outputPath()) + BUFFER - 1) / BUFFER * BUFFER;
     audio().pause(false);
     const std::vector<char> pcm = oggdecPcm("once.ogg");
     const std::vector<char> output = waitForBytes(outputPath(), before + SECOND);
