@@ -555,9 +555,10 @@ void THEORAPLAY_stopDecode(THEORAPLAY_Decoder *decoder) {
         // for it beyond a bound, and the worker cleans up after itself.
         std::unique_lock<std::mutex> guard(decoder->lock);
         if (!decoder->videoReady.wait_for(guard, STOP_WAIT, [&] { return decoder->threadDone != 0; })) {
-            decoder->abandoned = true;
-            guard.unlock();
+            // Under the lock: the worker reads `abandoned` under it before it releases
+            // the decoder, so nothing here touches a released one.
             decoder->worker.detach();
+            decoder->abandoned = true;
             return;
         }
         guard.unlock();

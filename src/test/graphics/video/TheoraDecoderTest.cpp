@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -331,6 +333,67 @@ TEST(TheoraDecoderTest, StrayBytesAndFlippedBitsAreSkippedSafely) {
         }
         EXPECT_EQ(THEORAPLAY_isDecoding(damaged.get()), 0) << variant;
     }
+}
+
+// An input that blocks: each read waits until the test lets it go.
+struct BlockingInput {
+    std::atomic<bool> reading{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> closed{false};
+};
+
+BlockingInput blockingInput;
+
+long blockingRead(THEORAPLAY_Io *, void *, long) {
+    blockingInput.reading = true;
+    while (!blockingInput.release) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
+}
+
+void blockingClose(THEORAPLAY_Io *io) {
+    blockingInput.closed = true;
+    delete io;
+}
+
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Threads:", 0) == 0) {
+            return std::atoi(line.c_str() + 8);
+        }
+    }
+    return -1;
+}
+
+// A worker stuck in one step does not hold its user: the stop returns within its bound,
+// and the worker releases the decoder itself once the step ends.
+TEST(TheoraDecoderTest, AStopDoesNotWaitForAStuckWorker) {
+    const int threads = threadCount();
+    auto *io = new THEORAPLAY_Io{blockingRead, nullptr, [](THEORAPLAY_Io *) { return 0u; }, blockingClose, nullptr};
+    THEORAPLAY_Decoder *decoder = THEORAPLAY_startDecode(io, 65535, THEORAPLAY_VIDFMT_RGB);
+    ASSERT_NE(decoder, nullptr);
+    const auto until = std::chrono::steady_clock::now() + PATIENCE;
+    while (!blockingInput.reading && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(blockingInput.reading);
+    const auto started = std::chrono::steady_clock::now();
+    THEORAPLAY_stopDecode(decoder);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_FALSE(blockingInput.closed);
+
+    blockingInput.release = true;
+    while (!blockingInput.closed && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(blockingInput.closed);
+    // The worker's thread ends once it has released the decoder.
+    while (threadCount() > threads && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(threadCount(), threads);
 }
 
 // A file cut in the middle plays the frames it holds and then ends without an error.
