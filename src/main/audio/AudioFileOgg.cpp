@@ -182,9 +182,10 @@ bool AudioFileOgg::decode() {
     }
     pcm = buffer;
 
-    const unsigned threads = ov_streams(&vorbis) == 1 && claimBelievable ? parallelShares(claimedFrames) : 1;
-    if (threads > 1 &&
-        decodeVorbisInParallel(bytes, byteCount, static_cast<int64_t>(claimedFrames), layout, buffer->data(), threads)) {
+    const unsigned shares = ov_streams(&vorbis) == 1 && claimBelievable ? parallelShares(claimedFrames) : 1;
+    const unsigned threads = std::min(shares, decodeThreadCount());
+    if (threads > 1 && decodeVorbisInParallel(bytes, byteCount, static_cast<int64_t>(claimedFrames), layout,
+                                              buffer->data(), threads, shares)) {
         buffer->decoded = static_cast<int32_t>(claimedFrames * layout.frameBytes);
     } else if (!decodeInOnePass(vorbis, *buffer, maxFrames * layout.frameBytes, firstChannels, firstRate)) {
         return false;
@@ -267,14 +268,15 @@ bool AudioFileOgg::decodeInOnePass(OggVorbis_File &vorbis, PcmBuffer &buffer, ui
 
 void AudioFileOgg::setDecodeThreads(unsigned threads) { decodeThreads() = threads; }
 
+unsigned AudioFileOgg::decodeThreadCount() {
+    const unsigned threads = decodeThreads();
+    return threads > 0 ? threads : std::min(std::max(std::thread::hardware_concurrency(), 1u), MAX_DECODE_THREADS);
+}
+
 unsigned AudioFileOgg::parallelShares(uint64_t frames) const {
-    unsigned threads = decodeThreads();
-    if (threads == 0) {
-        threads = std::min(std::max(std::thread::hardware_concurrency(), 1u), MAX_DECODE_THREADS);
-    }
-    // Every share opens and seeks a decoder of its own: short pieces go in one pass.
+    // Every share seeks its decoder: short pieces go in one pass.
     const uint64_t shares = frames / static_cast<uint64_t>(MIN_SHARE_SECONDS * sampleRate);
-    return static_cast<unsigned>(std::max<uint64_t>(1, std::min<uint64_t>(threads, shares)));
+    return static_cast<unsigned>(std::max<uint64_t>(1, std::min<uint64_t>(shares, SHARES_PER_THREAD * decodeThreadCount())));
 }
 
 std::atomic<unsigned> &AudioFileOgg::decodeThreads() {

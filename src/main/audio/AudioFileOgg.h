@@ -38,15 +38,18 @@ private:
     // as needed up to maxBytes. A link in another format is refused.
     bool decodeInOnePass(OggVorbis_File &vorbis, PcmBuffer &buffer, uint64_t maxBytes, int firstChannels,
                          long firstRate);
+    // The shares a stream of `frames` is decoded in, 1 for one pass.
     unsigned parallelShares(uint64_t frames) const;
+    static unsigned decodeThreadCount();
     static std::atomic<unsigned> &decodeThreads();
 
     // PCM bytes one compressed byte is believed to hold. Music at the lowest bitrates
     // stays well below it; a stream claiming more has to decode it to get the room.
     static constexpr uint64_t MAX_EXPANSION = 256;
     static constexpr unsigned MAX_DECODE_THREADS = 8;
-    // Seconds of audio below which another thread does not pay for its seek.
+    // Seconds of audio below which a share of its own does not pay for its seek.
     static constexpr double MIN_SHARE_SECONDS = 4.0;
+    static constexpr uint64_t SHARES_PER_THREAD = 3;
 };
 
 template <> struct MemoryManagerTraits<AudioFile> {

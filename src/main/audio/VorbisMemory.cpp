@@ -49,63 +49,77 @@ int vorbisSeek(void *source, ogg_int64_t offset, int whence) {
 
 long vorbisTell(void *source) { return static_cast<long>(static_cast<VorbisMemory *>(source)->position); }
 
-// Decodes frames [first, end) into out + first × frameBytes; true when all of them came.
-bool decodeShare(const char *data, uint64_t size, int64_t first, int64_t end, const PcmLayout &layout, char *out) {
-    VorbisMemory memory{data, size, 0};
-    OggVorbis_File vorbis;
-    memset(&vorbis, 0, sizeof(vorbis));
-    if (ov_open_callbacks(&memory, &vorbis, nullptr, 0, vorbisMemoryCallbacks()) < 0) {
-        ov_clear(&vorbis);
-        return false;
+// One thread's decoder on the bytes, opened once and sought to each share it takes.
+class ShareDecoder {
+public:
+    ShareDecoder(const char *data, uint64_t size) : memory{data, size, 0} {
+        memset(&vorbis, 0, sizeof(vorbis));
+        opened = ov_open_callbacks(&memory, &vorbis, nullptr, 0, vorbisMemoryCallbacks()) == 0;
     }
-    bool whole = ov_pcm_seek(&vorbis, first) == 0;
-    uint64_t at = static_cast<uint64_t>(first) * layout.frameBytes;
-    const uint64_t stop = static_cast<uint64_t>(end) * layout.frameBytes;
-    int section = 0;
-    while (whole && at < stop) {
-        const int chunk = static_cast<int>(std::min<uint64_t>(4096, stop - at));
-        const long n = ov_read(&vorbis, out + at, chunk, layout.bigEndian ? 1 : 0, layout.wordSize,
-                               layout.signedSamples ? 1 : 0, &section);
-        if (n <= 0) {
-            whole = false;
-            break;
+    ~ShareDecoder() { ov_clear(&vorbis); }
+    ShareDecoder(const ShareDecoder &) = delete;
+    ShareDecoder &operator=(const ShareDecoder &) = delete;
+
+    // Decodes frames [first, end) into out + first × frameBytes; true when all came.
+    bool decode(int64_t first, int64_t end, const PcmLayout &layout, char *out) {
+        if (!opened || ov_pcm_seek(&vorbis, first) != 0) {
+            return false;
         }
-        at += static_cast<uint64_t>(n);
+        uint64_t at = static_cast<uint64_t>(first) * layout.frameBytes;
+        const uint64_t stop = static_cast<uint64_t>(end) * layout.frameBytes;
+        int section = 0;
+        while (at < stop) {
+            const int chunk = static_cast<int>(std::min<uint64_t>(4096, stop - at));
+            const long n = ov_read(&vorbis, out + at, chunk, layout.bigEndian ? 1 : 0, layout.wordSize,
+                                   layout.signedSamples ? 1 : 0, &section);
+            if (n <= 0) {
+                return false;
+            }
+            at += static_cast<uint64_t>(n);
+        }
+        return at == stop;
     }
-    ov_clear(&vorbis);
-    return whole && at == stop;
-}
+
+private:
+    VorbisMemory memory;
+    OggVorbis_File vorbis;
+    bool opened = false;
+};
 
 }  // namespace
 
 ov_callbacks vorbisMemoryCallbacks() { return ov_callbacks{vorbisRead, vorbisSeek, nullptr, vorbisTell}; }
 
 bool decodeVorbisInParallel(const char *data, uint64_t size, int64_t frames, const PcmLayout &layout, char *out,
-                            unsigned threads) {
-    if (frames <= 0 || threads == 0) {
+                            unsigned threads, unsigned shares) {
+    if (frames <= 0 || threads == 0 || shares < threads) {
         return false;
     }
-    // Shares start on whole frames; the first one is the caller's.
-    auto shareStart = [&](unsigned share) { return frames * share / threads; };
+    // More shares than threads, taken in turn: a thread the machine lets run longer
+    // takes more of them, and the last one to finish waits on a small share only.
+    auto shareStart = [&](unsigned share) { return frames * share / shares; };
+    std::atomic<unsigned> next{0};
     std::atomic<bool> whole{true};
+    auto work = [&] {
+        ShareDecoder decoder(data, size);
+        for (unsigned share; whole && (share = next++) < shares;) {
+            if (!decoder.decode(shareStart(share), shareStart(share + 1), layout, out)) {
+                whole = false;
+            }
+        }
+    };
     std::vector<std::thread> workers;
-    for (unsigned share = 1; share < threads; share++) {
+    for (unsigned thread = 1; thread < threads; thread++) {
         try {
-            workers.emplace_back([&, share] {
-                if (!decodeShare(data, size, shareStart(share), shareStart(share + 1), layout, out)) {
-                    whole = false;
-                }
-            });
+            workers.emplace_back(work);
         } catch (const std::system_error &) {
-            whole = false;
+            // Fewer threads take the same shares.
             break;
         }
     }
-    if (whole && !decodeShare(data, size, 0, shareStart(1), layout, out)) {
-        whole = false;
-    }
+    work();
     for (std::thread &worker : workers) {
         worker.join();
     }
-    return whole && workers.size() + 1 == threads;
+    return whole;
 }

@@ -1,6 +1,6 @@
 // Ogg Vorbis streams read by libvorbisfile from bytes in memory, and the decode of a
 // long single-link stream in parallel: each thread opens its own decoder on the same
-// bytes, seeks to the first frame of its share and decodes exactly that share.
+// bytes, seeks to the first frame of a share and decodes exactly that share.
 #pragma once
 
 #include <vorbis/vorbisfile.h>
@@ -25,9 +25,10 @@ struct PcmLayout {
     bool signedSamples;
 };
 
-// Decodes frames [0, frames) of the bytes into `out` (frames × frameBytes bytes) on
-// `threads` threads, the calling one included. Seeking in Vorbis is sample-exact, so
-// the result is the one pass's. False when any share comes out short or fails: the
-// caller then decodes in one pass, which also tells what is wrong with the stream.
+// Decodes frames [0, frames) of the bytes into `out` (frames × frameBytes bytes) in
+// `shares` equal shares, on `threads` threads (the calling one included) that take the
+// shares in turn. Seeking in Vorbis is sample-exact, so the result is the one pass's.
+// False when any share comes out short or fails: the caller then decodes in one pass,
+// which also tells what is wrong with the stream.
 bool decodeVorbisInParallel(const char *data, uint64_t size, int64_t frames, const PcmLayout &layout, char *out,
-                            unsigned threads);
+                            unsigned threads, unsigned shares);
