@@ -191,7 +191,12 @@ bool AudioFileOgg::decode() {
         return false;
     }
     buffer->setSize(static_cast<size_t>(buffer->decoded));
-    length = static_cast<double>(buffer->decoded / layout.frameBytes) / sampleRate;
+    const uint64_t decodedFrames = static_cast<uint64_t>(buffer->decoded / layout.frameBytes);
+    length = static_cast<double>(decodedFrames) / sampleRate;
+    if (decodedFrames < claimedFrames) {
+        LOG_WARNING("The stream claims %.2f s but holds %.2f s, which is what plays. file:'%s'",
+                    static_cast<double>(claimedFrames) / sampleRate, length, path);
+    }
     LOG_DEBUG("Music decoded in %u ms. file:'%s'",
               static_cast<unsigned>(SystemTime::getMonotonicTimeInMilliseconds() - startTime), path);
     return true;

@@ -133,15 +133,18 @@ TEST_F(AudioFileTest, AnOggVorbisFileDecodesWhateverItsName) {
     }
 }
 
-// A few kilobytes whose last page claims 2^29 - 1 frames (hours): the file holds what
+// Nine kilobytes whose last page claims 2^29 - 1 frames (hours): the file holds what
 // decodes, its length is that, and no buffer of gigabytes is taken for the claim.
 TEST_F(AudioFileTest, ALengthTheBytesDoNotHoldIsNotBelieved) {
-    makeOgg("short.ogg", 44100, 2, "0.5 sine 440");
+    makeOgg("short.ogg", 44100, 2, "2 sine 440");
     writeBytes("claims.ogg", withLastGranule(readBytes("short.ogg"), (int64_t{1} << 29) - 1));
     const std::vector<char> expected = oggdecPcm("claims.ogg");
     ASSERT_GT(expected.size(), 0u);
-    AudioFile *file = loaded("claims.ogg");
+    AudioFile *file = nullptr;
+    const std::string log = captureLog([&] { file = loaded("claims.ogg"); });
     ASSERT_NE(file, nullptr);
+    EXPECT_NE(log.find("The stream claims 12173.94 s but holds 2.01 s, which is what plays."), std::string::npos)
+        << log;
     ASSERT_EQ(file->getDecodedSize(), static_cast<int32_t>(expected.size()));
     EXPECT_EQ(file->getDataSize(), file->getDecodedSize());
     EXPECT_EQ(memcmp(file->getData(), expected.data(), expected.size()), 0);
