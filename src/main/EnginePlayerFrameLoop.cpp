@@ -80,6 +80,11 @@ void EnginePlayer::run() {
                 timer.pause(true);
                 continue;
             }
+            // The clock runs a buffer or so ahead of the sound: a demo as long as its
+            // music ends after the music's last sample.
+            if (isDemoMusicStillPlaying(*audio, length)) {
+                continue;
+            }
             LOG_DEBUG("Demo finished.");
             break;
         }

@@ -7,6 +7,8 @@
 #include "support/PlayerTestSupport.h"
 #include "support/AudioTestSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 class PlayerMusicTest : public PlayerTest {};
@@ -64,6 +66,37 @@ TEST_F(PlayerMusicTest, ScriptsSeeTheSpectrumTheDevicesAndTheMusic) {
     EXPECT_NE(AudioSdl::getInstance().getAudioFile(), nullptr);
 }
 
+// A demo that names no song opens the output with its first sound; a damaged sound is
+// an error of its load, and the demo goes on.
+TEST_F(PlayerMusicTest, SoundsPlayWithoutASongAndADamagedOneIsOnlyAnError) {
+    const std::string output = scratch->path() + "/output.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "2", 1);
+    makeOgg(scratch->path() + "/beep.ogg", 44100, 2, "0.3 sine 880");
+    const std::vector<char> good = readBytes(scratch->path() + "/beep.ogg");
+    writeBytes(scratch->path() + "/cut.ogg", std::vector<char>(good.begin(), good.begin() + 28));
+    TinyProject project;
+    project.length = 10.0;
+    project.demo = "var loaded = false;\n"
+                   "Demo.prototype.init = function() {\n"
+                   "    audioLoad('cut.ogg'); audioLoad('beep.ogg'); audioPlay('beep.ogg'); loaded = true;\n"
+                   "};\n"
+                   "Demo.prototype.postInit = function() {};\n"
+                   "Demo.prototype.run = function() {};\n";
+    startPlayer(project);
+    player().scheduleLoad();
+    const std::string log = captureStandardOutput([] { player().processFrame(); });
+    EXPECT_NE(log.find("Could not load audio: 'cut.ogg'"), std::string::npos) << log;
+    EXPECT_EQ(scriptValue("loaded"), "true");
+    EXPECT_TRUE(AudioSdl::getInstance().isOutputOpen());
+
+    const std::vector<char> pcm = oggdecPcm(scratch->path() + "/beep.ogg");
+    const std::vector<char> heard = soundAfterSilence(output, pcm.size());
+    ASSERT_EQ(heard.size(), pcm.size());
+    EXPECT_TRUE(heard == pcm);
+}
+
 // The program itself, as a child process: a song that is not there is FATAL.
 TEST(PlayerMusicProgramTest, AMissingSongEndsTheProgram) {
     ScratchDirectory scratch;
@@ -75,7 +108,40 @@ TEST(PlayerMusicProgramTest, AMissingSongEndsTheProgram) {
         runEngine({"--log-file=", "--resolution=64x36", "--fullscreen=false", "--vertical-sync=false",
                    "--project-path=" + scratch.path()});
     EXPECT_EQ(result.status, 1) << result.out;
-    EXPECT_NE(result.out.find("FATAL:\nFile not found: 'missing.ogg'"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("FATAL:\nFile not found: 'missing.ogg'. It is the \"song\" of script.json."),
+              std::string::npos)
+        << result.out;
+}
+
+// A demo whose length is its music's ("length" -1) ends after the last sample has gone
+// to the device, although the clock runs a buffer or so ahead of what is heard.
+TEST(PlayerMusicProgramTest, ADemoAsLongAsItsSongEndsAfterTheLastSample) {
+    ScratchDirectory scratch;
+    makeOgg(scratch.path() + "/music.ogg", 44100, 2, "1.05 sine 200-4000");
+    TinyProject project;
+    project.length = -1.0;
+    project.settings["song"] = "music.ogg";
+    writeTinyProject(scratch.path(), project);
+    writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
+    const std::string output = scratch.path() + "/output.raw";
+    // The device takes a little longer per buffer than the buffer lasts: it falls behind
+    // the system clock, as a sound card's own clock and its start may.
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "100", 1);
+    const ProcessResult result =
+        runEngine({"--log-file=", "--resolution=64x36", "--fullscreen=false", "--vertical-sync=false",
+                   "--project-path=" + scratch.path()});
+    ASSERT_EQ(result.status, 0) << result.out;
+
+    const std::vector<char> pcm = oggdecPcm(scratch.path() + "/music.ogg");
+    const std::vector<char> written = readBytes(output);
+    const auto first = std::find_if(written.begin(), written.end(), [](char c) { return c != 0; });
+    ASSERT_NE(first, written.end());
+    // Sound starts with a device buffer of 4096 stereo frames.
+    const size_t start = static_cast<size_t>(first - written.begin()) / (4096 * 4) * (4096 * 4);
+    ASSERT_GE(written.size(), start + pcm.size()) << "missing " << start + pcm.size() - written.size() << " bytes";
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), written.begin() + static_cast<long>(start)));
 }
 
 }  // namespace

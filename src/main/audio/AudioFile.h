@@ -3,18 +3,11 @@
 // a new buffer, and whoever still plays the old one keeps it alive until it lets go.
 #pragma once
 
+#include "audio/PcmBuffer.h"
 #include "io/File.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
-
-// Decoded samples: `bytes` is sized for the whole stream, the first `decoded` of them
-// are filled. Never changed once handed to the audio output.
-struct PcmBuffer {
-    std::vector<char> bytes;
-    int32_t decoded = 0;
-};
 
 class AudioFile : public File {
 public:
@@ -35,8 +28,8 @@ public:
     virtual void calculateHistogram(float *histogram, uint32_t size, float &minOut, float &maxOut) const;
     virtual void setDuration(double seconds) { duration = seconds; }
     virtual double getDuration() const { return duration; }
-    virtual const char *getData() const { return pcm ? pcm->bytes.data() : nullptr; }
-    virtual int32_t getDataSize() const { return pcm ? static_cast<int32_t>(pcm->bytes.size()) : 0; }
+    virtual const char *getData() const { return pcm ? pcm->data() : nullptr; }
+    virtual int32_t getDataSize() const { return pcm ? static_cast<int32_t>(pcm->size()) : 0; }
     virtual int32_t getDecodedSize() const { return pcm ? pcm->decoded : 0; }
 
     // The current PCM, shared with whoever plays it.

@@ -1,68 +1,27 @@
-// Ogg Vorbis decoding: libvorbisfile reads the compressed bytes from memory through
-// our read/seek/tell functions and writes signed 16-bit little-endian PCM, 4 kB at a
-// time, into one buffer sized from the stream's total sample count.
+// Ogg Vorbis decoding: libvorbisfile reads the compressed bytes from memory and writes
+// signed 16-bit little-endian PCM into one buffer sized once from the stream's length.
+// A long single-link stream is decoded by several threads from seek points. The length
+// a stream claims is trusted only as far as its bytes could plausibly hold it: beyond
+// that the buffer grows with what really decodes, and the file's length is what did.
 #include "audio/AudioFileOgg.h"
 
 #include "Logger.h"
 #include "audio/AudioSdl.h"
+#include "audio/VorbisMemory.h"
 #include "time/SystemTime.h"
 
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cinttypes>
 #include <climits>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace {
-
-// The compressed bytes being decoded and the decoder's read position in them.
-struct MemorySource {
-    const char *data;
-    uint64_t size;
-    uint64_t position;
-};
-
-size_t vorbisRead(void *destination, size_t size, size_t count, void *source) {
-    MemorySource &memory = *static_cast<MemorySource *>(source);
-    uint64_t bytes = static_cast<uint64_t>(size) * count;
-    bytes = std::min(bytes, memory.size - memory.position);
-    if (bytes == 0) {
-        return 0;
-    }
-    memcpy(destination, memory.data + memory.position, bytes);
-    memory.position += bytes;
-    return bytes;
-}
-
-int vorbisSeek(void *source, ogg_int64_t offset, int whence) {
-    MemorySource &memory = *static_cast<MemorySource *>(source);
-    int64_t target;
-    switch (whence) {
-    case SEEK_SET:
-        target = offset;
-        break;
-    case SEEK_CUR:
-        target = static_cast<int64_t>(memory.position) + offset;
-        break;
-    case SEEK_END:
-        target = static_cast<int64_t>(memory.size) + offset;
-        break;
-    default:
-        return -1;
-    }
-    if (target < 0 || static_cast<uint64_t>(target) > memory.size) {
-        return -1;
-    }
-    memory.position = static_cast<uint64_t>(target);
-    return 0;
-}
-
-long vorbisTell(void *source) {
-    return static_cast<long>(static_cast<MemorySource *>(source)->position);
-}
 
 const char *openErrorText(int result) {
     switch (result) {
@@ -107,8 +66,8 @@ AudioFileOgg::~AudioFileOgg() {
 }
 
 bool AudioFileOgg::isSupported() const {
-    const std::string extension = getLowerCaseExtension();
-    return extension == "ogg";
+    // The bytes decide: an Ogg Vorbis file plays whatever its name.
+    return true;
 }
 
 bool AudioFileOgg::load(bool) {
@@ -171,15 +130,13 @@ bool AudioFileOgg::load(bool) {
 bool AudioFileOgg::decode() {
     const uint64_t startTime = SystemTime::getMonotonicTimeInMilliseconds();
     const char *path = getFilePath().c_str();
-    MemorySource source{File::getData(), File::getDataSize(), 0};
-    if (!source.data) {
-        source.size = 0;
-    }
+    const char *bytes = File::getData();
+    const uint64_t byteCount = bytes ? File::getDataSize() : 0;
+    VorbisMemory source{bytes, byteCount, 0};
 
     OggVorbis_File vorbis;
     memset(&vorbis, 0, sizeof(vorbis));
-    const ov_callbacks callbacks{vorbisRead, vorbisSeek, nullptr, vorbisTell};
-    const int opened = ov_open_callbacks(&source, &vorbis, nullptr, 0, callbacks);
+    const int opened = ov_open_callbacks(&source, &vorbis, nullptr, 0, vorbisMemoryCallbacks());
     DecoderGuard guard{&vorbis};
     if (opened < 0) {
         LOG_ERROR("Error opening ogg vorbis file, %s. file:'%s'", openErrorText(opened), path);
@@ -195,38 +152,72 @@ bool AudioFileOgg::decode() {
     }
     const int firstChannels = info->channels;
     const long firstRate = info->rate;
+    // A device cannot play such a rate, and one at 1 Hz would hold the audio thread
+    // for a second per buffer.
+    if (firstRate < MIN_SAMPLE_RATE || firstRate > MAX_SAMPLE_RATE) {
+        LOG_ERROR("Sample rate %ld Hz is not supported, it must be from %ld to %ld Hz. file:'%s'", firstRate,
+                  MIN_SAMPLE_RATE, MAX_SAMPLE_RATE, path);
+        return false;
+    }
     channels = firstChannels;
     sampleRate = static_cast<double>(firstRate);
-    length = ov_time_total(&vorbis, -1);
 
     pcm.reset();
     const int wordSize = bitsPerSample / 8;
-    const ogg_int64_t frames = std::max<ogg_int64_t>(ov_pcm_total(&vorbis, -1), 0);
-    const uint64_t totalBytes = static_cast<uint64_t>(frames) * wordSize * std::max(channels, 0);
-    // The PCM is addressed with 32-bit byte counts: a longer piece is refused rather than
-    // wrapped into a short buffer.
+    const PcmLayout layout{wordSize * std::max(channels, 1), wordSize, bigEndian, signedSamples};
+    // The PCM is addressed with 32-bit byte counts.
+    const uint64_t maxFrames = static_cast<uint64_t>(INT32_MAX) / layout.frameBytes;
+    const uint64_t claimedFrames = static_cast<uint64_t>(std::max<ogg_int64_t>(ov_pcm_total(&vorbis, -1), 0));
+    // The length comes from the last page's granule position, which nothing backs: a
+    // few kilobytes can claim hours. A claim beyond what the bytes could plausibly hold
+    // starts the buffer at that bound, and the buffer grows only as samples decode.
+    const uint64_t plausibleFrames = byteCount * MAX_EXPANSION / layout.frameBytes;
+    const bool claimBelievable = claimedFrames <= plausibleFrames && claimedFrames <= maxFrames;
+    const uint64_t startFrames = std::min({claimedFrames, plausibleFrames, maxFrames});
+
     auto buffer = std::shared_ptr<PcmBuffer>(new (std::nothrow) PcmBuffer());
-    if (!buffer || totalBytes > static_cast<uint64_t>(INT32_MAX)) {
-        LOG_FATAL("Could not allocate memory for audio. file:'%s'", path);
-        return false;
-    }
-    try {
-        buffer->bytes.resize(totalBytes);
-    } catch (const std::bad_alloc &) {
+    if (!buffer || !buffer->reserve(std::max<uint64_t>(startFrames, 1) * layout.frameBytes)) {
         LOG_FATAL("Could not allocate memory for audio. file:'%s'", path);
         return false;
     }
     pcm = buffer;
 
-    const int32_t dataSize = static_cast<int32_t>(totalBytes);
+    const unsigned shares = ov_streams(&vorbis) == 1 && claimBelievable ? parallelShares(claimedFrames) : 1;
+    const unsigned threads = std::min(shares, decodeThreadCount());
+    if (threads > 1 && decodeVorbisInParallel(bytes, byteCount, static_cast<int64_t>(claimedFrames), layout,
+                                              buffer->data(), threads, shares)) {
+        buffer->decoded = static_cast<int32_t>(claimedFrames * layout.frameBytes);
+    } else if (!decodeInOnePass(vorbis, *buffer, maxFrames * layout.frameBytes, firstChannels, firstRate)) {
+        return false;
+    }
+    buffer->setSize(static_cast<size_t>(buffer->decoded));
+    const uint64_t decodedFrames = static_cast<uint64_t>(buffer->decoded / layout.frameBytes);
+    length = static_cast<double>(decodedFrames) / sampleRate;
+    if (decodedFrames < claimedFrames) {
+        LOG_WARNING("The stream claims %.2f s but holds %.2f s, which is what plays. file:'%s'",
+                    static_cast<double>(claimedFrames) / sampleRate, length, path);
+    }
+    LOG_DEBUG("Music decoded in %u ms. file:'%s'",
+              static_cast<unsigned>(SystemTime::getMonotonicTimeInMilliseconds() - startTime), path);
+    return true;
+}
+
+bool AudioFileOgg::decodeInOnePass(OggVorbis_File &vorbis, PcmBuffer &buffer, uint64_t maxBytes, int firstChannels,
+                                   long firstRate) {
+    const char *path = getFilePath().c_str();
+    const int wordSize = bitsPerSample / 8;
+    const int frameBytes = wordSize * std::max(channels, 1);
     int section = 0;
-    while (buffer->decoded < dataSize) {
+    char probe[4096];
+    for (;;) {
+        // A full buffer reads into the probe first: at the stream's end it need not grow.
+        const uint64_t room = buffer.getCapacity() - static_cast<uint64_t>(buffer.decoded);
+        char *target = room == 0 ? probe : buffer.data() + buffer.decoded;
+        const int chunk = static_cast<int>(room == 0 ? sizeof(probe) : std::min<uint64_t>(sizeof(probe), room));
         const int previous = section;
-        const int chunk = std::min<int32_t>(4096, dataSize - buffer->decoded);
-        const long n = ov_read(&vorbis, buffer->bytes.data() + buffer->decoded, chunk, bigEndian ? 1 : 0, wordSize,
-                               signedSamples ? 1 : 0, &section);
+        const long n = ov_read(&vorbis, target, chunk, bigEndian ? 1 : 0, wordSize, signedSamples ? 1 : 0, &section);
         if (n == 0) {
-            break;
+            return true;
         }
         if (n < 0) {
             const int code = static_cast<int>(n);
@@ -240,22 +231,37 @@ bool AudioFileOgg::decode() {
             }
             return false;
         }
-        buffer->decoded += static_cast<int32_t>(n);
+        if (target == probe) {
+            // More than the stream claimed, or than the first reservation believed.
+            const uint64_t wanted = std::min<uint64_t>(
+                std::max<uint64_t>(buffer.getCapacity() * 2, 1u << 16) / frameBytes * frameBytes, maxBytes);
+            if (wanted < buffer.getCapacity() + static_cast<uint64_t>(n)) {
+                LOG_ERROR("Audio is too long to be played. decoded:%ld bytes, file:'%s'",
+                          static_cast<long>(buffer.decoded), path);
+                return false;
+            }
+            if (!buffer.reserve(wanted)) {
+                LOG_FATAL("Could not allocate memory for audio. file:'%s'", path);
+                return false;
+            }
+            memcpy(buffer.data() + buffer.decoded, probe, static_cast<size_t>(n));
+        }
+        buffer.decoded += static_cast<int32_t>(n);
         if (section != previous) {
             const vorbis_info *linkInfo = ov_info(&vorbis, -1);
             bool changed = false;
             if (linkInfo && linkInfo->channels != firstChannels) {
                 LOG_ERROR("Amount of channels (%d -> %d) has changed in the ogg. This is not supported, please "
                           "re-encode the audio! rawPosition:%ld/%ld, file:'%s'",
-                          firstChannels, linkInfo->channels, static_cast<long>(buffer->decoded),
-                          static_cast<long>(dataSize), path);
+                          firstChannels, linkInfo->channels, static_cast<long>(buffer.decoded),
+                          static_cast<long>(buffer.getCapacity()), path);
                 changed = true;
             }
             if (linkInfo && linkInfo->rate != firstRate) {
                 LOG_ERROR("Frequency (%ld -> %ld) has changed in the ogg. This is not supported, please re-encode "
                           "the audio! rawPosition:%ld/%ld, file:'%s'",
-                          firstRate, linkInfo->rate, static_cast<long>(buffer->decoded), static_cast<long>(dataSize),
-                          path);
+                          firstRate, linkInfo->rate, static_cast<long>(buffer.decoded),
+                          static_cast<long>(buffer.getCapacity()), path);
                 changed = true;
             }
             if (changed) {
@@ -263,7 +269,22 @@ bool AudioFileOgg::decode() {
             }
         }
     }
-    LOG_DEBUG("Music decoded in %u ms. file:'%s'",
-              static_cast<unsigned>(SystemTime::getMonotonicTimeInMilliseconds() - startTime), path);
-    return true;
+}
+
+void AudioFileOgg::setDecodeThreads(unsigned threads) { decodeThreads() = threads; }
+
+unsigned AudioFileOgg::decodeThreadCount() {
+    const unsigned threads = decodeThreads();
+    return threads > 0 ? threads : std::min(std::max(std::thread::hardware_concurrency(), 1u), MAX_DECODE_THREADS);
+}
+
+unsigned AudioFileOgg::parallelShares(uint64_t frames) const {
+    // Every share seeks its decoder: short pieces go in one pass.
+    const uint64_t shares = frames / static_cast<uint64_t>(MIN_SHARE_SECONDS * sampleRate);
+    return static_cast<unsigned>(std::max<uint64_t>(1, std::min<uint64_t>(shares, SHARES_PER_THREAD * decodeThreadCount())));
+}
+
+std::atomic<unsigned> &AudioFileOgg::decodeThreads() {
+    static std::atomic<unsigned> threads{0};
+    return threads;
 }

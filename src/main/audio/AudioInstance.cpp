@@ -7,12 +7,12 @@
 
 AudioInstance::AudioInstance(AudioFile *file, std::shared_ptr<const PcmBuffer> pcm, bool loop, double duration,
                              uint64_t now)
-    : file(file), pcm(std::move(pcm)), size(this->pcm ? static_cast<uint32_t>(this->pcm->bytes.size()) : 0),
+    : file(file), pcm(std::move(pcm)), size(this->pcm ? static_cast<uint32_t>(this->pcm->size()) : 0),
       loop(loop), lastCallbackMs(now), duration(duration) {}
 
 const uint8_t *AudioInstance::getAudioBufferCurrentPosition() const {
-    if (pcm && !pcm->bytes.empty() && 2ull * position < getDecodedSize()) {
-        return reinterpret_cast<const uint8_t *>(pcm->bytes.data()) + 2ull * position;
+    if (pcm && pcm->data() && 2ull * position < getDecodedSize()) {
+        return reinterpret_cast<const uint8_t *>(pcm->data()) + 2ull * position;
     }
     if (getDecodedSize() < size) {
         LOG_WARNING("Audio decoder lagging!");
@@ -37,7 +37,13 @@ double AudioInstance::getPositionSeconds(double sampleRate, int channels, bool p
         return 0.0;
     }
     const double elapsed = (paused || now < lastCallbackMs) ? 0.0 : (now - lastCallbackMs) / 1000.0;
-    return std::max(0.0, position / sampleRate / channels + elapsed);
+    const double seconds = std::max(0.0, position / sampleRate / channels + elapsed);
+    // A late callback does not carry the position past the end it has not yet played: a
+    // clock that follows the music reaches the end only with the last sample.
+    if (!loop) {
+        return std::min(seconds, std::max(static_cast<double>(position), getDecodedSize() / 2.0) / sampleRate / channels);
+    }
+    return seconds;
 }
 
 bool AudioInstance::isDurationReached(double sampleRate, int channels, bool paused, uint64_t now) const {

@@ -132,11 +132,14 @@ bool AudioSdl::load(const std::string &path) {
         LOG_FATAL("File not found: '%s'", path.c_str());
         return false;
     }
-    if (file->isLoaded()) {
+    // A file whose bytes did not decode has no PCM and is tried again.
+    if (file->getPcm()) {
         return true;
     }
+    // A damaged sound is the script's trouble, not the demo's end: the song's own load
+    // makes its failure FATAL (startDemoMusic).
     if (!file->load(false)) {
-        LOG_FATAL("Could not load audio: '%s'", path.c_str());
+        LOG_ERROR("Could not load audio: '%s'", path.c_str());
         return false;
     }
     if (outputDevice == 0) {
@@ -169,11 +172,14 @@ std::shared_ptr<const PcmBuffer> AudioSdl::pcmForDevice(AudioFile &file) {
     const int frameBytes = std::max(1, spec.channels * (spec.format & 0xFF) / 8);
     const int length = source->decoded - source->decoded % frameBytes;
     auto converted = std::make_shared<PcmBuffer>();
-    converted->bytes.resize(static_cast<size_t>(length) * std::max(conversion.len_mult, 1));
-    if (length > 0) {
-        memcpy(converted->bytes.data(), source->bytes.data(), static_cast<size_t>(length));
+    if (!converted->reserve(std::max<size_t>(1, static_cast<size_t>(length) * std::max(conversion.len_mult, 1)))) {
+        LOG_ERROR("Could not allocate memory for audio. file:'%s'", file.getFilePath().c_str());
+        return nullptr;
     }
-    conversion.buf = reinterpret_cast<Uint8 *>(converted->bytes.data());
+    if (length > 0) {
+        memcpy(converted->data(), source->data(), static_cast<size_t>(length));
+    }
+    conversion.buf = reinterpret_cast<Uint8 *>(converted->data());
     conversion.len = length;
     if (conversion.needed && length > 0 && SDL_ConvertAudio(&conversion) != 0) {
         LOG_ERROR("Could not convert audio to the output format. file:'%s', error:%s", file.getFilePath().c_str(),
@@ -181,7 +187,7 @@ std::shared_ptr<const PcmBuffer> AudioSdl::pcmForDevice(AudioFile &file) {
         return nullptr;
     }
     const int convertedLength = conversion.needed ? conversion.len_cvt : length;
-    converted->bytes.resize(static_cast<size_t>(convertedLength));
+    converted->setSize(static_cast<size_t>(convertedLength));
     converted->decoded = convertedLength;
     LOG_DEBUG("Converted audio to the output format. file:'%s', rate:%d -> %d, channels:%d -> %d",
               file.getFilePath().c_str(), spec.frequency, outputSpec.freq, spec.channels, outputSpec.channels);
@@ -194,7 +200,7 @@ bool AudioSdl::play(const std::string &path) {
         LOG_FATAL("File not found: '%s'", path.c_str());
         return false;
     }
-    if (!file->isLoaded()) {
+    if (!file->getPcm()) {
         LOG_ERROR("Audio file not loaded");
         return false;
     }
@@ -215,13 +221,17 @@ bool AudioSdl::play(const std::string &path) {
     {
         std::lock_guard<std::mutex> lock(getMutex());
         playing.push_back(instance);
+        if (first || file == endedMusic) {
+            endedMusic = nullptr;
+        }
         if (!first) {
             return true;
         }
         keptActive = false;
     }
 
-    if (!openAudioDevice()) {
+    // A demo without a song starts the audio subsystem with its first sound.
+    if ((!initialized && !init()) || !openAudioDevice()) {
         // A file whose device did not open is not playing.
         std::lock_guard<std::mutex> lock(getMutex());
         playing.clear();
@@ -249,6 +259,8 @@ void AudioSdl::stop() {
         std::lock_guard<std::mutex> lock(getMutex());
         hadMusic = !playing.empty();
         position = getPositionLocked(now);
+        // Stopped on purpose: a seek does not bring it back.
+        endedMusic = nullptr;
     }
     closeAudioDevices();
     std::lock_guard<std::mutex> lock(getMutex());
@@ -279,6 +291,7 @@ void AudioSdl::setPosition(double seconds) {
     if (!wasPaused) {
         pause(true);
     }
+    restartEndedMusic(seconds);
     const double samplesPerSecond = outputSpec.channels * static_cast<double>(outputSpec.freq);
     const uint64_t now = nowMs();
     bool hasFirst = false;
@@ -315,6 +328,39 @@ void AudioSdl::setPosition(double seconds) {
     if (!wasPaused) {
         pause(false);
     }
+}
+
+void AudioSdl::restartEndedMusic(double seconds) {
+    AudioFile *file = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(getMutex());
+        file = endedMusic;
+    }
+    // Once the music has played to its end, a seek back into it (the editor's cursor,
+    // a rewind) plays it again from there, into the device that is still open.
+    if (!file || outputDevice == 0 || !(seconds < file->getLength())) {
+        return;
+    }
+    std::shared_ptr<const PcmBuffer> pcm = pcmForDevice(*file);
+    if (!pcm) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(getMutex());
+    playing.emplace_front(file, pcm, DemoSettings::getInstance().songLoop, file->getDuration(), nowMs());
+    endedMusic = nullptr;
+    keptActive = false;
+}
+
+double AudioSdl::getMusicSecondsLeft() {
+    std::lock_guard<std::mutex> lock(getMutex());
+    if (playing.empty() || paused || outputDevice == 0 || outputSpec.freq <= 0 || outputSpec.channels == 0) {
+        return 0.0;
+    }
+    const AudioInstance &music = playing.front();
+    if (music.isLooping()) {
+        return 0.0;
+    }
+    return music.getRemainingBytes() / 2.0 / outputSpec.channels / outputSpec.freq;
 }
 
 double AudioSdl::keptSeconds(uint64_t now) const {
@@ -525,14 +571,20 @@ void AudioSdl::mix(uint8_t *buffer, int length) {
                         instance.advancePosition(more / 2);
                     }
                 } else {
-                    // Past the end, or the end falls inside this buffer: a non-looping
-                    // file's last partial buffer is not played.
+                    // The end falls inside this buffer: its last samples are played and
+                    // the rest of the buffer stays silent.
+                    if (source && rest > 0) {
+                        SDL_MixAudioFormat(buffer, source, format, rest, volume);
+                        instance.setSamplePosition(instance.getSamplePosition() + rest / 2);
+                        instance.setLastCallbackMs(now);
+                    }
                     remove = true;
                 }
             }
             if (remove) {
                 if (isFirst) {
                     keepPositionOf(instance, now);
+                    endedMusic = instance.getFile();
                 }
                 it = playing.erase(it);
             } else {

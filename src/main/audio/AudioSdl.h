@@ -55,6 +55,9 @@ public:
     const SDL_AudioSpec &getOutputSpec() const { return outputSpec; }
     bool isOutputOpen() const { return outputDevice != 0; }
     size_t getPlayingCount();
+    // Seconds of the first playing file (the music) not yet handed to the device; 0 when
+    // nothing plays, it loops, or the output is paused or closed.
+    double getMusicSecondsLeft();
     // The sample position (16-bit samples of the interleaved output) of the first
     // playing file, or of where the music would be now once the list emptied. Called
     // with the mutex held.
@@ -77,6 +80,8 @@ private:
     // driven by the audio keeps running from there.
     void keepPositionOf(const AudioInstance &instance, uint64_t now);
     double keptSeconds(uint64_t now) const;
+    // Plays the music again from `seconds` when it had played to its end.
+    void restartEndedMusic(double seconds);
 
     SDL_AudioDeviceID captureDevice = 0;
     SDL_AudioDeviceID outputDevice = 0;
@@ -100,4 +105,6 @@ private:
     double keptPosition = 0.0;
     uint64_t keptSinceMs = 0;
     bool keptActive = false;
+    // The first file, once it has left the list by reaching its end (or its duration).
+    AudioFile *endedMusic = nullptr;
 };

@@ -8,9 +8,10 @@
 #include "Logger.h"
 #include "Settings.h"
 #include "audio/Audio.h"
-#include "audio/AudioFile.h"
+#include "audio/AudioFileOgg.h"
 #include "audio/Spectrum.h"
 #include "graphics/Fbo.h"
+#include "io/MemoryManager.h"
 #include "time/SystemTime.h"
 #include "ui/Input.h"
 
@@ -34,6 +35,16 @@ const char *const START_TIME = "<startTime>";
 constexpr uint64_t SPECTRUM_WARM_UP_MS = 1000;
 constexpr uint64_t SPECTRUM_WAIT_MS = 100;
 constexpr int SPECTRUM_WAIT_TRIES = 10;
+
+// The demo's song, whether it plays now or has played to its end.
+AudioFile *demoSong() {
+    const std::string &song = DemoSettings::getInstance().song;
+    if (song.empty()) {
+        return nullptr;
+    }
+    AudioFile *file = MemoryManager<AudioFile>::getInstance().getResource(song, false);
+    return file && file->isFile() ? file : nullptr;
+}
 
 std::string format(const char *pattern, int width, int height) {
     char text[128];
@@ -208,8 +219,7 @@ bool Recorder::capture(Fbo &framebuffer) {
     std::string commandLine;
     if (encodeOutput) {
         outputName = format("engine_output_%dx%d.mp4", width, height);
-        Audio *audio = player.getAudio();
-        AudioFile *song = audio ? audio->getAudioFile() : nullptr;
+        AudioFile *song = demoSong();
         if (command.find(AUDIO_FILE) != std::string::npos && !song) {
             LOG_WARNING("No audio file found, but it's required by the capture");
             recording = false;
@@ -279,7 +289,7 @@ bool Recorder::writeFrames(Fbo &framebuffer, Output &output, uint32_t &frames, d
 
     timer.setTime(startTime);
     const std::string &song = DemoSettings::getInstance().song;
-    const bool spectrum = DemoSettings::getInstance().fft.enable && audio && audio->getAudioFile();
+    const bool spectrum = DemoSettings::getInstance().fft.enable && audio && demoSong();
     if (spectrum) {
         audio->stop();
         audio->play(song);

@@ -1,6 +1,9 @@
 // Audio measured in one run:
-// - decoding a three-minute Ogg Vorbis file from memory, beside oggdec decoding the same
-//   file to raw PCM (a process of its own, writing to /dev/null);
+// - the first decode of a three-minute Ogg Vorbis song in a fresh process, as a demo
+//   decodes its song at start-up (engine_decode_once, its start-up apart), beside oggdec
+//   decoding the same file to /dev/null. The two alternate, one pair per iteration; the
+//   counters give min, median and max of the engine's time over oggdec's (ratio_*,
+//   below 1 is faster), with the engine on one thread and on one per processor;
 // - one audio callback mixing four playing files with the spectrum on, as a share of the
 //   duration of the buffer it fills (counter buffer_share; it must stay well below 1).
 #include "audio/AudioFileOgg.h"
@@ -8,15 +11,12 @@
 #include "audio/Spectrum.h"
 #include "support/AudioTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/TimedProcess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char **environ;
 
 namespace {
 
@@ -39,56 +39,82 @@ const std::string &threeMinutes() {
     return path;
 }
 
-AudioFileOgg *loadedFile(const std::string &path) {
-    LoggerSettings::getInstance().logLevel = LOG_LEVEL_ERROR;
-    AudioFile *file = MemoryManager<AudioFile>::getInstance().getResource(path, false);
-    if (!file || !file->load(false)) {
-        return nullptr;
-    }
-    return static_cast<AudioFileOgg *>(file);
+const std::string &tenthOfASecond() {
+    static const std::string path = [] {
+        const std::string file = fixtureDirectory() + "/tenth.ogg";
+        const std::string command = "sox -n -r 44100 -c 2 '" + file + "' synth 0.1 sine 440";
+        return std::system(command.c_str()) == 0 ? file : std::string();
+    }();
+    return path;
 }
 
-void BM_DecodeThreeMinutes(benchmark::State &state) {
-    AudioFileOgg *file = threeMinutes().empty() ? nullptr : loadedFile(threeMinutes());
-    if (!file) {
+// oggdec's own start-up, measured apart on a file of a tenth of a second.
+double oggdecStartUpMs() {
+    static const double milliseconds = [] {
+        std::vector<double> runs;
+        for (int i = 0; i < 7; i++) {
+            runs.push_back(runTimed({"oggdec", "-Q", "-R", "-o", "/dev/null", tenthOfASecond()}));
+        }
+        return spreadOf(runs).median;
+    }();
+    return milliseconds;
+}
+
+// The engine's decode in a fresh process: its own measure of reading and decoding.
+double engineFirstDecodeMs(const std::string &path, int threads) {
+    std::string output;
+    if (runTimed({ENGINE_DECODE_ONCE_BINARY, path, std::to_string(threads)}, &output) < 0) {
+        return -1.0;
+    }
+    return std::atof(output.c_str());
+}
+
+void BM_FirstDecodeThreeMinutesVsOggdec(benchmark::State &state) {
+    const int threads = static_cast<int>(state.range(0));
+    if (threeMinutes().empty() || tenthOfASecond().empty()) {
         state.SkipWithError("no fixture (sox)");
         return;
     }
+    const double startUp = oggdecStartUpMs();
+    std::vector<double> ratios;
+    std::vector<double> engineTimes;
+    std::vector<double> oggdecTimes;
+    bool engineFirst = false;
     for (auto _ : state) {
-        if (!file->decode()) {
-            state.SkipWithError("decode failed");
-            break;
+        double engine = -1.0;
+        double oggdec = -1.0;
+        for (int turn = 0; turn < 2; turn++) {
+            if ((turn == 0) == engineFirst) {
+                engine = engineFirstDecodeMs(threeMinutes(), threads);
+            } else {
+                oggdec = runTimed({"oggdec", "-Q", "-R", "-o", "/dev/null", threeMinutes()}) - startUp;
+            }
         }
-        benchmark::DoNotOptimize(file->getData());
+        engineFirst = !engineFirst;
+        if (engine < 0 || oggdec <= 0) {
+            state.SkipWithError("a decode failed");
+            return;
+        }
+        state.SetIterationTime(engine / 1000.0);
+        engineTimes.push_back(engine);
+        oggdecTimes.push_back(oggdec);
+        ratios.push_back(engine / oggdec);
     }
-    state.SetBytesProcessed(state.iterations() * file->getDecodedSize());
+    const Spread ratio = spreadOf(ratios);
+    state.counters["ratio_min"] = ratio.min;
+    state.counters["ratio_median"] = ratio.median;
+    state.counters["ratio_max"] = ratio.max;
+    state.counters["engine_ms_median"] = spreadOf(engineTimes).median;
+    state.counters["oggdec_ms_median"] = spreadOf(oggdecTimes).median;
+    state.counters["oggdec_startup_ms"] = startUp;
 }
-BENCHMARK(BM_DecodeThreeMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_OggdecThreeMinutesReference(benchmark::State &state) {
-    if (threeMinutes().empty()) {
-        state.SkipWithError("no fixture (sox)");
-        return;
-    }
-    const std::string input = threeMinutes();
-    for (auto _ : state) {
-        std::vector<std::string> arguments = {"oggdec", "-Q", "-R", "-o", "/dev/null", input};
-        std::vector<char *> argv;
-        for (std::string &argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "oggdec", nullptr, nullptr, argv.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || status != 0) {
-            state.SkipWithError("oggdec failed");
-            break;
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * 180 * 44100 * 4);
-}
-BENCHMARK(BM_OggdecThreeMinutesReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstDecodeThreeMinutesVsOggdec)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Four looping files in the list with the device closed again, so that only this loop
 // calls the mixer.

@@ -23,7 +23,9 @@ TEST_F(AudioFileTest, DecodesTheSamePcmAsOggdec) {
         int channels;
         const char *synth;
     };
-    for (const Case &c : {Case{44100, 2, "3 sine 1000"}, Case{22050, 1, "1.5 sine 300-3000"}}) {
+    // The long one is decoded in shares on several threads, each from a seek point.
+    for (const Case &c : {Case{44100, 2, "3 sine 1000"}, Case{22050, 1, "1.5 sine 300-3000"},
+                          Case{44100, 2, "41.3 sine 100-4000 sine 300-6000 remix 1 2 tremolo 3 60"}}) {
         const std::string name = "tone" + std::to_string(c.rate) + ".ogg";
         makeOgg(name, c.rate, c.channels, c.synth);
         AudioFile *file = loaded(name);
@@ -117,14 +119,37 @@ TEST_F(AudioFileTest, BadFilesAreRefusedWithTheirError) {
     EXPECT_EQ(memcmp(truncated->getData(), expected.data(), expected.size()), 0);
 }
 
-TEST_F(AudioFileTest, OnlyOggExtensionsInAnyCaseAreAudioFiles) {
-    const std::pair<const char *, bool> cases[] = {
-        {"a.ogg", true}, {"b.OGG", true}, {"c.Ogg", true}, {"d.wav", false}, {"e.ogg.mp3", false}, {"plain", false},
-    };
-    for (const auto &[name, supported] : cases) {
-        writeFile(name, "x");
-        EXPECT_EQ(MemoryManager<AudioFile>::getInstance().getResource(name, false) != nullptr, supported) << name;
+// The bytes decide, not the name: sound themes call their Ogg Vorbis files ".oga".
+TEST_F(AudioFileTest, AnOggVorbisFileDecodesWhateverItsName) {
+    makeOgg("tone.ogg", 44100, 2, "0.5 sine 440");
+    const std::vector<char> bytes = readBytes("tone.ogg");
+    const std::vector<char> expected = oggdecPcm("tone.ogg");
+    for (const char *name : {"a.oga", "b.OGG", "c.wav", "plain"}) {
+        writeBytes(name, bytes);
+        AudioFile *file = loaded(name);
+        ASSERT_NE(file, nullptr) << name;
+        ASSERT_EQ(file->getDecodedSize(), static_cast<int32_t>(expected.size())) << name;
+        EXPECT_EQ(memcmp(file->getData(), expected.data(), expected.size()), 0) << name;
     }
+}
+
+// Nine kilobytes whose last page claims 2^29 - 1 frames (hours): the file holds what
+// decodes, its length is that, and no buffer of gigabytes is taken for the claim.
+TEST_F(AudioFileTest, ALengthTheBytesDoNotHoldIsNotBelieved) {
+    makeOgg("short.ogg", 44100, 2, "2 sine 440");
+    writeBytes("claims.ogg", withLastGranule(readBytes("short.ogg"), (int64_t{1} << 29) - 1));
+    const std::vector<char> expected = oggdecPcm("claims.ogg");
+    ASSERT_GT(expected.size(), 0u);
+    AudioFile *file = nullptr;
+    const std::string log = captureLog([&] { file = loaded("claims.ogg"); });
+    ASSERT_NE(file, nullptr);
+    EXPECT_NE(log.find("The stream claims 12173.94 s but holds 2.01 s, which is what plays."), std::string::npos)
+        << log;
+    ASSERT_EQ(file->getDecodedSize(), static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(file->getDataSize(), file->getDecodedSize());
+    EXPECT_EQ(memcmp(file->getData(), expected.data(), expected.size()), 0);
+    EXPECT_NEAR(file->getLength(), static_cast<double>(expected.size()) / (4 * 44100), 1e-6);
+    EXPECT_LT(file->getPcm()->getCapacity(), size_t{16} << 20);
 }
 
 TEST_F(AudioFileTest, HistogramSummarisesWindowsFromTheStart) {

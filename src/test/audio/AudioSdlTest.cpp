@@ -30,20 +30,7 @@ protected:
         return MemoryManager<AudioFile>::getInstance().getResource(name, false);
     }
 
-    // The output once it has `count` bytes after the whole silent buffers it may start
-    // with (SDL's disk driver writes silence while a device is paused, also between its
-    // opening and its first resume); empty when there is none.
-    std::vector<char> outputAfterSilence(size_t count) {
-        for (size_t have = count; have < 400 * BUFFER; have += 8 * BUFFER) {
-            const std::vector<char> output = waitForBytes(outputPath(), have);
-            const auto first = std::find_if(output.begin(), output.end(), [](char c) { return c != 0; });
-            const size_t start = static_cast<size_t>(first - output.begin()) / BUFFER * BUFFER;
-            if (first != output.end() && output.size() >= start + count) {
-                return std::vector<char>(output.begin() + start, output.begin() + start + count);
-            }
-        }
-        return {};
-    }
+    std::vector<char> outputAfterSilence(size_t count) { return soundAfterSilence(outputPath(), count, BUFFER); }
 
     void waitUntilNothingPlays() {
         for (int i = 0; i < 6000 && audio().getPlayingCount() > 0; i++) {
@@ -98,28 +85,69 @@ TEST_F(AudioSdlTest, ALoopingFileStartsAgainWithinTheBuffer) {
     EXPECT_NEAR(audio().getPosition(), 0.25, 0.1);
 }
 
-TEST_F(AudioSdlTest, ANonLoopingFileEndsBeforeItsLastPartialBufferAndTheClockRunsOn) {
+// Every sample reaches the device, the last ones that fill only part of a buffer too:
+// a song whose end falls inside a buffer, and a sound shorter than one buffer.
+TEST_F(AudioSdlTest, ANonLoopingFilePlaysToItsLastSampleAndTheClockRunsOn) {
+    for (const char *length : {"1.05", "0.05"}) {
+        SCOPED_TRACE(length);
+        makeOgg("once.ogg", 44100, 2, std::string(length) + " sine 200-4000");
+        startDiskAudio();
+        loadAndPlay("once.ogg");
+        const std::vector<char> pcm = oggdecPcm("once.ogg");
+        ASSERT_NE(pcm.size() % BUFFER, 0u);
+        const size_t buffers = (pcm.size() + BUFFER - 1) / BUFFER;
+        const std::vector<char> output = outputAfterSilence((buffers + 4) * BUFFER);
+        ASSERT_EQ(output.size(), (buffers + 4) * BUFFER);
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), output.begin()));
+        EXPECT_TRUE(std::all_of(output.begin() + static_cast<long>(pcm.size()), output.end(),
+                                [](char c) { return c == 0; }));
+        waitUntilNothingPlays();
+        EXPECT_EQ(audio().getAudioFile(), nullptr);
+
+        // A clock that follows the audio must still reach the demo's end.
+        const double ended = audio().getPosition();
+        EXPECT_GE(ended, static_cast<double>(pcm.size()) / SECOND);
+        SystemTime::sleepInMilliseconds(30);
+        EXPECT_GT(audio().getPosition(), ended);
+        audio().pause(true);
+        const double paused = audio().getPosition();
+        SystemTime::sleepInMilliseconds(30);
+        EXPECT_EQ(audio().getPosition(), paused);
+        audio().exit();
+        audio().pause(false);
+        MemoryManager<AudioFile>::getInstance().clear();
+    }
+}
+
+// After the music has played to its end, a seek back into it plays it again from there.
+TEST_F(AudioSdlTest, ASeekBackAfterTheEndPlaysTheMusicAgain) {
     makeOgg("once.ogg", 44100, 2, "1 sine 200-4000");
     startDiskAudio();
     loadAndPlay("once.ogg");
-    const std::vector<char> pcm = oggdecPcm("once.ogg");
-    const size_t played = (SECOND - 1) / BUFFER * BUFFER;
-    const std::vector<char> output = outputAfterSilence(played + 4 * BUFFER);
-    ASSERT_EQ(output.size(), played + 4 * BUFFER);
-    EXPECT_TRUE(std::equal(output.begin(), output.begin() + played, pcm.begin()));
-    EXPECT_TRUE(std::all_of(output.begin() + played, output.end(), [](char c) { return c == 0; }));
     waitUntilNothingPlays();
-    EXPECT_EQ(audio().getAudioFile(), nullptr);
-
-    // A clock that follows the audio must still reach the demo's end.
-    const double ended = audio().getPosition();
-    EXPECT_GE(ended, static_cast<double>(played) / SECOND);
-    SystemTime::sleepInMilliseconds(30);
-    EXPECT_GT(audio().getPosition(), ended);
     audio().pause(true);
-    const double paused = audio().getPosition();
-    SystemTime::sleepInMilliseconds(30);
-    EXPECT_EQ(audio().getPosition(), paused);
+    audio().setPosition(0.5);
+    EXPECT_EQ(audio().getAudioFile(), fileOf("once.ogg"));
+    EXPECT_NEAR(audio().getPosition(), 0.5, 1e-3);
+    // Silence so far: the music comes in the buffers written after the resume.
+    const size_t before = (fileSizeOf(outputPath()) + BUFFER - 1) / BUFFER * BUFFER;
+    audio().pause(false);
+    const std::vector<char> pcm = oggdecPcm("once.ogg");
+    const std::vector<char> output = waitForBytes(outputPath(), before + SECOND);
+    const auto first = std::find_if(output.begin() + static_cast<long>(before), output.end(),
+                                    [](char c) { return c != 0; });
+    ASSERT_NE(first, output.end());
+    const auto start = output.begin() + (first - output.begin()) / BUFFER * BUFFER;
+    ASSERT_GE(output.end() - start, static_cast<long>(SECOND / 2));
+    EXPECT_TRUE(std::equal(start, start + SECOND / 2, pcm.begin() + SECOND / 2));
+
+    // Past its end, or once stopped on purpose, it stays silent.
+    waitUntilNothingPlays();
+    audio().setPosition(1.5);
+    EXPECT_EQ(audio().getPlayingCount(), 0u);
+    audio().stop();
+    audio().setPosition(0.0);
+    EXPECT_EQ(audio().getPlayingCount(), 0u);
 }
 
 TEST_F(AudioSdlTest, ASeekPastTheEndRemovesTheFileCleanly) {
@@ -329,21 +357,30 @@ TEST_F(AudioSdlTest, ADurationEndsThePlayingFile) {
     EXPECT_NE(log.find("File not found: 'unknown.ogg'"), std::string::npos) << log;
 }
 
-// A song that is missing or cannot be decoded ends the program.
-TEST_F(AudioSdlTest, MissingOrUndecodableSongsAreFatal) {
-    writeBytes("garbage.ogg", std::vector<char>(5000, 'x'));
+// A file a script asks for that is not there ends the program (the script functions
+// look first); one that does not decode is an error of that call, and the demo goes on.
+TEST_F(AudioSdlTest, AMissingFileIsFatalAndADamagedOneAnError) {
+    makeOgg("good.ogg", 44100, 2, "1 sine 440");
+    const std::vector<char> good = readBytes("good.ogg");
+    writeBytes("cut.ogg", std::vector<char>(good.begin(), good.begin() + 28));
     writeBytes("empty.ogg", {});
-    writeBytes("song.wav", std::vector<char>(5000, 'x'));
-    const std::pair<const char *, const char *> cases[] = {
-        {"missing.ogg", "File not found: 'missing.ogg'"},
-        {"song.wav", "File not found: 'song.wav'"},
-        {"garbage.ogg", "Could not load audio: 'garbage.ogg'"},
-        {"empty.ogg", "Could not load audio: 'empty.ogg'"},
-    };
-    for (const auto &[name, message] : cases) {
-        EXPECT_EXIT((logToStandardError(), AudioSdl::getInstance().load(name)), ::testing::ExitedWithCode(1), message)
-            << name;
+    for (const char *name : {"cut.ogg", "empty.ogg"}) {
+        bool loaded = true;
+        const std::string log = captureLog([&] { loaded = audio().load(name); });
+        EXPECT_FALSE(loaded) << name;
+        EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("Could not load audio: '") + name + "'"), std::string::npos) << log;
+        EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
+        const std::string played = captureLog([&] { loaded = audio().play(name); });
+        EXPECT_FALSE(loaded) << name;
+        EXPECT_NE(played.find("Audio file not loaded"), std::string::npos) << played;
     }
+    // Mended on disk, it loads at the next try.
+    writeBytes("cut.ogg", good);
+    EXPECT_TRUE(audio().load("cut.ogg"));
+
+    EXPECT_EXIT((logToStandardError(), AudioSdl::getInstance().load("missing.ogg")), ::testing::ExitedWithCode(1),
+                "File not found: 'missing.ogg'");
     EXPECT_EXIT((logToStandardError(), AudioSdl::getInstance().play("missing.ogg")), ::testing::ExitedWithCode(1),
                 "File not found: 'missing.ogg'");
 }

@@ -8,6 +8,8 @@
 #include "graphics/FboOpenGl.h"
 #include "io/MemoryManager.h"
 #include "support/AudioTestSupport.h"
+#include "time/SystemTime.h"
+#include "ui/Input.h"
 
 #include <cstdio>
 
@@ -169,6 +171,44 @@ TEST_F(RecorderTest, EncoderMuxesTheFramesWithTheSongFromTheExportStart) {
                                        " -vn -af volumedetect -f null - 2>&1 | grep -o 'mean_volume: [-0-9.]*'");
     ASSERT_EQ(volume.rfind("mean_volume: ", 0), 0u) << volume;
     EXPECT_GT(std::stod(volume.substr(13)), -40.0) << volume;
+}
+
+// Tool mode, once the song has played to its end: a rewind (Ctrl+Home) plays it again,
+// and an encoded export finds the demo's song although nothing plays at that moment.
+TEST_F(RecorderTest, AfterTheSongHasEndedARewindPlaysItAndTheExportMuxesIt) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (scratch->path() + "/output.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "2", 1);
+    makeOgg(scratch->path() + "/music.ogg", 44100, 2, "0.5 sine 440");
+    GuiSettings::getInstance().tool = true;
+    TinyProject project = halvesProject();
+    project.settings["song"] = "music.ogg";
+    startDemo(project);
+    AudioSdl &audio = AudioSdl::getInstance();
+    auto waitUntilNothingPlays = [&audio] {
+        for (int i = 0; i < 2000 && audio.getPlayingCount() > 0; i++) {
+            SystemTime::sleepInMilliseconds(5);
+        }
+        return audio.getPlayingCount() == 0;
+    };
+    ASSERT_TRUE(waitUntilNothingPlays());
+
+    Input::rewind();
+    ASSERT_NE(audio.getAudioFile(), nullptr);
+    EXPECT_EQ(audio.getAudioFile()->getFilePath(), scratch->path() + "/music.ogg");
+    EXPECT_LT(audio.getPosition(), 0.25);
+    ASSERT_TRUE(waitUntilNothingPlays());
+
+    Recorder recorder;
+    recorder.setEncodeOutput(true);
+    recorder.setCommand(Recorder::DEFAULT_COMMAND);
+    recorder.setStartTime(0.0);
+    recorder.setEndTime(0.5);
+    recorder.setFps(10.0);
+    ASSERT_TRUE(recorder.capture(output()));
+    EXPECT_EQ(commandOutput("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 "
+                            "engine_output_64x36.mp4"),
+              "aac\n");
 }
 
 TEST(RecorderArgumentsTest, PlaceholdersFillWholeArgumentsEverywhereAndTheSongIsSoughtToTheStart) {

@@ -5,6 +5,9 @@
 #include "audio/Spectrum.h"
 #include "time/SystemTime.h"
 
+#include <ogg/ogg.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +63,19 @@ size_t fileSizeOf(const std::string &path) {
     return stat(path.c_str(), &status) == 0 ? static_cast<size_t>(status.st_size) : 0;
 }
 
+std::vector<char> soundAfterSilence(const std::string &path, size_t count, size_t buffer) {
+    for (size_t have = count; have < 400 * buffer; have += 8 * buffer) {
+        const std::vector<char> output = waitForBytes(path, have);
+        const auto first = std::find_if(output.begin(), output.end(), [](char c) { return c != 0; });
+        const size_t start = static_cast<size_t>(first - output.begin()) / buffer * buffer;
+        if (first != output.end() && output.size() >= start + count) {
+            return std::vector<char>(output.begin() + static_cast<long>(start),
+                                     output.begin() + static_cast<long>(start + count));
+        }
+    }
+    return {};
+}
+
 std::vector<int16_t> samplesOf(const std::vector<char> &bytes, size_t offset, size_t count) {
     std::vector<int16_t> samples;
     for (size_t at = offset; at + 2 <= bytes.size() && samples.size() < count; at += 2) {
@@ -68,6 +84,69 @@ std::vector<int16_t> samplesOf(const std::vector<char> &bytes, size_t offset, si
         samples.push_back(sample);
     }
     return samples;
+}
+
+namespace {
+
+// Offsets of the pages of an Ogg file, first to last.
+std::vector<size_t> pageOffsets(const std::vector<char> &ogg) {
+    std::vector<size_t> offsets;
+    size_t at = 0;
+    while (at + 27 <= ogg.size() && memcmp(ogg.data() + at, "OggS", 4) == 0) {
+        offsets.push_back(at);
+        const size_t segments = static_cast<unsigned char>(ogg[at + 26]);
+        size_t body = 0;
+        for (size_t i = 0; i < segments && at + 27 + i < ogg.size(); i++) {
+            body += static_cast<unsigned char>(ogg[at + 27 + i]);
+        }
+        at += 27 + segments + body;
+    }
+    return offsets;
+}
+
+void rewriteChecksum(std::vector<char> &ogg, size_t at) {
+    unsigned char *header = reinterpret_cast<unsigned char *>(ogg.data() + at);
+    const size_t segments = header[26];
+    size_t body = 0;
+    for (size_t i = 0; i < segments; i++) {
+        body += header[27 + i];
+    }
+    ogg_page page;
+    page.header = header;
+    page.header_len = static_cast<long>(27 + segments);
+    page.body = header + 27 + segments;
+    page.body_len = static_cast<long>(body);
+    ogg_page_checksum_set(&page);
+}
+
+}  // namespace
+
+std::vector<char> withVorbisRate(const std::vector<char> &ogg, uint32_t rate) {
+    std::vector<char> result = ogg;
+    const std::vector<size_t> pages = pageOffsets(result);
+    if (pages.empty()) {
+        return result;
+    }
+    // The packet: 1, "vorbis", version (4 bytes), channels (1), rate (4, little-endian).
+    const size_t body = pages[0] + 27 + static_cast<unsigned char>(result[pages[0] + 26]);
+    for (int i = 0; i < 4; i++) {
+        result[body + 12 + i] = static_cast<char>(rate >> (8 * i));
+    }
+    rewriteChecksum(result, pages[0]);
+    return result;
+}
+
+std::vector<char> withLastGranule(const std::vector<char> &ogg, int64_t granule) {
+    std::vector<char> result = ogg;
+    const std::vector<size_t> pages = pageOffsets(result);
+    if (pages.empty()) {
+        return result;
+    }
+    for (int i = 0; i < 8; i++) {
+        result[pages.back() + 6 + i] = static_cast<char>(static_cast<uint64_t>(granule) >> (8 * i));
+    }
+    rewriteChecksum(result, pages.back());
+    return result;
 }
 
 void AudioTest::SetUp() {

@@ -21,8 +21,19 @@ void writeBytes(const std::string &path, const std::vector<char> &bytes);
 // Never reads more: a running disk device makes the file grow without end.
 std::vector<char> waitForBytes(const std::string &path, size_t count, int seconds = 60);
 size_t fileSizeOf(const std::string &path);
+// What a disk device wrote to `path` from the start of the buffer (of `buffer` bytes)
+// where sound first appears, once `count` bytes of it are there; empty when none
+// appears. A device writes whole silent buffers while it is paused, also between its
+// opening and its first resume.
+std::vector<char> soundAfterSilence(const std::string &path, size_t count, size_t buffer = 4096 * 4);
 // Signed 16-bit samples of little-endian bytes.
 std::vector<int16_t> samplesOf(const std::vector<char> &bytes, size_t offset = 0, size_t count = SIZE_MAX);
+
+// Byte recipes on an Ogg Vorbis file (page checksums rewritten): the rate of its
+// identification header, and the granule position of its last page, which is where
+// the stream's length is read from.
+std::vector<char> withVorbisRate(const std::vector<char> &ogg, uint32_t rate);
+std::vector<char> withLastGranule(const std::vector<char> &ogg, int64_t granule);
 
 class AudioTest : public ScratchDirectoryTest {
 protected:

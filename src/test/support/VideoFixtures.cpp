@@ -5,6 +5,7 @@
 #include <ogg/ogg.h>
 
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -43,7 +44,8 @@ void writeFileBytes(const std::string &path, const std::vector<uint8_t> &bytes) 
     out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<uint8_t> withMovedPicture(const std::vector<uint8_t> &ogg, int dx, int dy) {
+std::vector<uint8_t> withIdentificationHeader(const std::vector<uint8_t> &ogg,
+                                              const std::function<void(uint8_t *)> &patch) {
     std::vector<uint8_t> result = ogg;
     // The first page is the Theora stream's beginning: 27 header bytes, the segment
     // table, then the identification packet.
@@ -60,9 +62,7 @@ std::vector<uint8_t> withMovedPicture(const std::vector<uint8_t> &ogg, int dx, i
     if (result.size() < headerLength + bodyLength || bodyLength < 42 || std::memcmp(body + 1, "theora", 6) != 0) {
         return result;
     }
-    // The header counts the vertical offset from the bottom of the frame.
-    body[20] = static_cast<uint8_t>(body[20] + dx);
-    body[21] = static_cast<uint8_t>(body[21] - dy);
+    patch(body);
     ogg_page page;
     page.header = result.data();
     page.header_len = static_cast<long>(headerLength);
@@ -70,4 +70,28 @@ std::vector<uint8_t> withMovedPicture(const std::vector<uint8_t> &ogg, int dx, i
     page.body_len = static_cast<long>(bodyLength);
     ogg_page_checksum_set(&page);
     return result;
+}
+
+std::vector<uint8_t> withMovedPicture(const std::vector<uint8_t> &ogg, int dx, int dy) {
+    return withIdentificationHeader(ogg, [dx, dy](uint8_t *body) {
+        // The header counts the vertical offset from the bottom of the frame.
+        body[20] = static_cast<uint8_t>(body[20] + dx);
+        body[21] = static_cast<uint8_t>(body[21] - dy);
+    });
+}
+
+std::vector<uint8_t> withFrameSize(const std::vector<uint8_t> &ogg, uint32_t width, uint32_t height) {
+    return withIdentificationHeader(ogg, [width, height](uint8_t *body) {
+        // Macroblocks of the coded frame (16 bits each), then the picture (24 bits each).
+        const uint32_t blocksWide = (width + 15) / 16;
+        const uint32_t blocksHigh = (height + 15) / 16;
+        const uint8_t bytes[] = {static_cast<uint8_t>(blocksWide >> 8), static_cast<uint8_t>(blocksWide),
+                                 static_cast<uint8_t>(blocksHigh >> 8), static_cast<uint8_t>(blocksHigh),
+                                 static_cast<uint8_t>(width >> 16),     static_cast<uint8_t>(width >> 8),
+                                 static_cast<uint8_t>(width),           static_cast<uint8_t>(height >> 16),
+                                 static_cast<uint8_t>(height >> 8),     static_cast<uint8_t>(height)};
+        std::memcpy(body + 10, bytes, sizeof(bytes));
+        body[20] = 0;
+        body[21] = 0;
+    });
 }

@@ -6,7 +6,9 @@
 // rows 32-47 are red (x < 21), green (x < 43) and blue.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,15 @@ Rgb8 yuv420PixelToRgb(const std::vector<uint8_t> &planes, int width, int height,
 
 std::vector<uint8_t> readFileBytes(const std::string &path);
 void writeFileBytes(const std::string &path, const std::vector<uint8_t> &bytes);
+// The file with its Theora identification header (the first page's packet) changed by
+// `patch`, and the page's checksum rewritten.
+std::vector<uint8_t> withIdentificationHeader(const std::vector<uint8_t> &ogg,
+                                              const std::function<void(uint8_t *)> &patch);
+// Byte offsets in the identification header.
+constexpr size_t THEORA_COLOUR_SPACE_BYTE = 36;
+constexpr size_t THEORA_PIXEL_FORMAT_BYTE = 41;  // bits 4 and 3
+// The file claiming a coded frame and picture of width x height.
+std::vector<uint8_t> withFrameSize(const std::vector<uint8_t> &ogg, uint32_t width, uint32_t height);
 // The file with the picture offset of its Theora stream moved by (dx, dy) pixels within
 // the coded frame (page checksum rewritten), so that the picture starts at an odd row
 // or column; the decoded picture is then the reference shifted by the same amount.

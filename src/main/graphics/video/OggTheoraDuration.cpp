@@ -60,8 +60,11 @@ double oggTheoraDuration(const char *data, size_t size) {
     int serial = 0;
     int64_t lastGranule = -1;
     ogg_page page;
-    while (ogg_sync_pageout(&sync, &page) != 0) {
-        // Negative: bytes skipped to the next page.
+    for (int result; (result = ogg_sync_pageout(&sync, &page)) != 0;) {
+        // Negative: bytes skipped on the way to the next page, and no page to look at.
+        if (result < 0) {
+            continue;
+        }
         if (ogg_page_bos(&page)) {
             if (!id.valid) {
                 id = readIdentification(page);

@@ -1,78 +1,164 @@
 // Picture conversion for the Theora decoder. RGB is BT.601 limited range (luma 16..235,
-// chroma 16..240) in 16.16 fixed point from per-byte tables, each component truncated
-// and clamped to 0..255; RGB rows are stored bottom row first, as GL textures expect.
+// chroma 16..240) in 16.16 fixed point, each component truncated and clamped to 0..255;
+// RGB rows are stored bottom row first, as GL textures expect.
 #include "graphics/video/TheoraFrameConverter.h"
 
+#include <climits>
+#include <tmmintrin.h>
 #include <cstdint>
 #include <cstring>
-#include <new>
+#include <vector>
 
 namespace {
 
-// Each table holds one term of the conversion for every byte value, scaled by 65536.
-struct RgbTables {
-    int32_t luma[256];
-    int32_t redFromCr[256];
-    int32_t greenFromCb[256];
-    int32_t greenFromCr[256];
-    int32_t blueFromCb[256];
-
-    RgbTables() {
-        const double scale = 65536.0;
-        const double kr = 0.299;
-        const double kb = 0.114;
-        for (int v = 0; v < 256; v++) {
-            const double y = (v - 16) / 219.0;
-            const double c = (v - 128) / 224.0;
-            luma[v] = static_cast<int32_t>(255.0 * y * scale);
-            redFromCr[v] = static_cast<int32_t>(255.0 * 2.0 * (1.0 - kr) * c * scale);
-            greenFromCb[v] = static_cast<int32_t>(255.0 * 2.0 * (kb * (1.0 - kb) / (1.0 - kb - kr)) * c * scale);
-            greenFromCr[v] = static_cast<int32_t>(255.0 * 2.0 * (kr * (1.0 - kr) / (1.0 - kb - kr)) * c * scale);
-            blueFromCb[v] = static_cast<int32_t>(255.0 * 2.0 * (1.0 - kb) * c * scale);
-        }
-    }
-};
-
-const RgbTables &rgbTables() {
-    static const RgbTables tables;
-    return tables;
-}
-
-inline unsigned char clampComponent(int32_t value) {
-    if (value < 0) {
-        return 0;
-    }
-    value >>= 16;
-    return static_cast<unsigned char>(value > 255 ? 255 : value);
-}
+// The conversion's coefficients in 16.16 fixed point: 255 / 219 for luma (16..235 to
+// 0..255), and 255 / 224 times 2 (1 - Kr), 2 Kb (1 - Kb) / (1 - Kb - Kr),
+// 2 Kr (1 - Kr) / (1 - Kb - Kr) and 2 (1 - Kb) for chroma, with Kr 0.299 and Kb 0.114.
+constexpr int32_t LUMA_SCALE = 76310;
+constexpr int32_t RED_FROM_CR = 104597;
+constexpr int32_t GREEN_FROM_CB = 25675;
+constexpr int32_t GREEN_FROM_CR = 53279;
+constexpr int32_t BLUE_FROM_CB = 132201;
 
 inline const unsigned char *planeRow(const th_img_plane &plane, uint32_t row) {
     return plane.data + static_cast<ptrdiff_t>(row) * plane.stride;
 }
 
+// A row in three passes that vectorise: the chroma row widened to one sample a pixel
+// (once for the two luma rows it serves), the components of every pixel into three
+// planar rows, and those interleaved into the picture. The arithmetic is built for AVX2
+// as well, chosen when the processor has it; the interleave uses SSSE3 byte shuffles.
+struct RowScratch {
+    std::vector<unsigned char> cb, cr;
+    std::vector<unsigned char> r, g, b;
+};
+
+// Every chroma sample twice: one for each of the two pixels it covers.
+__attribute__((target_clones("avx2", "default"))) void widenChroma(unsigned char *__restrict wide,
+                                                                   const unsigned char *__restrict chroma,
+                                                                   uint32_t count) {
+    for (uint32_t c = 0; c < count; c++) {
+        wide[2 * c] = chroma[c];
+        wide[2 * c + 1] = chroma[c];
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void rowComponents(
+    unsigned char *__restrict r, unsigned char *__restrict g, unsigned char *__restrict b,
+    const unsigned char *__restrict luma, const unsigned char *__restrict cb, const unsigned char *__restrict cr,
+    uint32_t width) {
+    for (uint32_t x = 0; x < width; x++) {
+        const int32_t l = (static_cast<int32_t>(luma[x]) - 16) * LUMA_SCALE;
+        const int32_t u = static_cast<int32_t>(cb[x]) - 128;
+        const int32_t v = static_cast<int32_t>(cr[x]) - 128;
+        // Truncated and clamped: a negative sum is 0 whichever way it rounds.
+        int32_t rv = (l + v * RED_FROM_CR) >> 16;
+        int32_t gv = (l - u * GREEN_FROM_CB - v * GREEN_FROM_CR) >> 16;
+        int32_t bv = (l + u * BLUE_FROM_CB) >> 16;
+        rv = rv < 0 ? 0 : rv > 255 ? 255 : rv;
+        gv = gv < 0 ? 0 : gv > 255 ? 255 : gv;
+        bv = bv < 0 ? 0 : bv > 255 ? 255 : bv;
+        r[x] = static_cast<unsigned char>(rv);
+        g[x] = static_cast<unsigned char>(gv);
+        b[x] = static_cast<unsigned char>(bv);
+    }
+}
+
+void interleaveRgbScalar(unsigned char *dst, const unsigned char *r, const unsigned char *g, const unsigned char *b,
+                         uint32_t from, uint32_t width) {
+    for (uint32_t x = from; x < width; x++) {
+        dst[3 * x] = r[x];
+        dst[3 * x + 1] = g[x];
+        dst[3 * x + 2] = b[x];
+    }
+}
+
+// Sixteen pixels at a time: each of the three 16-byte outputs gathers its bytes from
+// the red, green and blue rows with one shuffle each.
+__attribute__((target("ssse3"))) void interleaveRgbSsse3(unsigned char *dst, const unsigned char *r,
+                                                        const unsigned char *g, const unsigned char *b,
+                                                        uint32_t width) {
+    const __m128i redTo0 = _mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5);
+    const __m128i greenTo0 = _mm_setr_epi8(-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1);
+    const __m128i blueTo0 = _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1);
+    const __m128i redTo1 = _mm_setr_epi8(-1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10, -1);
+    const __m128i greenTo1 = _mm_setr_epi8(5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10);
+    const __m128i blueTo1 = _mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1);
+    const __m128i redTo2 = _mm_setr_epi8(-1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1, -1);
+    const __m128i greenTo2 = _mm_setr_epi8(-1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1);
+    const __m128i blueTo2 = _mm_setr_epi8(10, -1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15);
+    uint32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i red = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r + x));
+        const __m128i green = _mm_loadu_si128(reinterpret_cast<const __m128i *>(g + x));
+        const __m128i blue = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x));
+        __m128i *out = reinterpret_cast<__m128i *>(dst + 3 * x);
+        _mm_storeu_si128(out, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(red, redTo0), _mm_shuffle_epi8(green, greenTo0)),
+                                           _mm_shuffle_epi8(blue, blueTo0)));
+        _mm_storeu_si128(out + 1,
+                         _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(red, redTo1), _mm_shuffle_epi8(green, greenTo1)),
+                                      _mm_shuffle_epi8(blue, blueTo1)));
+        _mm_storeu_si128(out + 2,
+                         _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(red, redTo2), _mm_shuffle_epi8(green, greenTo2)),
+                                      _mm_shuffle_epi8(blue, blueTo2)));
+    }
+    interleaveRgbScalar(dst, r, g, b, x, width);
+}
+
+void interleaveRgb(unsigned char *dst, const unsigned char *r, const unsigned char *g, const unsigned char *b,
+                   uint32_t width) {
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        interleaveRgbSsse3(dst, r, g, b, width);
+    } else {
+        interleaveRgbScalar(dst, r, g, b, 0, width);
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void interleaveRgba(unsigned char *__restrict dst,
+                                                                      const unsigned char *__restrict r,
+                                                                      const unsigned char *__restrict g,
+                                                                      const unsigned char *__restrict b,
+                                                                      uint32_t width) {
+    for (uint32_t x = 0; x < width; x++) {
+        dst[4 * x] = r[x];
+        dst[4 * x + 1] = g[x];
+        dst[4 * x + 2] = b[x];
+        dst[4 * x + 3] = 255;
+    }
+}
+
 template <int BYTES_PER_PIXEL>
 void convertRgb(unsigned char *out, const TheoraPicture &picture, const th_ycbcr_buffer planes) {
-    const RgbTables &t = rgbTables();
-    const size_t rowBytes = static_cast<size_t>(picture.width) * BYTES_PER_PIXEL;
+    const uint32_t width = picture.width;
+    const size_t rowBytes = static_cast<size_t>(width) * BYTES_PER_PIXEL;
     const uint32_t chromaX = picture.x / 2;
-    const bool oddX = (picture.x & 1) != 0;
+    // With an odd picture x, picture column 0 is the second of its chroma pair.
+    const uint32_t lead = picture.x & 1;
+    // The widened chroma of picture column x is at x + lead.
+    const uint32_t chromaCount = (width + lead + 1) / 2;
+    thread_local RowScratch scratch;
+    for (std::vector<unsigned char> *row : {&scratch.cb, &scratch.cr}) {
+        row->resize(2 * static_cast<size_t>(chromaCount));
+    }
+    for (std::vector<unsigned char> *row : {&scratch.r, &scratch.g, &scratch.b}) {
+        row->resize(width);
+    }
+    uint32_t chromaRow = UINT32_MAX;
     for (uint32_t y = 0; y < picture.height; y++) {
         const uint32_t frameRow = picture.y + y;
-        const unsigned char *luma = planeRow(planes[0], frameRow) + picture.x;
-        const unsigned char *cb = planeRow(planes[1], frameRow / 2) + chromaX;
-        const unsigned char *cr = planeRow(planes[2], frameRow / 2) + chromaX;
+        if (frameRow / 2 != chromaRow) {
+            chromaRow = frameRow / 2;
+            widenChroma(scratch.cb.data(), planeRow(planes[1], chromaRow) + chromaX, chromaCount);
+            widenChroma(scratch.cr.data(), planeRow(planes[2], chromaRow) + chromaX, chromaCount);
+        }
+        rowComponents(scratch.r.data(), scratch.g.data(), scratch.b.data(), planeRow(planes[0], frameRow) + picture.x,
+                      scratch.cb.data() + lead, scratch.cr.data() + lead, width);
         unsigned char *dst = out + static_cast<size_t>(picture.height - 1 - y) * rowBytes;
-        for (uint32_t x = 0; x < picture.width; x++) {
-            // The chroma column of frame column picture.x + x.
-            const uint32_t c = (x + (oddX ? 1 : 0)) / 2;
-            const int32_t l = t.luma[luma[x]];
-            dst[0] = clampComponent(l + t.redFromCr[cr[c]]);
-            dst[1] = clampComponent(l - t.greenFromCb[cb[c]] - t.greenFromCr[cr[c]]);
-            dst[2] = clampComponent(l + t.blueFromCb[cb[c]]);
-            if (BYTES_PER_PIXEL == 4) {
-                dst[3] = 255;
-            }
-            dst += BYTES_PER_PIXEL;
+        if (BYTES_PER_PIXEL == 4) {
+            interleaveRgba(dst, scratch.r.data(), scratch.g.data(), scratch.b.data(), width);
+        } else {
+            interleaveRgb(dst, scratch.r.data(), scratch.g.data(), scratch.b.data(), width);
         }
     }
 }
@@ -112,16 +198,8 @@ size_t theoraConvertedSize(THEORAPLAY_VideoFormat format, uint32_t width, uint32
     return 0;
 }
 
-unsigned char *theoraConvertPicture(THEORAPLAY_VideoFormat format, const TheoraPicture &picture,
-                                    const th_ycbcr_buffer planes) {
-    const size_t size = theoraConvertedSize(format, picture.width, picture.height);
-    if (size == 0) {
-        return nullptr;
-    }
-    unsigned char *out = new (std::nothrow) unsigned char[size];
-    if (!out) {
-        return nullptr;
-    }
+void theoraConvertPicture(THEORAPLAY_VideoFormat format, const TheoraPicture &picture, const th_ycbcr_buffer planes,
+                          unsigned char *out) {
     switch (format) {
     case THEORAPLAY_VIDFMT_YV12:
         convertPlanar(out, picture, planes, true);
@@ -136,5 +214,4 @@ unsigned char *theoraConvertPicture(THEORAPLAY_VideoFormat format, const TheoraP
         convertRgb<4>(out, picture, planes);
         break;
     }
-    return out;
 }

@@ -19,6 +19,6 @@ struct TheoraPicture {
 
 // Bytes of a converted picture of the format.
 size_t theoraConvertedSize(THEORAPLAY_VideoFormat format, uint32_t width, uint32_t height);
-// A new buffer (delete[]) with the picture converted; none when memory cannot be had.
-unsigned char *theoraConvertPicture(THEORAPLAY_VideoFormat format, const TheoraPicture &picture,
-                                    const th_ycbcr_buffer planes);
+// Writes the picture converted into `out`, which holds theoraConvertedSize bytes.
+void theoraConvertPicture(THEORAPLAY_VideoFormat format, const TheoraPicture &picture, const th_ycbcr_buffer planes,
+                          unsigned char *out);

@@ -1,7 +1,9 @@
 // The Theora decoder's worker and queues, on libogg and libtheora. One worker thread
 // and one mutex per decoder. The worker's waits (paused, ahead of the current time,
 // queue full) are condition-variable waits bounded by the usual sleep, so a halt, a new
-// current time or a taken frame wakes it at once.
+// current time or a taken frame wakes it at once. Converted pictures go into buffers
+// that freed frames hand back, so a playing video reuses a few of them. A stream the
+// decoder refuses leaves the reason for its user.
 #include "graphics/video/TheoraPlay.h"
 
 #include "graphics/video/TheoraFrameConverter.h"
@@ -11,13 +13,61 @@
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <cstring>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
+
+// Pixel buffers of one size, shared by a decoder and the frames it made (which may
+// outlive it).
+struct TheoraFramePool {
+    explicit TheoraFramePool(size_t bytes) : bytes(bytes) {}
+    ~TheoraFramePool() {
+        for (unsigned char *buffer : spare) {
+            delete[] buffer;
+        }
+    }
+    TheoraFramePool(const TheoraFramePool &) = delete;
+    TheoraFramePool &operator=(const TheoraFramePool &) = delete;
+
+    // A spare buffer, or a new one; none when memory cannot be had.
+    unsigned char *take() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (!spare.empty()) {
+                unsigned char *buffer = spare.back();
+                spare.pop_back();
+                return buffer;
+            }
+        }
+        return new (std::nothrow) unsigned char[bytes];
+    }
+
+    void give(unsigned char *buffer) {
+        // The queue holds a few frames and the user one or two: more spares than that
+        // would only be memory held for nothing.
+        constexpr size_t MAX_SPARE = 8;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (spare.size() < MAX_SPARE) {
+                spare.push_back(buffer);
+                return;
+            }
+        }
+        delete[] buffer;
+    }
+
+    const size_t bytes;
+    std::mutex lock;
+    std::vector<unsigned char *> spare;
+};
 
 struct THEORAPLAY_Decoder {
     int32_t threadCreated = 0;
@@ -29,6 +79,9 @@ struct THEORAPLAY_Decoder {
     std::atomic<int32_t> halt{0};
     std::atomic<int32_t> paused{0};
     int32_t threadDone = 0;
+    // Set by a stop that did not see the worker end in time: the worker then releases
+    // the decoder itself when it does.
+    bool abandoned = false;
     std::thread worker;
     THEORAPLAY_Io *io = nullptr;
     uint32_t maxFrames = 0;
@@ -38,6 +91,9 @@ struct THEORAPLAY_Decoder {
     int32_t hasVideo = 0;
     int32_t hasAudio = 0;
     int32_t decodeError = 0;
+    std::string errorText;
+    int32_t ignoredVorbis = 0;
+    uint32_t maxDimension = THEORAPLAY_MAX_DIMENSION;
     uint32_t streamPosition = 0;
     std::atomic<double> currentTime{0.0};
     THEORAPLAY_VideoFormat format = THEORAPLAY_VIDFMT_RGB;
@@ -53,6 +109,7 @@ constexpr long READ_SIZE = 4096;
 constexpr std::chrono::milliseconds PAUSED_WAIT{1};
 constexpr std::chrono::milliseconds AHEAD_WAIT{10};
 constexpr std::chrono::milliseconds FULL_WAIT{10};
+constexpr std::chrono::milliseconds STOP_WAIT{2000};
 
 // --- file input ---
 
@@ -92,6 +149,21 @@ int readMore(THEORAPLAY_Decoder *ctx, ogg_sync_state *sync) {
         return 0;
     }
     return ogg_sync_wrote(sync, count) == 0 ? 1 : -1;
+}
+
+// The next complete page in the sync layer, past any bytes it skips on the way (a
+// negative result is such a skip, with no page filled); false when no page is complete.
+bool takePage(ogg_sync_state *sync, ogg_page *page) {
+    for (;;) {
+        const int result = ogg_sync_pageout(sync, page);
+        if (result != 0) {
+            if (result > 0) {
+                return true;
+            }
+            continue;
+        }
+        return false;
+    }
 }
 
 void queueFrame(THEORAPLAY_Decoder *ctx, THEORAPLAY_VideoFrame *frame) {
@@ -141,6 +213,17 @@ struct StreamState {
     StreamState &operator=(const StreamState &) = delete;
 };
 
+// The ending of decoding with an error, and why.
+bool fail(THEORAPLAY_Decoder *ctx, const std::string &reason) {
+    std::lock_guard<std::mutex> guard(ctx->lock);
+    ctx->errorText = reason;
+    return true;
+}
+
+bool isVorbisHeader(const ogg_packet &packet) {
+    return packet.bytes >= 7 && packet.packet[0] == 1 && std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
+}
+
 // Reads the beginning-of-stream pages and keeps the first stream that takes a Theora
 // header. False when the input ends or fails first, or has no Theora stream.
 bool findTheoraStream(THEORAPLAY_Decoder *ctx, StreamState &s, int &headers) {
@@ -151,7 +234,7 @@ bool findTheoraStream(THEORAPLAY_Decoder *ctx, StreamState &s, int &headers) {
         if (readMore(ctx, &s.sync) <= 0) {
             return false;
         }
-        while (ogg_sync_pageout(&s.sync, &page) > 0) {
+        while (takePage(&s.sync, &page)) {
             if (!ogg_page_bos(&page)) {
                 if (s.hasStream) {
                     ogg_stream_pagein(&s.stream, &page);
@@ -162,8 +245,12 @@ bool findTheoraStream(THEORAPLAY_Decoder *ctx, StreamState &s, int &headers) {
             ogg_stream_state test;
             ogg_stream_init(&test, ogg_page_serialno(&page));
             ogg_stream_pagein(&test, &page);
-            if (!s.hasStream && ogg_stream_packetout(&test, &packet) == 1 &&
-                th_decode_headerin(&s.info, &s.comment, &s.setup, &packet) >= 0) {
+            const bool hasPacket = ogg_stream_packetout(&test, &packet) == 1;
+            if (hasPacket && isVorbisHeader(packet)) {
+                std::lock_guard<std::mutex> guard(ctx->lock);
+                ctx->ignoredVorbis = 1;
+            }
+            if (!s.hasStream && hasPacket && th_decode_headerin(&s.info, &s.comment, &s.setup, &packet) >= 0) {
                 s.stream = test;  // the stream's buffers move with the record
                 s.hasStream = true;
                 headers = 1;
@@ -187,7 +274,7 @@ bool readRemainingHeaders(THEORAPLAY_Decoder *ctx, StreamState &s, int headers) 
             }
             headers++;
         } else if (result == 0) {
-            if (ogg_sync_pageout(&s.sync, &page) > 0) {
+            if (takePage(&s.sync, &page)) {
                 ogg_stream_pagein(&s.stream, &page);
             } else if (readMore(ctx, &s.sync) <= 0) {
                 return false;
@@ -197,15 +284,34 @@ bool readRemainingHeaders(THEORAPLAY_Decoder *ctx, StreamState &s, int headers) 
     return headers == 3;
 }
 
-bool supportedStream(const th_info &info) {
-    if (info.frame_width > 99999 || info.frame_height > 99999) {
-        return false;
+// libtheora stores the header's colour-space byte and pixel-format bits in enum fields
+// unchecked: any value may be there, so they are read as the integers they are.
+template <class Enum> int enumValue(const Enum &field) {
+    static_assert(sizeof(Enum) == sizeof(int), "an enum field of int size");
+    int value;
+    std::memcpy(&value, &field, sizeof(value));
+    return value;
+}
+
+// Empty when the decoder can show the stream, else why not.
+std::string unsupportedReason(const th_info &info, uint32_t maxDimension) {
+    if (info.frame_width > maxDimension || info.frame_height > maxDimension) {
+        return "frame size " + std::to_string(info.frame_width) + "x" + std::to_string(info.frame_height) +
+               " is larger than " + std::to_string(maxDimension) + " pixels a side";
     }
-    if (info.colorspace != TH_CS_UNSPECIFIED && info.colorspace != TH_CS_ITU_REC_470M &&
-        info.colorspace != TH_CS_ITU_REC_470BG) {
-        return false;
+    const int colourSpace = enumValue(info.colorspace);
+    if (colourSpace != TH_CS_UNSPECIFIED && colourSpace != TH_CS_ITU_REC_470M &&
+        colourSpace != TH_CS_ITU_REC_470BG) {
+        return "colour space " + std::to_string(colourSpace) + " not supported";
     }
-    return info.pixel_fmt == TH_PF_420;
+    const int pixelFormat = enumValue(info.pixel_fmt);
+    if (pixelFormat != TH_PF_420) {
+        const char *const names[] = {"4:2:0", "reserved", "4:2:2", "4:4:4"};
+        const std::string name =
+            pixelFormat >= 0 && pixelFormat < 4 ? names[pixelFormat] : std::to_string(pixelFormat);
+        return "pixel format " + name + " not supported";
+    }
+    return "";
 }
 
 // Waits up to `limit` unless halted or `done` holds; the lock is held while testing.
@@ -218,20 +324,21 @@ template <class Done> void workerWait(THEORAPLAY_Decoder *ctx, std::chrono::mill
 bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
     int headers = 0;
     if (!findTheoraStream(ctx, s, headers)) {
-        return !ctx->halt;
+        return !ctx->halt && fail(ctx, "no Theora stream");
     }
     if (!readRemainingHeaders(ctx, s, headers)) {
-        return !ctx->halt;
+        return !ctx->halt && fail(ctx, "incomplete Theora headers");
     }
-    if (!supportedStream(s.info)) {
-        return true;
+    const std::string unsupported = unsupportedReason(s.info, ctx->maxDimension);
+    if (!unsupported.empty()) {
+        return fail(ctx, unsupported);
     }
     const double fps = s.info.fps_denominator == 0
                            ? 0.0
                            : static_cast<double>(s.info.fps_numerator) / static_cast<double>(s.info.fps_denominator);
     s.decoder = th_decode_alloc(&s.info, s.setup);
     if (!s.decoder) {
-        return true;
+        return fail(ctx, "the Theora decoder could not be made");
     }
     int postProcessing = 0;
     th_decode_ctl(s.decoder, TH_DECCTL_SET_PPLEVEL, &postProcessing, sizeof(postProcessing));
@@ -239,6 +346,8 @@ bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
     s.setup = nullptr;
 
     const TheoraPicture picture{s.info.pic_x, s.info.pic_y, s.info.pic_width, s.info.pic_height};
+    auto pool = std::make_shared<TheoraFramePool>(
+        theoraConvertedSize(ctx->format, picture.width, picture.height));
     {
         std::lock_guard<std::mutex> guard(ctx->lock);
         ctx->prepared = 1;
@@ -292,7 +401,7 @@ bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
                     th_decode_ycbcr_out(s.decoder, planes);
                     auto *frame = new (std::nothrow) THEORAPLAY_VideoFrame();
                     if (!frame) {
-                        return true;
+                        return fail(ctx, "out of memory");
                     }
                     frame->position = ctx->io->tell(ctx->io);
                     frame->timeMs = timeMs;
@@ -300,12 +409,14 @@ bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
                     frame->width = picture.width;
                     frame->height = picture.height;
                     frame->format = ctx->format;
-                    frame->pixels = theoraConvertPicture(ctx->format, picture, planes);
+                    frame->pixels = pool->take();
                     frame->next = nullptr;
                     if (!frame->pixels) {
                         delete frame;
-                        return true;
+                        return fail(ctx, "out of memory");
                     }
+                    frame->pool = pool;
+                    theoraConvertPicture(ctx->format, picture, planes, frame->pixels);
                     queueFrame(ctx, frame);
                     while (!ctx->halt) {
                         std::unique_lock<std::mutex> guard(ctx->lock);
@@ -319,20 +430,33 @@ bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
                 }
                 frames++;
             }
+        } else if (takePage(&s.sync, &page)) {
+            // Pages already read come first: the headers may have read the whole input.
+            ogg_stream_pagein(&s.stream, &page);
         } else {
             const int result = readMore(ctx, &s.sync);
             if (result == 0) {
                 eos = true;
             } else if (result < 0) {
-                return true;
-            } else {
-                while (ogg_sync_pageout(&s.sync, &page) > 0) {
-                    ogg_stream_pagein(&s.stream, &page);
-                }
+                return fail(ctx, "read error");
             }
         }
     }
     return false;
+}
+
+void releaseDecoder(THEORAPLAY_Decoder *decoder) {
+    while (THEORAPLAY_VideoFrame *frame = decoder->videoHead) {
+        decoder->videoHead = frame->next;
+        frame->next = nullptr;
+        THEORAPLAY_freeVideo(frame);
+    }
+    while (THEORAPLAY_AudioPacket *packet = decoder->audioHead) {
+        decoder->audioHead = packet->next;
+        packet->next = nullptr;
+        THEORAPLAY_freeAudio(packet);
+    }
+    delete decoder;
 }
 
 void workerRun(THEORAPLAY_Decoder *ctx) {
@@ -343,10 +467,16 @@ void workerRun(THEORAPLAY_Decoder *ctx) {
     }
     ctx->io->close(ctx->io);
     ctx->io = nullptr;
+    bool abandoned;
     {
         std::lock_guard<std::mutex> guard(ctx->lock);
         ctx->decodeError = failed && !ctx->halt ? 1 : 0;
         ctx->threadDone = 1;
+        abandoned = ctx->abandoned;
+    }
+    if (abandoned) {
+        releaseDecoder(ctx);
+        return;
     }
     ctx->videoReady.notify_all();
 }
@@ -367,7 +497,8 @@ template <class T, class Read> T query(THEORAPLAY_Decoder *decoder, Read read) {
 
 }  // namespace
 
-THEORAPLAY_Decoder *THEORAPLAY_startDecodeFile(const char *path, uint32_t maxFrames, THEORAPLAY_VideoFormat format) {
+THEORAPLAY_Decoder *THEORAPLAY_startDecodeFile(const char *path, uint32_t maxFrames, THEORAPLAY_VideoFormat format,
+                                               uint32_t maxDimension) {
     auto *io = new (std::nothrow) THEORAPLAY_Io();
     if (!io) {
         return nullptr;
@@ -382,10 +513,11 @@ THEORAPLAY_Decoder *THEORAPLAY_startDecodeFile(const char *path, uint32_t maxFra
     io->tell = fileTell;
     io->close = fileClose;
     io->userdata = file;
-    return THEORAPLAY_startDecode(io, maxFrames, format);
+    return THEORAPLAY_startDecode(io, maxFrames, format, maxDimension);
 }
 
-THEORAPLAY_Decoder *THEORAPLAY_startDecode(THEORAPLAY_Io *io, uint32_t maxFrames, THEORAPLAY_VideoFormat format) {
+THEORAPLAY_Decoder *THEORAPLAY_startDecode(THEORAPLAY_Io *io, uint32_t maxFrames, THEORAPLAY_VideoFormat format,
+                                           uint32_t maxDimension) {
     if (!io) {
         return nullptr;
     }
@@ -399,6 +531,7 @@ THEORAPLAY_Decoder *THEORAPLAY_startDecode(THEORAPLAY_Io *io, uint32_t maxFrames
     decoder->io = io;
     decoder->maxFrames = maxFrames;
     decoder->format = format;
+    decoder->maxDimension = std::min(maxDimension, THEORAPLAY_MAX_DIMENSION);
     try {
         decoder->worker = std::thread(workerRun, decoder);
     } catch (const std::system_error &) {
@@ -417,19 +550,21 @@ void THEORAPLAY_stopDecode(THEORAPLAY_Decoder *decoder) {
     decoder->halt = 1;
     notifyWorker(decoder);
     if (decoder->worker.joinable()) {
+        // The worker looks at the halt between its steps, but one step (a picture of a
+        // size no demo plays, or a damaged one) can take long: the caller does not wait
+        // for it beyond a bound, and the worker cleans up after itself.
+        std::unique_lock<std::mutex> guard(decoder->lock);
+        if (!decoder->videoReady.wait_for(guard, STOP_WAIT, [&] { return decoder->threadDone != 0; })) {
+            // Under the lock: the worker reads `abandoned` under it before it releases
+            // the decoder, so nothing here touches a released one.
+            decoder->worker.detach();
+            decoder->abandoned = true;
+            return;
+        }
+        guard.unlock();
         decoder->worker.join();
     }
-    while (THEORAPLAY_VideoFrame *frame = decoder->videoHead) {
-        decoder->videoHead = frame->next;
-        frame->next = nullptr;
-        THEORAPLAY_freeVideo(frame);
-    }
-    while (THEORAPLAY_AudioPacket *packet = decoder->audioHead) {
-        decoder->audioHead = packet->next;
-        packet->next = nullptr;
-        THEORAPLAY_freeAudio(packet);
-    }
-    delete decoder;
+    releaseDecoder(decoder);
 }
 
 int32_t THEORAPLAY_togglePause(THEORAPLAY_Decoder *decoder) {
@@ -478,6 +613,18 @@ int32_t THEORAPLAY_decodingError(THEORAPLAY_Decoder *decoder) {
     return query<int32_t>(decoder, [](THEORAPLAY_Decoder &d) { return d.decodeError; });
 }
 
+std::string THEORAPLAY_errorText(THEORAPLAY_Decoder *decoder) {
+    if (!decoder) {
+        return "";
+    }
+    std::lock_guard<std::mutex> guard(decoder->lock);
+    return decoder->decodeError ? decoder->errorText : std::string();
+}
+
+int32_t THEORAPLAY_hasIgnoredVorbisStream(THEORAPLAY_Decoder *decoder) {
+    return query<int32_t>(decoder, [](THEORAPLAY_Decoder &d) { return d.ignoredVorbis; });
+}
+
 bool THEORAPLAY_waitForVideo(THEORAPLAY_Decoder *decoder, uint32_t timeoutMs) {
     if (!decoder) {
         return false;
@@ -516,7 +663,11 @@ void THEORAPLAY_freeVideo(THEORAPLAY_VideoFrame *frame) {
     if (!frame) {
         return;
     }
-    delete[] frame->pixels;
+    if (frame->pool) {
+        frame->pool->give(frame->pixels);
+    } else {
+        delete[] frame->pixels;
+    }
     delete frame;
 }
 

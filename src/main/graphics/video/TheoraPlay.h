@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 enum THEORAPLAY_VideoFormat : int32_t {
     THEORAPLAY_VIDFMT_YV12 = 0,  // planar Y, then V, then U; top row first
@@ -21,6 +23,8 @@ struct THEORAPLAY_Io {
     void *userdata;
 };
 
+struct TheoraFramePool;
+
 struct THEORAPLAY_VideoFrame {
     uint32_t position;  // input position when the frame was decoded
     uint32_t timeMs;
@@ -30,6 +34,9 @@ struct THEORAPLAY_VideoFrame {
     THEORAPLAY_VideoFormat format;
     unsigned char *pixels;
     THEORAPLAY_VideoFrame *next;
+    // Where the pixels go back when the frame is freed, so that the decoder fills the
+    // same few buffers again instead of a new one per frame; none for a plain buffer.
+    std::shared_ptr<TheoraFramePool> pool;
 };
 
 // Audio is never decoded; the type exists for the queue interface.
@@ -44,11 +51,19 @@ struct THEORAPLAY_AudioPacket {
 
 struct THEORAPLAY_Decoder;
 
-// None when the file cannot be opened or the decoder cannot be started.
-THEORAPLAY_Decoder *THEORAPLAY_startDecodeFile(const char *path, uint32_t maxFrames, THEORAPLAY_VideoFormat format);
+// Frames wider or higher than this are refused unless the user gives a smaller bound.
+constexpr uint32_t THEORAPLAY_MAX_DIMENSION = 99999;
+
+// None when the file cannot be opened or the decoder cannot be started. A stream whose
+// frame is wider or higher than maxDimension ends in an error before anything is
+// allocated for its pictures.
+THEORAPLAY_Decoder *THEORAPLAY_startDecodeFile(const char *path, uint32_t maxFrames, THEORAPLAY_VideoFormat format,
+                                               uint32_t maxDimension = THEORAPLAY_MAX_DIMENSION);
 // Takes io over: on failure it is closed.
-THEORAPLAY_Decoder *THEORAPLAY_startDecode(THEORAPLAY_Io *io, uint32_t maxFrames, THEORAPLAY_VideoFormat format);
-// Halts and joins the worker, then releases the decoder with every frame still queued.
+THEORAPLAY_Decoder *THEORAPLAY_startDecode(THEORAPLAY_Io *io, uint32_t maxFrames, THEORAPLAY_VideoFormat format,
+                                           uint32_t maxDimension = THEORAPLAY_MAX_DIMENSION);
+// Halts the worker and releases the decoder with every frame still queued. Returns
+// within a bound: a worker still inside one long step then releases it when it ends.
 void THEORAPLAY_stopDecode(THEORAPLAY_Decoder *decoder);
 int32_t THEORAPLAY_togglePause(THEORAPLAY_Decoder *decoder);
 void THEORAPLAY_setCurrentTime(THEORAPLAY_Decoder *decoder, double seconds);
@@ -60,6 +75,12 @@ int32_t THEORAPLAY_hasAudioStream(THEORAPLAY_Decoder *decoder);
 uint32_t THEORAPLAY_availableVideo(THEORAPLAY_Decoder *decoder);
 uint32_t THEORAPLAY_availableAudio(THEORAPLAY_Decoder *decoder);
 int32_t THEORAPLAY_decodingError(THEORAPLAY_Decoder *decoder);
+// Why decoding ended in an error ("pixel format 4:2:2 not supported", ...); empty when
+// it did not, or no reason is known.
+std::string THEORAPLAY_errorText(THEORAPLAY_Decoder *decoder);
+// 1 when the file carries a Vorbis stream, which the decoder leaves alone (it never
+// reports an audio stream).
+int32_t THEORAPLAY_hasIgnoredVorbisStream(THEORAPLAY_Decoder *decoder);
 
 // Blocks the caller until a frame is queued, the worker has ended or the timeout
 // passed, so that a user waiting for a picture sleeps instead of spinning. True when a

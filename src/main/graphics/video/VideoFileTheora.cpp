@@ -4,6 +4,8 @@
 // for later, and a jump back by more than half a second restarts decoding.
 #include "graphics/video/VideoFileTheora.h"
 
+#include <epoxy/gl.h>
+
 #include "Logger.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureOpenGl.h"
@@ -25,11 +27,32 @@ constexpr uint32_t MAX_QUEUED_FRAMES = 65535;
 // How long the main thread sleeps at a time while the decoder has no frame ready.
 constexpr uint32_t FRAME_WAIT_MS = 10;
 constexpr uint64_t SLOW_DECODE_MS = 1000;
+// Longest the main thread waits for the decoder at a time: a stream that gives no
+// picture by then (a huge frame it claims, a stuck input) is not waited for further.
+constexpr uint64_t MAX_DECODE_WAIT_MS = 10000;
 // A frame shown this far after the time asked for means the time went back.
 constexpr double RESTART_BACKWARDS_SECONDS = 0.5;
 
 // Scripts pass NaN for a missing number; neither it nor an infinity is a usable setting.
 bool validValue(double value) { return std::isfinite(value) && value >= 0; }
+
+// Beyond 8K (7680 wide) a picture cannot be decoded and uploaded within a frame, and a
+// header claiming 16384 x 16384 in a few kilobytes would have the decoder take gigabytes
+// and minutes on it.
+constexpr uint32_t MAX_VIDEO_SIDE = 8192;
+
+// The largest picture side a video may have: it must fit one texture, and the bound
+// above. Without a GL context (nothing can be shown then) only that bound holds.
+uint32_t largestVideoSide() {
+    static const uint32_t side = [] {
+        GLint size = 0;
+        if (epoxy_gl_version() != 0) {
+            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+        }
+        return size > 0 ? std::min(static_cast<uint32_t>(size), MAX_VIDEO_SIDE) : MAX_VIDEO_SIDE;
+    }();
+    return side;
+}
 
 }  // namespace
 
@@ -100,7 +123,15 @@ bool VideoFileTheora::loadVideoTheora() {
     THEORAPLAY_Decoder *decoder = codec->decoder;
     const Frame *held = codec->currentFrame;
     if (!THEORAPLAY_isInitialized(decoder) || !THEORAPLAY_hasVideoStream(decoder) || !held || !held->video) {
-        LOG_ERROR("Could not initialize video! '%s'", path);
+        std::string reason = THEORAPLAY_errorText(decoder);
+        if (reason.empty() && decoder && THEORAPLAY_isDecoding(decoder)) {
+            reason = "no picture within " + std::to_string(MAX_DECODE_WAIT_MS / 1000) + " s";
+        }
+        if (reason.empty()) {
+            LOG_ERROR("Could not initialize video! '%s'", path);
+        } else {
+            LOG_ERROR("Could not initialize video! '%s': %s", path, reason.c_str());
+        }
         return false;
     }
     width = static_cast<int32_t>(held->video->width);
@@ -109,8 +140,11 @@ bool VideoFileTheora::loadVideoTheora() {
     if (!videoRefreshFrame()) {
         return false;
     }
-    LOG_INFO("Loaded video '%s'! dimensions:%dx%d, fps:%.2f, audio:%s, video:%s", path, width, height, fps,
-             THEORAPLAY_hasAudioStream(decoder) ? "true" : "false",
+    // Videos play silent: a Vorbis stream in the file is named, and said to be left alone.
+    const char *audio = THEORAPLAY_hasAudioStream(decoder)           ? "true"
+                        : THEORAPLAY_hasIgnoredVorbisStream(decoder) ? "ignored (the Vorbis stream is not played)"
+                                                                     : "false";
+    LOG_INFO("Loaded video '%s'! dimensions:%dx%d, fps:%.2f, audio:%s, video:%s", path, width, height, fps, audio,
              THEORAPLAY_hasVideoStream(decoder) ? "true" : "false");
     return true;
 }
@@ -240,7 +274,8 @@ bool VideoFileTheora::loadVideoTheoraFrame(double target) {
     }
     if (!codec->decoder) {
         LOG_DEBUG("Start decode again '%s'", path);
-        codec->decoder = THEORAPLAY_startDecodeFile(path, MAX_QUEUED_FRAMES, THEORAPLAY_VIDFMT_RGB);
+        codec->decoder =
+            THEORAPLAY_startDecodeFile(path, MAX_QUEUED_FRAMES, THEORAPLAY_VIDFMT_RGB, largestVideoSide());
         if (!codec->decoder) {
             LOG_ERROR("Could not decode file! '%s'", path);
             return false;
@@ -276,6 +311,11 @@ bool VideoFileTheora::loadVideoTheoraFrame(double target) {
                 continue;
             }
             codec->nextFrame = frame;
+            break;
+        }
+        if (elapsed > MAX_DECODE_WAIT_MS) {
+            LOG_WARNING("Video decoder gave no frame in %d ms, not waiting for it. video:%s", static_cast<int>(elapsed),
+                        path);
             break;
         }
         if (!THEORAPLAY_isDecoding(decoder)) {

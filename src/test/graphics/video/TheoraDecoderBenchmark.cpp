@@ -1,75 +1,126 @@
-// Decoded-and-converted RGB frames per second of a 640 x 360 Theora file, beside
-// ffmpeg decoding the same file to raw RGB on a pipe in the same run. Compare the
-// "frames_per_second" counters of the two (wall-clock rates).
+// Theora decoded and converted to RGB (3 bytes a pixel), beside ffmpeg doing the same
+// work in one run. The file is made at benchmark time: 60 s of 640 x 360 at 25 fps.
+// ffmpeg decodes on one thread and writes rgb24 to /dev/null; its start-up (process,
+// probe, first frame) is measured apart on a one-frame run and taken off. The engine's
+// decoder decodes and converts on its one worker thread while this thread takes the
+// frames. The two alternate, one pair per iteration; the counters give min, median and
+// max of the engine's frames per second over ffmpeg's (ratio_*, above 1 is faster).
 #include "graphics/video/TheoraPlay.h"
-#include "support/VideoFixtures.h"
+#include "support/TestSupport.h"
+#include "support/TimedProcess.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::string BENCH_FILE = videoFixture("bench-640x360.ogv");
-constexpr size_t RGB_FRAME_BYTES = 640 * 360 * 3;
+constexpr int FRAMES = 60 * 25;
 
-// Plays the whole file as fast as frames can be taken, the current time a little ahead
-// of the newest frame so that every picture is converted.
-void BM_TheoraDecoderRgb(benchmark::State &state) {
-    int64_t frames = 0;
-    for (auto _ : state) {
-        THEORAPLAY_Decoder *decoder = THEORAPLAY_startDecodeFile(BENCH_FILE.c_str(), 65535, THEORAPLAY_VIDFMT_RGB);
-        if (!decoder) {
-            state.SkipWithError("could not start the decoder");
-            return;
-        }
-        THEORAPLAY_setCurrentTime(decoder, 0.5);
-        for (;;) {
-            THEORAPLAY_VideoFrame *frame = THEORAPLAY_getVideo(decoder);
-            if (frame) {
-                frames++;
-                THEORAPLAY_setCurrentTime(decoder, frame->timeMs / 1000.0 + 0.5);
-                benchmark::DoNotOptimize(frame->pixels[0]);
-                THEORAPLAY_freeVideo(frame);
-                continue;
-            }
-            if (!THEORAPLAY_isDecoding(decoder) && THEORAPLAY_availableVideo(decoder) == 0) {
-                break;
-            }
-            THEORAPLAY_waitForVideo(decoder, 10);
-        }
-        THEORAPLAY_stopDecode(decoder);
-    }
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+const std::string &longVideo() {
+    static ScratchDirectory directory;
+    static const std::string path = [] {
+        const std::string file = directory.path() + "/long-640x360.ogv";
+        const double made = runTimed({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                      "testsrc2=size=640x360:rate=25", "-t", "60", "-c:v", "libtheora", "-q:v", "7",
+                                      "-pix_fmt", "yuv420p", "-y", file});
+        return made < 0 ? std::string() : file;
+    }();
+    return path;
 }
-BENCHMARK(BM_TheoraDecoderRgb)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The reference: ffmpeg -i fixture -f rawvideo -pix_fmt rgb24 -, read from its pipe.
-void BM_FfmpegRgb24Reference(benchmark::State &state) {
-    const std::string command =
-        "ffmpeg -nostdin -hide_banner -loglevel error -i '" + BENCH_FILE + "' -f rawvideo -pix_fmt rgb24 -";
-    std::vector<char> buffer(1 << 16);
-    int64_t frames = 0;
-    for (auto _ : state) {
-        FILE *pipe = popen(command.c_str(), "r");
-        if (!pipe) {
-            state.SkipWithError("could not run ffmpeg");
-            return;
-        }
-        size_t bytes = 0;
-        for (size_t count; (count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
-            bytes += count;
-        }
-        if (pclose(pipe) != 0 || bytes == 0) {
-            state.SkipWithError("ffmpeg failed");
-            return;
-        }
-        frames += static_cast<int64_t>(bytes / RGB_FRAME_BYTES);
+std::vector<std::string> ffmpegCommand(bool oneFrame) {
+    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-i", longVideo()};
+    if (oneFrame) {
+        command.insert(command.end(), {"-frames:v", "1"});
     }
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    command.insert(command.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-y", "/dev/null"});
+    return command;
 }
-BENCHMARK(BM_FfmpegRgb24Reference)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+double ffmpegStartUpMs() {
+    static const double milliseconds = [] {
+        std::vector<double> runs;
+        for (int i = 0; i < 5; i++) {
+            runs.push_back(runTimed(ffmpegCommand(true)));
+        }
+        return spreadOf(runs).median;
+    }();
+    return milliseconds;
+}
+
+// Every frame of the file through the engine's decoder; the milliseconds it took, or a
+// negative value when it did not deliver them all.
+double engineDecodeMs() {
+    const auto start = std::chrono::steady_clock::now();
+    THEORAPLAY_Decoder *decoder = THEORAPLAY_startDecodeFile(longVideo().c_str(), 65535, THEORAPLAY_VIDFMT_RGB);
+    if (!decoder) {
+        return -1.0;
+    }
+    // The current time a little ahead of the newest frame: every picture is converted.
+    THEORAPLAY_setCurrentTime(decoder, 0.5);
+    int frames = 0;
+    for (;;) {
+        if (THEORAPLAY_VideoFrame *frame = THEORAPLAY_getVideo(decoder)) {
+            frames++;
+            THEORAPLAY_setCurrentTime(decoder, frame->timeMs / 1000.0 + 0.5);
+            benchmark::DoNotOptimize(frame->pixels[0]);
+            THEORAPLAY_freeVideo(frame);
+            continue;
+        }
+        if (!THEORAPLAY_isDecoding(decoder) && THEORAPLAY_availableVideo(decoder) == 0) {
+            break;
+        }
+        THEORAPLAY_waitForVideo(decoder, 10);
+    }
+    THEORAPLAY_stopDecode(decoder);
+    const double milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return frames == FRAMES ? milliseconds : -1.0;
+}
+
+void BM_TheoraRgbVsFfmpegOneThread(benchmark::State &state) {
+    if (longVideo().empty()) {
+        state.SkipWithError("no fixture (ffmpeg with libtheora)");
+        return;
+    }
+    const double startUp = ffmpegStartUpMs();
+    std::vector<double> ratios;
+    std::vector<double> engineRates;
+    std::vector<double> ffmpegRates;
+    bool engineFirst = true;
+    for (auto _ : state) {
+        double engine = -1.0;
+        double ffmpeg = -1.0;
+        for (int turn = 0; turn < 2; turn++) {
+            if ((turn == 0) == engineFirst) {
+                engine = engineDecodeMs();
+            } else {
+                ffmpeg = runTimed(ffmpegCommand(false)) - startUp;
+            }
+        }
+        engineFirst = !engineFirst;
+        if (engine <= 0 || ffmpeg <= 0) {
+            state.SkipWithError("a decode failed");
+            return;
+        }
+        state.SetIterationTime(engine / 1000.0);
+        const double engineRate = FRAMES / (engine / 1000.0);
+        const double ffmpegRate = FRAMES / (ffmpeg / 1000.0);
+        engineRates.push_back(engineRate);
+        ffmpegRates.push_back(ffmpegRate);
+        ratios.push_back(engineRate / ffmpegRate);
+    }
+    const Spread ratio = spreadOf(ratios);
+    state.counters["ratio_min"] = ratio.min;
+    state.counters["ratio_median"] = ratio.median;
+    state.counters["ratio_max"] = ratio.max;
+    state.counters["engine_fps_median"] = spreadOf(engineRates).median;
+    state.counters["ffmpeg_fps_median"] = spreadOf(ffmpegRates).median;
+    state.counters["ffmpeg_startup_ms"] = startUp;
+}
+BENCHMARK(BM_TheoraRgbVsFfmpegOneThread)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -225,6 +227,11 @@ TEST(TheoraDecoderTest, VorbisStreamBesideTheVideoIsNotDecoded) {
     EXPECT_EQ(THEORAPLAY_hasAudioStream(decoder.get()), 0);
     EXPECT_EQ(THEORAPLAY_getAudio(decoder.get()), nullptr);
     EXPECT_EQ(THEORAPLAY_availableAudio(decoder.get()), 0u);
+    // It is there, and said to be left alone.
+    EXPECT_EQ(THEORAPLAY_hasIgnoredVorbisStream(decoder.get()), 1);
+    Decoder silent = start(videoFixture("frames.ogv"));
+    ASSERT_NE(nextFrame(silent.get()), nullptr);
+    EXPECT_EQ(THEORAPLAY_hasIgnoredVorbisStream(silent.get()), 0);
 }
 
 TEST(TheoraDecoderTest, BadFilesEndInAnErrorWithoutFrames) {
@@ -243,10 +250,150 @@ TEST(TheoraDecoderTest, BadFilesEndInAnErrorWithoutFrames) {
         EXPECT_EQ(THEORAPLAY_isDecoding(decoder.get()), 0) << file;
         EXPECT_EQ(THEORAPLAY_decodingError(decoder.get()), 1) << file;
         EXPECT_EQ(THEORAPLAY_isInitialized(decoder.get()), 0) << file;
+        EXPECT_FALSE(THEORAPLAY_errorText(decoder.get()).empty()) << file;
     }
     EXPECT_EQ(start(scratch.path() + "/missing.ogv"), nullptr);
     EXPECT_EQ(THEORAPLAY_startDecodeFile(videoFixture("frames.ogv").c_str(), 1, static_cast<THEORAPLAY_VideoFormat>(7)),
               nullptr);
+}
+
+// Streams the decoder refuses before decoding a picture, each with its reason. The
+// header's colour-space byte and pixel-format bits may hold anything, and a frame size
+// beyond the user's bound is refused before anything is allocated for it.
+TEST(TheoraDecoderTest, RefusedStreamsSayWhy) {
+    ScratchDirectory scratch;
+    const std::vector<uint8_t> frames = readFileBytes(videoFixture("frames.ogv"));
+    auto patched = [&](const std::string &name, size_t offset, uint8_t value, uint8_t mask) {
+        writeFileBytes(scratch.path() + "/" + name, withIdentificationHeader(frames, [=](uint8_t *body) {
+                           body[offset] = static_cast<uint8_t>((body[offset] & ~mask) | (value & mask));
+                       }));
+        return scratch.path() + "/" + name;
+    };
+    writeFileBytes(scratch.path() + "/huge.ogv", withFrameSize(frames, 16384, 16384));
+    const struct {
+        std::string file;
+        uint32_t maxDimension;
+        const char *reason;
+    } cases[] = {
+        {videoFixture("yuv444.ogv"), THEORAPLAY_MAX_DIMENSION, "pixel format 4:4:4 not supported"},
+        {patched("422.ogv", THEORA_PIXEL_FORMAT_BYTE, 2 << 3, 3 << 3), THEORAPLAY_MAX_DIMENSION,
+         "pixel format 4:2:2 not supported"},
+        {patched("space.ogv", THEORA_COLOUR_SPACE_BYTE, 200, 0xff), THEORAPLAY_MAX_DIMENSION,
+         "colour space 200 not supported"},
+        {scratch.path() + "/huge.ogv", 8192, "frame size 16384x16384 is larger than 8192 pixels a side"},
+        {videoFixture("audio-only.ogg"), THEORAPLAY_MAX_DIMENSION, "no Theora stream"},
+    };
+    for (const auto &entry : cases) {
+        Decoder decoder(THEORAPLAY_startDecodeFile(entry.file.c_str(), 65535, THEORAPLAY_VIDFMT_RGB, entry.maxDimension));
+        ASSERT_NE(decoder, nullptr) << entry.file;
+        EXPECT_EQ(nextFrame(decoder.get()), nullptr) << entry.file;
+        EXPECT_EQ(THEORAPLAY_decodingError(decoder.get()), 1) << entry.file;
+        EXPECT_EQ(THEORAPLAY_errorText(decoder.get()), entry.reason) << entry.file;
+    }
+}
+
+// A stray byte before the first page, and bits flipped anywhere: the pages that survive
+// are read, the rest skipped; nothing reads a page that was not filled.
+TEST(TheoraDecoderTest, StrayBytesAndFlippedBitsAreSkippedSafely) {
+    ScratchDirectory scratch;
+    const std::vector<uint8_t> frames = readFileBytes(videoFixture("frames.ogv"));
+    std::vector<uint8_t> stray = frames;
+    stray.insert(stray.begin(), 'x');
+    EXPECT_NEAR(oggTheoraDuration(reinterpret_cast<const char *>(stray.data()), stray.size()), 3.0, 1e-9);
+    writeFileBytes(scratch.path() + "/stray.ogv", stray);
+    Decoder decoder = start(scratch.path() + "/stray.ogv");
+    Frame first = nextFrame(decoder.get());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(paintedFrameNumber(first->pixels, 3), 0);
+
+    uint32_t seed = 12345;
+    auto random = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int variant = 0; variant < 40; variant++) {
+        std::vector<uint8_t> flipped = frames;
+        for (int flip = 0; flip < 1 + variant % 4; flip++) {
+            // The first pages (headers) are hit half the time: they decide the most.
+            const size_t span = variant % 2 ? flipped.size() : std::min<size_t>(flipped.size(), 4096);
+            flipped[random() % span] ^= static_cast<uint8_t>(1u << (random() % 8));
+        }
+        const double seconds = oggTheoraDuration(reinterpret_cast<const char *>(flipped.data()), flipped.size());
+        EXPECT_GE(seconds, 0.0);
+        const std::string path = scratch.path() + "/flipped.ogv";
+        writeFileBytes(path, flipped);
+        Decoder damaged = start(path);
+        ASSERT_NE(damaged, nullptr);
+        // Played through at ten frames a second: it ends, with or without an error.
+        THEORAPLAY_setCurrentTime(damaged.get(), 100.0);
+        const auto until = std::chrono::steady_clock::now() + PATIENCE;
+        while (THEORAPLAY_isDecoding(damaged.get()) && std::chrono::steady_clock::now() < until) {
+            THEORAPLAY_freeVideo(THEORAPLAY_getVideo(damaged.get()));
+            THEORAPLAY_waitForVideo(damaged.get(), 10);
+        }
+        EXPECT_EQ(THEORAPLAY_isDecoding(damaged.get()), 0) << variant;
+    }
+}
+
+// An input that blocks: each read waits until the test lets it go.
+struct BlockingInput {
+    std::atomic<bool> reading{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> closed{false};
+};
+
+BlockingInput blockingInput;
+
+long blockingRead(THEORAPLAY_Io *, void *, long) {
+    blockingInput.reading = true;
+    while (!blockingInput.release) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
+}
+
+void blockingClose(THEORAPLAY_Io *io) {
+    blockingInput.closed = true;
+    delete io;
+}
+
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Threads:", 0) == 0) {
+            return std::atoi(line.c_str() + 8);
+        }
+    }
+    return -1;
+}
+
+// A worker stuck in one step does not hold its user: the stop returns within its bound,
+// and the worker releases the decoder itself once the step ends.
+TEST(TheoraDecoderTest, AStopDoesNotWaitForAStuckWorker) {
+    const int threads = threadCount();
+    auto *io = new THEORAPLAY_Io{blockingRead, nullptr, [](THEORAPLAY_Io *) { return 0u; }, blockingClose, nullptr};
+    THEORAPLAY_Decoder *decoder = THEORAPLAY_startDecode(io, 65535, THEORAPLAY_VIDFMT_RGB);
+    ASSERT_NE(decoder, nullptr);
+    const auto until = std::chrono::steady_clock::now() + PATIENCE;
+    while (!blockingInput.reading && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(blockingInput.reading);
+    const auto started = std::chrono::steady_clock::now();
+    THEORAPLAY_stopDecode(decoder);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_FALSE(blockingInput.closed);
+
+    blockingInput.release = true;
+    while (!blockingInput.closed && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(blockingInput.closed);
+    // The worker's thread ends once it has released the decoder.
+    while (threadCount() > threads && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(threadCount(), threads);
 }
 
 // A file cut in the middle plays the frames it holds and then ends without an error.

@@ -273,17 +273,26 @@ TEST_F(VideoFileTest, OnlyOggAndOgvNamesAreVideos) {
     }
 }
 
+// Each refusal says why. The frame of 16384 x 16384 that a few kilobytes claim is
+// refused before the decoder takes memory for it (it would take gigabytes and minutes).
 TEST_F(VideoFileTest, BadFilesAreRefusedWithTheirEntry) {
     const std::vector<uint8_t> frames = readFileBytes(videoFixture("frames.ogv"));
     const std::string dir = scratch->path() + "/";
     writeFileBytes(dir + "cut.ogv", std::vector<uint8_t>(frames.begin(), frames.begin() + 300));
     writeTextFile(dir + "text.ogv", "not an Ogg file\n");
+    writeFileBytes(dir + "422.ogv", withIdentificationHeader(frames, [](uint8_t *body) {
+                       body[THEORA_PIXEL_FORMAT_BYTE] = static_cast<uint8_t>((body[THEORA_PIXEL_FORMAT_BYTE] & ~0x18) | 0x10);
+                   }));
+    writeFileBytes(dir + "huge.ogv", withFrameSize(frames, 16384, 16384));
     const struct {
         std::string path;
-        const char *entry;
+        std::string entry;
     } cases[] = {
-        {videoFixture("audio-only.ogg"), "Could not initialize video!"},
-        {videoFixture("yuv444.ogv"), "Could not initialize video!"},
+        {videoFixture("audio-only.ogg"), "Could not initialize video! '" + videoFixture("audio-only.ogg") +
+                                             "': no Theora stream"},
+        {videoFixture("yuv444.ogv"), "': pixel format 4:4:4 not supported"},
+        {dir + "422.ogv", "Could not initialize video! '" + dir + "422.ogv': pixel format 4:2:2 not supported"},
+        {dir + "huge.ogv", "': frame size 16384x16384 is larger than 8192 pixels a side"},
         {dir + "cut.ogv", "Could not initialize video!"},
         {dir + "text.ogv", "Could not initialize video!"},
         {dir + "missing.ogv", "Not a file."},
@@ -300,6 +309,27 @@ TEST_F(VideoFileTest, BadFilesAreRefusedWithTheirEntry) {
         video->play();
         video->draw();
     }
+}
+
+// The load entry names a Vorbis stream beside the picture and says it is not played;
+// a stray byte in front of the first page is skipped.
+TEST_F(VideoFileTest, AVorbisStreamIsNamedAndAStrayByteSkipped) {
+    std::unique_ptr<VideoFileTheora> video(VideoFileTheora::newInstance(videoFixture("audio-first.ogv")));
+    ASSERT_NE(video, nullptr);
+    bool result = false;
+    std::string log = captureStandardOutput([&] { result = video->load(false); });
+    EXPECT_TRUE(result);
+    EXPECT_NE(log.find("audio:ignored (the Vorbis stream is not played), video:true"), std::string::npos) << log;
+
+    std::vector<uint8_t> stray = readFileBytes(videoFixture("frames.ogv"));
+    stray.insert(stray.begin(), 0x55);
+    writeFileBytes(scratch->path() + "/stray.ogv", stray);
+    auto skipped = loaded(scratch->path() + "/stray.ogv");
+    ASSERT_NE(skipped, nullptr);
+    EXPECT_EQ(shownFrame(*skipped), 0);
+    EXPECT_FLOAT_EQ(skipped->getLoopLength(), 3.0f);
+    log = captureStandardOutput([&] { result = loaded(videoFixture("frames.ogv")) != nullptr; });
+    EXPECT_NE(log.find("audio:false, video:true"), std::string::npos) << log;
 }
 
 // A good video whose file turns bad keeps its texture object and last picture.
