@@ -54,9 +54,9 @@ void EnginePlayer::prepareWindow(Window *window) {
 }
 
 // The quad fills the window's canvas rectangle. While that is at least the
-// framebuffer's size, sampling is 1:1 or magnified and reads level 0 only, so the
-// framebuffer's mip levels are not rebuilt for it; a window made smaller than the
-// framebuffer minifies it, and then they are.
+// framebuffer's size, sampling is 1:1 or magnified and the picture is level 0's, so
+// the quad samples level 0 alone, which software GL does faster; a window made smaller
+// than the framebuffer minifies it and samples its mip levels.
 void EnginePlayer::drawMainOutput() {
     const WindowSettings &window = WindowSettings::getInstance();
     bool minified = window.canvasWidth < mainOutputFbo->getWidth() || window.canvasHeight < mainOutputFbo->getHeight();

@@ -3,7 +3,7 @@
 // - frame overhead: frames per second of an empty demo on a small canvas without a
 //   frame-rate limit, beside the reference's clear-framebuffer, draw-quad, swap frame;
 //   the engine's main output filtered linearly like the reference's, and with the
-//   default filter, whose mip levels the 1:1 output quad leaves unbuilt;
+//   default filter, whose mip levels every pass into the framebuffer rebuilds;
 // - start-up: time from process start to the first drawn frame, the engine and the
 //   reference program (engine_reference_gl) started in turn; the engine's share of the
 //   reference and its own preload and load times are reported as counters.
@@ -74,7 +74,7 @@ bool startEmptyDemo() {
 }
 
 // The main output's colour texture filter: the reference draws a linear texture; the
-// engine's default (MIPMAP) keeps mip levels, rebuilt only for a minified view.
+// engine's default (MIPMAP) keeps mip levels, rebuilt at the end of every pass.
 void setOutputFilter(int32_t filter) {
     Fbo *fbo = MemoryManager<Fbo>::getInstance().getResource("mainOutputFbo", false);
     Texture *texture = fbo ? fbo->getColorTexture() : nullptr;

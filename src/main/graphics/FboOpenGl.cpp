@@ -1,6 +1,7 @@
-// Framebuffers on OpenGL. Unbinding marks the colour texture's mip levels stale; they
-// are rebuilt from what was drawn before the texture is next sampled, so a minified
-// view of the framebuffer stays smooth without a rebuild per pass.
+// Framebuffers on OpenGL. Unbinding rebuilds the colour texture's mip levels from what
+// was just drawn, so a minified view of the framebuffer is smooth and current however
+// it is sampled next: through the engine's texture binds, or by a script that binds the
+// texture's GL name itself.
 #include "graphics/FboOpenGl.h"
 
 #include "Logger.h"
@@ -197,8 +198,10 @@ void FboOpenGl::bind() {
     bindTargets();
 }
 
-// Only the colour texture's levels are renewed: the depth texture is sampled at its
+// Only the colour texture's levels are rebuilt: the depth texture is sampled at its
 // own size (shadow maps), and rebuilding it every pass would cost a full extra pass.
+// The rebuild leaves the texture bindings alone, so a texture a script bound with `gl`
+// is still bound after the framebuffer's unbind.
 void FboOpenGl::unbind() {
     if (bindStack.empty()) {
         LOG_DEBUG("Can't unbind FBO, stack empty. name:'%s' id:%u, depthBuffer:%u, dimensions:%ux%u, "
@@ -208,7 +211,7 @@ void FboOpenGl::unbind() {
         return;
     }
     if (colorTexture) {
-        colorTexture->markMipmapsStale();
+        colorTexture->rebuildMipmaps();
     }
 
     bindStack.pop_back();

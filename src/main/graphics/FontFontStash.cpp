@@ -15,6 +15,15 @@ Font::Font(const std::string &name) : File(name) {
     setModifyGracePeriod(GuiSettings::getInstance().largeFileModifyGracePeriod);
 }
 
+bool Font::isFailedUnchanged() {
+    return lastLoadFailed && getLastModified().getMilliseconds() == failedModified;
+}
+
+void Font::recordLoadResult(bool loaded) {
+    lastLoadFailed = !loaded;
+    failedModified = loaded ? 0 : getLastModified().getMilliseconds();
+}
+
 FontFontStash *FontFontStash::newInstance(const std::string &name) {
     FontFontStash *font = new (std::nothrow) FontFontStash(name);
     if (!font) {
@@ -42,7 +51,19 @@ bool FontFontStash::isLoaded() const {
     return getData() != nullptr && fontId != -1;
 }
 
+// A load that failed is not repeated until the file changes, so a script that sets
+// the font every frame logs its failure once.
 bool FontFontStash::load(bool /*rollback*/) {
+    if (isFailedUnchanged()) {
+        return false;
+    }
+    uninitializedDrawReported = false;
+    const bool loaded = loadFile();
+    recordLoadResult(loaded);
+    return loaded;
+}
+
+bool FontFontStash::loadFile() {
     const char *path = getFilePath().c_str();
     if (!beginLoadWithData()) {
         return false;
@@ -74,8 +95,12 @@ bool FontFontStash::load(bool /*rollback*/) {
 
 void FontFontStash::drawText(double x, double y, double /*z*/, double size, const std::string &text) {
     if (fontId == -1 || !context) {
-        LOG_WARNING("Font has not been initialized! font:%p, fontInternalId:%d", static_cast<void *>(context.get()),
-                    fontId);
+        // Said once per load attempt: a failed load is not tried again every frame either.
+        if (!uninitializedDrawReported) {
+            LOG_WARNING("Font has not been initialized! font:%p, fontInternalId:%d",
+                        static_cast<void *>(context.get()), fontId);
+            uninitializedDrawReported = true;
+        }
         return;
     }
     ShaderProgram::useCurrentBind();

@@ -25,6 +25,7 @@ public:
     bool isLoaded() const override;
     // Reads the file and builds a new atlas context for it. A file that cannot be read
     // or is no usable font leaves the font as it was: a font that drew keeps drawing.
+    // After a failure the file is not read again until it changes (isFailedUnchanged).
     bool load(bool rollback) override;
     void drawText(double x, double y, double z, double size, const std::string &text) override;
 
@@ -33,9 +34,12 @@ public:
 
 private:
     explicit FontFontStash(const std::string &name) : Font(name) {}
+    bool loadFile();
 
     std::unique_ptr<FontAtlas> context;
     int32_t fontId = -1;
+    // A draw without a usable font has warned since the last load attempt.
+    bool uninitializedDrawReported = false;
 };
 
 // The atlas's error callback: a WARNING naming the error and the font's path.

@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "graphics/GlCheck.h"
 #include "graphics/ImageStb.h"
+#include "io/ResourceReleaseCheck.h"
 #include "time/SystemTime.h"
 #include "ui/Window.h"
 
@@ -97,6 +98,7 @@ GraphicsOpenGl &GraphicsOpenGl::getInstance() {
 }
 
 GraphicsOpenGl::~GraphicsOpenGl() {
+    setResourceReleaseCheck(nullptr);
     if (!stateStack.empty()) {
         LOG_WARNING("Non-empty state stack during destructor. size:%u", static_cast<unsigned>(stateStack.size()));
     }
@@ -135,11 +137,13 @@ bool GraphicsOpenGl::init() {
     }
     setDefaults();
     running = true;
+    setResourceReleaseCheck([] { return getInstance().handleErrors(); });
     return true;
 }
 
 bool GraphicsOpenGl::exit() {
     running = false;
+    setResourceReleaseCheck(nullptr);
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include "math/TransformationMatrixGlm.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -91,22 +93,8 @@ GLenum Mesh::getDrawElementsMode() const {
     return drawModes[faceDrawType];
 }
 
-bool Mesh::checkConsistency() const {
+bool Mesh::indicesInRange() const {
     const size_t vertexCount = vertices.size() / 3;
-    struct ListCheck {
-        const char *name;
-        const std::vector<float> &list;
-        size_t components;
-    };
-    const ListCheck checks[] = {{"texCoords", texCoords, 2}, {"normals", normals, 3}, {"colors", colors, 4}};
-    for (const ListCheck &check : checks) {
-        if (!check.list.empty() && check.list.size() < check.components * vertexCount) {
-            LOG_ERROR("Mesh %s too short for its vertices, can't generate. ptr:%p, vertices:%zu, %s:%zu, needed:%zu",
-                      check.name, static_cast<const void *>(this), vertexCount, check.name, check.list.size(),
-                      check.components * vertexCount);
-            return false;
-        }
-    }
     auto largest = std::max_element(indices.begin(), indices.end());
     if (largest != indices.end() && *largest >= vertexCount) {
         LOG_ERROR("Mesh index out of range, can't generate. ptr:%p, index:%u, vertices:%zu",
@@ -116,13 +104,26 @@ bool Mesh::checkConsistency() const {
     return true;
 }
 
+// Each combination of lists left out is said once per mesh: the immediate mode
+// regenerates its mesh every frame.
+void Mesh::reportLeftOut(unsigned leftOut, const std::string &lists) {
+    const unsigned combination = 1u << leftOut;
+    if (leftOut == 0 || (reportedLeftOut & combination) != 0) {
+        return;
+    }
+    reportedLeftOut = static_cast<uint8_t>(reportedLeftOut | combination);
+    LOG_INFO("Mesh lists too short for its vertices left out, their attributes keep their current value. ptr:%p, "
+             "vertices:%zu, left out:%s",
+             static_cast<const void *>(this), vertices.size() / 3, lists.c_str());
+}
+
 bool Mesh::generate() {
     free();
     if (vertices.empty()) {
         LOG_WARNING("Mesh has no vertices, can't generate. ptr:%p", static_cast<void *>(this));
         return false;
     }
-    if (!checkConsistency()) {
+    if (!indicesInRange()) {
         return false;
     }
     glGenVertexArrays(1, &vertexArray);
@@ -132,10 +133,34 @@ bool Mesh::generate() {
     }
     glBindVertexArray(vertexArray);
 
-    bool uploaded = uploadAttribute(positionAttribute, vertices, vertexBuffer) &&
-                    uploadAttribute(texCoordAttribute, texCoords, texCoordBuffer) &&
-                    uploadAttribute(normalAttribute, normals, normalBuffer) &&
-                    uploadAttribute(colorAttribute, colors, colorBuffer);
+    // A list that does not cover every vertex would have GL read past its buffer. It is
+    // left out: its attribute's array stays disabled, so every vertex reads the
+    // attribute's current value. A batch of the immediate mode with one texture
+    // coordinate for four vertices still draws.
+    struct OptionalList {
+        const Attribute &attribute;
+        const std::vector<float> &list;
+        GLuint &buffer;
+        const char *name;
+    };
+    const OptionalList optionalLists[] = {{texCoordAttribute, texCoords, texCoordBuffer, "texCoords"},
+                                          {normalAttribute, normals, normalBuffer, "normals"},
+                                          {colorAttribute, colors, colorBuffer, "colors"}};
+    const size_t vertexCount = vertices.size() / 3;
+    unsigned leftOut = 0;
+    std::string leftOutLists;
+    bool uploaded = uploadAttribute(positionAttribute, vertices, vertexBuffer);
+    for (size_t i = 0; i < std::size(optionalLists); i++) {
+        const OptionalList &optional = optionalLists[i];
+        const size_t needed = static_cast<size_t>(optional.attribute.components) * vertexCount;
+        if (optional.list.size() >= needed) {
+            uploaded = uploaded && uploadAttribute(optional.attribute, optional.list, optional.buffer);
+        } else if (!optional.list.empty()) {
+            leftOut |= 1u << i;
+            leftOutLists += (leftOutLists.empty() ? "" : ", ") + std::string(optional.name) + " " +
+                            std::to_string(optional.list.size()) + " of " + std::to_string(needed) + " floats";
+        }
+    }
     if (uploaded && !indices.empty()) {
         glGenBuffers(1, &indexBuffer);
         if (indexBuffer == 0) {
@@ -160,8 +185,9 @@ bool Mesh::generate() {
         LOG_ERROR("Could not generate mesh. mesh:%p", static_cast<void *>(this));
         return false;
     }
-    generatedVertexCount = vertices.size() / 3;
+    generatedVertexCount = vertexCount;
     generatedIndexCount = indices.size();
+    reportLeftOut(leftOut, leftOutLists);
     return true;
 }
 

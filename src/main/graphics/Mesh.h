@@ -86,9 +86,11 @@ protected:
     bool materialOwned = false;
 
 private:
-    // Refuses lists that would make GL read past a buffer: an attribute list with
-    // fewer entries than there are vertices, or an index beyond the last vertex.
-    bool checkConsistency() const;
+    // Refuses an index beyond the last vertex, which would have GL read past the buffers.
+    bool indicesInRange() const;
+    // Logs which attribute lists (bits: 1 texCoords, 2 normals, 4 colors) generate left
+    // out for being shorter than the vertices, once per combination.
+    void reportLeftOut(unsigned leftOut, const std::string &lists);
 
     std::string name = "UntitledMesh";
     std::vector<float> vertices;
@@ -105,6 +107,8 @@ private:
     // What the buffers hold: lists changed after generate do not reach the draw.
     size_t generatedVertexCount = 0;
     size_t generatedIndexCount = 0;
+    // One bit per combination of left-out lists already reported.
+    uint8_t reportedLeftOut = 0;
     int32_t faceDrawType = MESH_TRIANGLES;
     Vector3 scale{1.0, 1.0, 1.0};
     Vector3 position;

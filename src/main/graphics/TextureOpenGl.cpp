@@ -108,10 +108,6 @@ TextureOpenGl::MipmapRebuildSuspended::MipmapRebuildSuspended() { mipmapRebuildS
 
 TextureOpenGl::MipmapRebuildSuspended::~MipmapRebuildSuspended() { mipmapRebuildSuspensions--; }
 
-bool TextureOpenGl::isBound() const {
-    return std::any_of(bindStack.begin(), bindStack.end(), [this](const BindEntry &entry) { return entry.texture == this; });
-}
-
 GLenum TextureOpenGl::getGlFormat() const {
     if (!inTable(glFormats, format)) {
         LOG_ERROR("Unknown format property. format:%d, texture:%p", format, static_cast<const void *>(this));
@@ -166,9 +162,6 @@ void TextureOpenGl::bind(uint32_t unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(getGlTarget(), id);
     if (filter == TEXTURE_FILTER_MIPMAP) {
-        if (mipmapsStale && mipmapRebuildSuspensions == 0) {
-            generateMipmaps();
-        }
         // Sampled at most 1:1, a mipmapped texture gives the picture of its
         // magnification filter on level 0, and software GL samples faster when it
         // need not compute a level for every pixel: the minification filter follows.
@@ -238,22 +231,23 @@ void TextureOpenGl::applyFilterProperties() {
 void TextureOpenGl::generateMipmaps() {
     if (filter == TEXTURE_FILTER_MIPMAP) {
         glGenerateMipmap(getGlTarget());
-        mipmapsStale = false;
     }
 }
 
-// A texture bound now may be sampled without a further bind, so its levels are
-// rebuilt at once; otherwise the next bind rebuilds them (also after a later switch
-// to the mipmap filter), and a framebuffer drawn many times between two reads pays
-// for one rebuild.
-void TextureOpenGl::markMipmapsStale() {
-    if (filter == TEXTURE_FILTER_MIPMAP && isBound()) {
-        bind(0);
-        generateMipmaps();
-        unbind(0);
-    } else {
-        mipmapsStale = true;
+void TextureOpenGl::rebuildMipmaps() {
+    if (filter != TEXTURE_FILTER_MIPMAP || id == 0) {
+        return;
     }
+    const GLenum target = getGlTarget();
+    GLint activeUnit = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    glActiveTexture(GL_TEXTURE0);
+    GLint previous = 0;
+    glGetIntegerv(target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_1D_ARRAY, &previous);
+    glBindTexture(target, id);
+    glGenerateMipmap(target);
+    glBindTexture(target, static_cast<GLuint>(previous));
+    glActiveTexture(static_cast<GLenum>(activeUnit));
 }
 
 bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data) {
@@ -338,7 +332,6 @@ bool TextureOpenGl::makeMipLevelsDirectly(const void *data) {
         glTexImage2D(GL_TEXTURE_2D, level, getGlInternalFormat(), levelWidth, levelHeight, 0, glFormat, glDataType,
                      data);
     }
-    mipmapsStale = false;
     return true;
 }
 

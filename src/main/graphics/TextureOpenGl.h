@@ -17,8 +17,8 @@ public:
     static void setDefault();
     static size_t getBindStackSize();
 
-    // While one lives, binds leave stale mip levels alone and sample level 0 only: for
-    // a draw that samples its textures at most 1:1, where the picture is the same.
+    // While one lives, binds sample level 0 only: for a draw that samples its textures
+    // at most 1:1, where the picture is the same.
     class MipmapRebuildSuspended {
     public:
         MipmapRebuildSuspended();
@@ -38,11 +38,10 @@ public:
     void applyWrapProperties() override;
     void applyFilterProperties() override;
     void generateMipmaps() override;
-    // Level 0 was drawn to: the other levels are rebuilt when the texture is next bound
-    // for sampling, or at once when it is bound on some unit now.
-    void markMipmapsStale();
-    bool areMipmapsStale() const { return mipmapsStale; }
-    bool isBound() const;
+    // Rebuilds the mip levels from level 0 (mipmap filter only) and leaves every texture
+    // binding and the active unit as they were, whoever set them: the engine's bind
+    // stack or a script's own `gl` calls.
+    void rebuildMipmaps();
     bool create(int32_t newWidth, int32_t newHeight, const void *data = nullptr) override;
     bool update(const void *data) override;
     void setWrap(int32_t newWrap) override { wrap = newWrap; }
@@ -81,7 +80,6 @@ private:
     int32_t wrap = 0;
     int32_t filter = 0;
     int32_t targetType = 0;
-    bool mipmapsStale = false;
     // The minification filter GL has now; a 1:1 draw samples level 0 only.
     GLint appliedMinification = 0;
 };

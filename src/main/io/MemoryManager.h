@@ -7,6 +7,7 @@
 #include "Logger.h"
 #include "Settings.h"
 #include "io/File.h"
+#include "io/ResourceReleaseCheck.h"
 
 #include <functional>
 #include <map>
@@ -96,17 +97,23 @@ public:
 
     const Resources &getResources() const { return resources; }
 
+    // A release that leaves a graphics error behind is reported once the whole manager
+    // is released; the clear still completes.
     void clear() {
         if (resources.empty()) {
             return;
         }
-        LOG_DEBUG("Cleaning %d %s resource(s)", static_cast<int>(resources.size()), name.c_str());
+        const int count = static_cast<int>(resources.size());
+        LOG_DEBUG("Cleaning %d %s resource(s)", count, name.c_str());
         for (auto &entry : resources) {
             if (!entry.second) {
                 LOG_WARNING("Expected non-NULL pointer when removing resource. manager:'%s', resource:'%s'",
                             name.c_str(), entry.first.c_str());
             }
             entry.second.reset();
+        }
+        if (resourceReleaseLeftErrors()) {
+            LOG_ERROR("Could not cleanly clean %d %s resource(s).", count, name.c_str());
         }
         resources.clear();
     }

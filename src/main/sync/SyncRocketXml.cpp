@@ -98,7 +98,7 @@ bool SyncRocket::parseRocketXml(const std::string &path) {
             return false;
         }
         sync_track *track = device->tracks[static_cast<size_t>(index)].get();
-        LOG_TRACE("Rocket sync added! track:'%s' (0x%p), keys:%d", name, static_cast<void *>(track),
+        LOG_TRACE("Rocket sync added! track:'%s' (%p), keys:%d", name, static_cast<void *>(track),
                   static_cast<int>(keys.size()));
         sync_sort_keys(keys);
         track->keys = std::move(keys);

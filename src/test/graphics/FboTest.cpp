@@ -142,6 +142,17 @@ std::array<uint8_t, 4> minifiedTexel() {
     return {pixels[0], pixels[1], pixels[2], pixels[3]};
 }
 
+// The same, with the texture bound by its GL name alone, as a script's `gl` calls do it:
+// no engine bind comes between the pass and the read.
+std::array<uint8_t, 4> minifiedTexelByName(GLuint texture) {
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    std::array<uint8_t, 4> texel = minifiedTexel();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return texel;
+}
+
 GLint minificationFilter() {
     GLint filter = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
@@ -154,44 +165,55 @@ void clearPass(Fbo &fbo, const Color &color) {
     fbo.end();
 }
 
-TEST_F(FboTest, MinifiedSamplingSeesTheNewestPass) {
+TEST_F(FboTest, EveryPassLeavesItsMipLevelsBuilt) {
     using Texel = std::array<uint8_t, 4>;
     FboPtr fbo = makeFbo("minified");
-    auto *color = dynamic_cast<TextureOpenGl *>(fbo->getColorTexture());
-    ASSERT_EQ(color->getFilter(), TEXTURE_FILTER_MIPMAP);
+    ASSERT_EQ(dynamic_cast<TextureOpenGl *>(fbo->getColorTexture())->getFilter(), TEXTURE_FILTER_MIPMAP);
+    const GLuint texture = colorId(*fbo);
 
-    // Passes between two reads: the read sees the last one.
+    // Each pass, read without any engine bind: the levels hold that pass.
     clearPass(*fbo, Color(1, 0, 0, 1));
+    EXPECT_EQ(minifiedTexelByName(texture), (Texel{255, 0, 0, 255}));
     clearPass(*fbo, Color(0, 1, 0, 1));
-    fbo->textureBind();
-    EXPECT_EQ(minifiedTexel(), (Texel{0, 255, 0, 255}));
-    fbo->textureUnbind();
+    EXPECT_EQ(minifiedTexelByName(texture), (Texel{0, 255, 0, 255}));
 
+    // Nested inside another framebuffer's pass, and while its own texture stays bound.
+    FboPtr outer = makeFbo("outer");
+    outer->bind();
     clearPass(*fbo, Color(0, 0, 1, 1));
+    outer->unbind();
+    EXPECT_EQ(minifiedTexelByName(texture), (Texel{0, 0, 255, 255}));
     fbo->textureBind();
-    EXPECT_EQ(minifiedTexel(), (Texel{0, 0, 255, 255}));
-
-    // Drawn while its texture stays bound: no further bind comes before sampling.
     clearPass(*fbo, Color(1, 1, 0, 1));
     EXPECT_EQ(minifiedTexel(), (Texel{255, 255, 0, 255}));
     fbo->textureUnbind();
 
-    // A draw that reads level 0 only leaves the levels stale and samples level 0
-    // alone; the next bind renews the levels and samples them again.
+    // The rebuild leaves a texture bound by GL name where it was, and the active unit.
+    GLuint scripts = 0;
+    glGenTextures(1, &scripts);
+    glBindTexture(GL_TEXTURE_2D, scripts);
+    glActiveTexture(GL_TEXTURE3);
+    clearPass(*fbo, Color(0, 1, 1, 1));
+    EXPECT_EQ(getInt(GL_ACTIVE_TEXTURE), GL_TEXTURE3);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(getInt(GL_TEXTURE_BINDING_2D), static_cast<GLint>(scripts));
+    EXPECT_EQ(minifiedTexelByName(texture), (Texel{0, 255, 255, 255}));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &scripts);
+
+    // A draw that reads level 0 only samples it alone; the levels stay current.
     clearPass(*fbo, Color(1, 0, 1, 1));
     {
         TextureOpenGl::MipmapRebuildSuspended levelZeroOnly;
         fbo->textureBind();
-        EXPECT_EQ(minifiedTexel(), (Texel{255, 255, 0, 255}));
         EXPECT_EQ(minificationFilter(), GL_LINEAR);
+        EXPECT_EQ(minifiedTexel(), (Texel{255, 0, 255, 255}));
         fbo->textureUnbind();
     }
-    EXPECT_TRUE(color->areMipmapsStale());
     fbo->textureBind();
-    EXPECT_EQ(minifiedTexel(), (Texel{255, 0, 255, 255}));
     EXPECT_EQ(minificationFilter(), GL_LINEAR_MIPMAP_LINEAR);
     fbo->textureUnbind();
-    EXPECT_FALSE(color->areMipmapsStale());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(FboTest, FreedWhileBoundLeavesTheStack) {

@@ -184,13 +184,11 @@ struct RefusedCase {
     const char *message;
 };
 
-// Lists that would make GL read past a buffer are refused before any GL object is made.
-TEST_F(MeshTest, InconsistentListsAreRefused) {
+// A mesh without vertices, or with an index past its last vertex, is refused before
+// any GL object is made.
+TEST_F(MeshTest, MeshesGlCannotDrawAreRefused) {
     const RefusedCase cases[] = {
         {"empty", [](Mesh &) {}, "Mesh has no vertices, can't generate."},
-        {"short texture coordinates", [](Mesh &m) { m.addTexCoord(0, 0); }, "Mesh texCoords too short"},
-        {"short normals", [](Mesh &m) { m.addNormal(0, 0, 1); }, "Mesh normals too short"},
-        {"short colours", [](Mesh &m) { m.addColor(1, 1, 1, 1); }, "Mesh colors too short"},
         {"index past the last vertex", [](Mesh &m) { m.addIndex(3); }, "Mesh index out of range, can't generate."},
     };
     for (const RefusedCase &c : cases) {
@@ -208,6 +206,43 @@ TEST_F(MeshTest, InconsistentListsAreRefused) {
         EXPECT_FALSE(mesh.isGenerated());
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
     }
+}
+
+// Lists shorter than the vertices would have GL read past their buffers: they are left
+// out, their attributes read the current value, and the rest of the mesh draws. Which
+// lists is said once per combination.
+TEST_F(MeshTest, ShortListsAreLeftOutAndTheRestDraws) {
+    Mesh mesh;
+    addLeftHalf(mesh);
+    mesh.addTexCoord(0, 0);
+    for (int i = 0; i < 4; i++) {
+        mesh.addNormal(0, 0, 1);
+    }
+    mesh.addColor(1, 0, 0, 1);
+    mesh.setFaceDrawType(MESH_TRIANGLE_STRIP);
+    bool generated = false;
+    std::string log = captureStandardOutput([&] { generated = mesh.generate(); });
+    ASSERT_TRUE(generated);
+    EXPECT_NE(log.find("vertices:4, left out:texCoords 2 of 8 floats, colors 4 of 16 floats"), std::string::npos)
+        << log;
+    EXPECT_EQ(mesh.getTexCoordBuffer() | mesh.getColorBuffer(), 0u);
+    EXPECT_NE(mesh.getNormalBuffer(), 0u);
+    EXPECT_EQ(attributeEnabled(mesh.getVertexArray(), 1), 0);
+    EXPECT_EQ(attributeEnabled(mesh.getVertexArray(), 2), 1);
+    EXPECT_EQ(attributeEnabled(mesh.getVertexArray(), 3), 0);
+    mesh.drawAll();
+    EXPECT_EQ(program->getEnableVertexColor(), 0);
+    EXPECT_EQ(readPixel(8, 16), white);
+    EXPECT_EQ(readPixel(24, 16), black);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    log = captureStandardOutput([&] { EXPECT_TRUE(mesh.generate()); });
+    EXPECT_EQ(log.find("left out"), std::string::npos) << log;
+    mesh.clear();
+    addLeftHalf(mesh);
+    mesh.addNormal(0, 0, 1);
+    log = captureStandardOutput([&] { EXPECT_TRUE(mesh.generate()); });
+    EXPECT_NE(log.find("left out:normals 3 of 12 floats"), std::string::npos) << log;
 }
 
 // The mesh leaves its transform on the current matrix: callers bracket with push/pop.

@@ -253,7 +253,6 @@ TEST_F(TextureTest, MipmappedPicturesGetTheirWholeChain) {
                 EXPECT_EQ(levels[level].rgba, c.expected[level].rgba) << "level " << level;
             }
         }
-        EXPECT_FALSE(texture->areMipmapsStale());
     }
 }
 

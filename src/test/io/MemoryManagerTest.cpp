@@ -1,7 +1,10 @@
 // Resource managers: keys, creation through the factory, the existence rule for files,
-// removal and clearing.
+// removal and clearing, and a release that leaves a graphics error behind.
 #include "io/FileTestSupport.h"
 #include "io/MemoryManager.h"
+#include "support/GlTestFixture.h"
+
+#include <epoxy/gl.h>
 
 namespace {
 
@@ -21,6 +24,13 @@ public:
 
 private:
     std::string name;
+};
+
+// Releasing it leaves a GL error behind, as a resource freed with a stale name does.
+class LeakyTarget : public TestTarget {
+public:
+    using TestTarget::TestTarget;
+    ~LeakyTarget() override { glBindTexture(GL_TEXTURE_2D, 0xFFFFFFu); }
 };
 
 }  // namespace
@@ -117,6 +127,25 @@ TEST_F(MemoryManagerTest, ClearReleasesEverything) {
     TestFile *again = files.getResource("scene.js", false);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(liveResources, 1);
+}
+
+// The error is reported once for the whole manager, after every resource is released.
+TEST_F(MemoryManagerTest, AReleaseThatLeavesAGraphicsErrorIsReported) {
+    GlTestWindow window;
+    ASSERT_TRUE(window.isOpen());
+    MemoryManager<LeakyTarget> leaky{"Leaky", [](const std::string &name) { return new LeakyTarget(name); }};
+    leaky.getResource("a", false);
+    leaky.getResource("b", false);
+    std::string log = captureLog([&] { leaky.clear(); });
+    EXPECT_NE(log.find("OpenGL Error: GL_INVALID_OPERATION"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR:\nCould not cleanly clean 2 Leaky resource(s)."), std::string::npos) << log;
+    EXPECT_TRUE(leaky.getResources().empty());
+    EXPECT_EQ(liveResources, 0);
+
+    targets.getResource("c", false);
+    log = captureLog([&] { targets.clear(); });
+    EXPECT_EQ(log.find("Could not cleanly clean"), std::string::npos) << log;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(MemoryManagerTest, InstanceComesFromTheTypeTraits) {

@@ -118,6 +118,7 @@ TEST_F(SyncRocketTest, XmlExportEdgeCases) {
         writeTextFile(syncDirectory() + "/sync.rocket", c.xml);
         std::string log = captureStandardOutput([&] { EXPECT_TRUE(fresh.init(timer.get())) << c.what; });
         EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
+        EXPECT_EQ(log.find("0x0x"), std::string::npos) << "%p prints its own 0x\n" << log;
         EXPECT_EQ(fresh.isRocketXmlInUse(), c.xmlInUse) << c.what;
         if (std::isnan(c.expected)) {
             EXPECT_FALSE(fresh.hasTrack(c.track)) << c.what;

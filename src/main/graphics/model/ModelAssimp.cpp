@@ -222,7 +222,7 @@ bool ModelAssimp::load() {
         }
     }
     LOG_INFO("Loaded 3d object. file:'%s', totalFaces:%u, materials:%d, meshes:%u, lights:%u, cameras:%u, "
-             "animations:%u, ptr:0x%p",
+             "animations:%u, ptr:%p",
              path, faces, scene->mNumMaterials, scene->mNumMeshes, scene->mNumLights, scene->mNumCameras,
              scene->mNumAnimations, static_cast<void *>(this));
     return true;
@@ -329,7 +329,7 @@ void ModelAssimp::handleMaterial(const aiMaterial &source) {
         Texture *texture = findTexture(texturePath.C_Str());
         if (texture) {
             texture->setType(entry.engineType);
-            LOG_DEBUG("Attempting to add texture unit: %s (0x%p), unit:%d", texturePath.C_Str(),
+            LOG_DEBUG("Attempting to add texture unit: %s (%p), unit:%d", texturePath.C_Str(),
                       static_cast<void *>(texture), entry.unit);
         } else {
             // What cannot be shown draws with the default texture, as an untextured

@@ -44,7 +44,7 @@ duk_ret_t duk_meshMaterialSetTexture(duk_context *ctx) {
         return 0;
     }
     Texture *texture = quad->getTexture(0);
-    LOG_TRACE("Setting texture 0x%p to mesh 0x%p unit %u", static_cast<void *>(texture), static_cast<void *>(mesh),
+    LOG_TRACE("Setting texture %p to mesh %p unit %u", static_cast<void *>(texture), static_cast<void *>(mesh),
               unit);
     if (!mesh->getMaterial()) {
         LOG_TRACE("Mesh has no material, setting some");

@@ -52,7 +52,10 @@ duk_ret_t duk_shaderLoad(duk_context *ctx) {
         return 1;
     }
     // A shader already compiled is not loaded again: a load relinks every program using it.
-    if (!shader->isLoaded() && !shader->load(false)) {
+    // One whose last compilation failed is not handed out: it keeps its GL name, so it
+    // counts as loaded, but a program linked with it would only fail. A reload of its
+    // file compiles it again.
+    if (shader->isError() || (!shader->isLoaded() && !shader->load(false))) {
         pushPointerObject(ctx, nullptr);
         return 1;
     }

@@ -32,8 +32,12 @@ duk_ret_t duk_setTextFont(duk_context *ctx) {
         return 0;
     }
     Text &text = scriptText();
+    // A font whose file failed to load and has not changed since was reported already.
+    const bool reported = !font->isLoaded() && font->isFailedUnchanged();
     if (!font->isLoaded() && !font->load(false)) {
-        LOG_WARNING("Could not load font '%s'", name);
+        if (!reported) {
+            LOG_WARNING("Could not load font '%s'", name);
+        }
         // A text that draws keeps its font rather than taking one that draws nothing.
         Font *current = text.getFont();
         if (current && current != font && current->isLoaded()) {

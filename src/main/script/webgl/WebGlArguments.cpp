@@ -38,6 +38,31 @@ std::unordered_map<GLuint, uint64_t> &liveObjects(WebGlObjectKind kind) {
     return objects[static_cast<size_t>(kind)];
 }
 
+// Shaders the script deleted while a program still had them attached: GL keeps such a
+// shader, flagged for deletion, until it is detached, and answers queries on it.
+std::unordered_map<GLuint, uint64_t> &shadersFlaggedForDeletion() {
+    static std::unordered_map<GLuint, uint64_t> shaders;
+    return shaders;
+}
+
+// The shader of a deleted wrapper while GL keeps it: still flagged, so it is the same
+// shader and not a later one (of the engine, say) that GL gave the freed name to.
+bool isKeptShader(GLuint name, uint64_t generation) {
+    auto flagged = shadersFlaggedForDeletion().find(name);
+    if (flagged == shadersFlaggedForDeletion().end() || flagged->second != generation) {
+        return false;
+    }
+    GLint deleteStatus = GL_FALSE;
+    if (glIsShader(name) == GL_TRUE) {
+        glGetShaderiv(name, GL_DELETE_STATUS, &deleteStatus);
+    }
+    if (deleteStatus != GL_TRUE) {
+        shadersFlaggedForDeletion().erase(flagged);
+        return false;
+    }
+    return true;
+}
+
 uint64_t lastGeneration = 0;
 
 duk_ret_t forgetWrapper(duk_context *ctx) {
@@ -186,6 +211,9 @@ void webglPushObject(duk_context *ctx, GLuint name, WebGlObjectKind kind) {
 void webglAdoptObject(WebGlObjectKind kind, GLuint name) {
     if (name != 0) {
         liveObjects(kind)[name] = ++lastGeneration;
+        if (kind == WebGlObjectKind::Shader) {
+            shadersFlaggedForDeletion().erase(name);
+        }
     }
 }
 
@@ -205,8 +233,12 @@ bool webglIsLiveObjectArgument(duk_context *ctx, duk_idx_t index, WebGlObjectKin
         return false;
     }
     const std::unordered_map<GLuint, uint64_t> &live = liveObjects(kind);
-    auto object = live.find(static_cast<GLuint>(wrapper->second.id));
-    return object != live.end() && object->second == wrapper->second.generation;
+    const GLuint name = static_cast<GLuint>(wrapper->second.id);
+    auto object = live.find(name);
+    if (object != live.end() && object->second == wrapper->second.generation) {
+        return true;
+    }
+    return kind == WebGlObjectKind::Shader && isKeptShader(name, wrapper->second.generation);
 }
 
 const char *webglObjectKindName(WebGlObjectKind kind) {
@@ -227,6 +259,7 @@ void webglPushLocation(duk_context *ctx, GLint location) {
 
 void webglForgetWrappers() {
     knownIds().clear();
+    shadersFlaggedForDeletion().clear();
     for (size_t kind = 0; kind < KIND_COUNT; kind++) {
         liveObjects(static_cast<WebGlObjectKind>(kind)).clear();
     }
@@ -393,7 +426,11 @@ duk_ret_t webglDeleteObject(duk_context *ctx, GlDeleteFunction remove) {
     remove(1, &name);
     auto wrapper = knownIds().find(duk_get_heapptr(ctx, 0));
     if (wrapper != knownIds().end() && wrapper->second.kind != NO_KIND) {
-        liveObjects(static_cast<WebGlObjectKind>(wrapper->second.kind)).erase(name);
+        const auto kind = static_cast<WebGlObjectKind>(wrapper->second.kind);
+        liveObjects(kind).erase(name);
+        if (kind == WebGlObjectKind::Shader && wrapper->second.generation != 0 && glIsShader(name) == GL_TRUE) {
+            shadersFlaggedForDeletion()[name] = wrapper->second.generation;
+        }
     }
     return 0;
 }

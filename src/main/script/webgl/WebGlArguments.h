@@ -40,6 +40,8 @@ void webglAdoptObject(WebGlObjectKind kind, GLuint name);
 // a wrapper the script built or one of an object `gl` did not create (named by its id
 // alone). A deleted wrapper, or one of another kind, names nothing: the engine's own
 // programs, textures and framebuffers share the namespace and must outlive scripts.
+// The exception is a shader deleted while attached to a program: GL keeps it until it
+// is detached, and so does its wrapper.
 bool webglIsLiveObjectArgument(duk_context *ctx, duk_idx_t index, WebGlObjectKind kind, bool destroys);
 // A readable name of `kind` for log entries ("program", "texture" ...).
 const char *webglObjectKindName(WebGlObjectKind kind);

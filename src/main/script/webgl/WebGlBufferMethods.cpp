@@ -3,6 +3,7 @@
 // with byte offsets and lengths; an offset outside the data, an offset with no data to
 // apply it to, or a vector shorter than the attribute it sets is refused with a
 // warning, since GL would read past the script's bytes. Vectors may be plain arrays.
+// Attribute offsets must fall on a whole component of their type, as WebGL has it.
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlDefaultTargets.h"
 #include "script/webgl/WebGlValueLists.h"
@@ -132,8 +133,40 @@ bool isNegativeOffset(duk_context *ctx, duk_idx_t index, const char *function) {
     return true;
 }
 
+// Bytes of one component of a vertex attribute type; 0 for a type GL refuses itself.
+GLint attributeTypeSize(GLenum type) {
+    switch (type) {
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE:
+        return 1;
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT:
+    case GL_HALF_FLOAT:
+        return 2;
+    case GL_INT:
+    case GL_UNSIGNED_INT:
+    case GL_FLOAT:
+    case GL_INT_2_10_10_10_REV:
+    case GL_UNSIGNED_INT_2_10_10_10_REV:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// WebGL refuses an offset that does not fall on a whole component of the type.
+bool isMisalignedOffset(duk_context *ctx, duk_idx_t typeIndex, duk_idx_t offsetIndex, const char *function) {
+    const GLint size = attributeTypeSize(readUnsigned(ctx, typeIndex));
+    const int32_t offset = readInteger(ctx, offsetIndex);
+    if (size == 0 || offset % size == 0) {
+        return false;
+    }
+    webglRefuse(function, "buffer offset not a multiple of the type's size. offset:%d, size:%d", offset, size);
+    return true;
+}
+
 duk_ret_t duk_webgl_vertexAttribPointer(duk_context *ctx) {
-    if (isNegativeOffset(ctx, 5, __func__)) {
+    if (isNegativeOffset(ctx, 5, __func__) || isMisalignedOffset(ctx, 2, 5, __func__)) {
         return 0;
     }
     webglUseDefaultVertexArrayIfNone();
@@ -143,7 +176,7 @@ duk_ret_t duk_webgl_vertexAttribPointer(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_vertexAttribIPointer(duk_context *ctx) {
-    if (isNegativeOffset(ctx, 4, __func__)) {
+    if (isNegativeOffset(ctx, 4, __func__) || isMisalignedOffset(ctx, 2, 4, __func__)) {
         return 0;
     }
     webglUseDefaultVertexArrayIfNone();

@@ -78,19 +78,76 @@ duk_ret_t webglConstructor(duk_context *ctx) {
     return 0;
 }
 
-duk_ret_t duk_webgl_getContextAttributes(duk_context *ctx) {
-    duk_push_object(ctx);
-    const char *const trueFlags[] = {"alpha", "depth", "stencil", "antialias", "premultipliedAlpha"};
-    for (const char *flag : trueFlags) {
-        duk_push_true(ctx);
-        duk_put_prop_string(ctx, -2, flag);
+// Bits of one attachment of the bound draw framebuffer; 0 when nothing is attached
+// (asking a size of nothing would leave a GL error behind).
+GLint attachmentBits(GLenum attachment, GLenum pname) {
+    GLint type = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &type);
+    if (type == GL_NONE) {
+        return 0;
     }
-    duk_push_false(ctx);
-    duk_put_prop_string(ctx, -2, "preserveDrawingBuffer");
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, pname, &bits);
+    return bits;
+}
+
+struct CanvasFormat {
+    bool alpha;
+    bool depth;
+    bool stencil;
+    bool antialias;
+};
+
+// What the canvas scripts draw into has: the demo's framebuffer, or the window.
+CanvasFormat readCanvasFormat() {
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    const GLuint canvas = webglDemoFramebuffer();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, canvas);
+    GLenum color = GL_COLOR_ATTACHMENT0;
+    GLenum depth = GL_DEPTH_ATTACHMENT;
+    GLenum stencil = GL_STENCIL_ATTACHMENT;
+    if (canvas == 0) {
+        GLboolean doubleBuffered = GL_FALSE;
+        glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+        color = doubleBuffered == GL_TRUE ? GL_BACK_LEFT : GL_FRONT_LEFT;
+        depth = GL_DEPTH;
+        stencil = GL_STENCIL;
+    }
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    const CanvasFormat format{attachmentBits(color, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE) > 0,
+                              attachmentBits(depth, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) > 0,
+                              attachmentBits(stencil, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) > 0, samples > 0};
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return format;
+}
+
+void putFlag(duk_context *ctx, const char *name, bool value) {
+    duk_push_boolean(ctx, value);
+    duk_put_prop_string(ctx, -2, name);
+}
+
+// The canvas as it is; null without a GL context, when there is no canvas to describe
+// (WebGL answers null for a context it has lost). The engine lays the canvas over the
+// window with straight alpha blending, so its colours are not premultiplied.
+duk_ret_t duk_webgl_getContextAttributes(duk_context *ctx) {
+    if (!GraphicsOpenGl::getInstance().isRunning()) {
+        duk_push_null(ctx);
+        return 1;
+    }
+    const CanvasFormat canvas = readCanvasFormat();
+    duk_push_object(ctx);
+    putFlag(ctx, "alpha", canvas.alpha);
+    putFlag(ctx, "depth", canvas.depth);
+    putFlag(ctx, "stencil", canvas.stencil);
+    putFlag(ctx, "antialias", canvas.antialias);
+    putFlag(ctx, "premultipliedAlpha", false);
+    putFlag(ctx, "preserveDrawingBuffer", false);
     duk_push_string(ctx, "default");
     duk_put_prop_string(ctx, -2, "powerPreference");
-    duk_push_false(ctx);
-    duk_put_prop_string(ctx, -2, "failIfMajorPerformanceCaveat");
+    putFlag(ctx, "failIfMajorPerformanceCaveat", false);
     return 1;
 }
 

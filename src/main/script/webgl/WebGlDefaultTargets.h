@@ -1,9 +1,11 @@
 // What null stands for where WebGL 2 binds a default object: the context's own vertex
 // array, which a core-profile GL lacks (drawing and vertex attribute calls fail with
 // no array bound), and the framebuffer the demo draws into rather than the window,
-// which the engine covers with its output pass.
+// which the engine covers with its output pass; and, the other way, the framebuffer
+// bindings getParameter reports.
 #pragma once
 
+#include <duktape.h>
 #include <epoxy/gl.h>
 
 // Binds the context's own vertex array, making it first when needed.
@@ -17,3 +19,13 @@ void webglForgetDefaultVertexArray();
 // The framebuffer null names: the engine's current render target (the main output
 // framebuffer in the demo's pass), or the window outside any pass.
 GLuint webglDemoFramebuffer();
+
+// After a script's bindFramebuffer(target, framebuffer at `index`): remembers the very
+// wrapper it bound to the draw and read targets that `target` names, so that getParameter
+// can answer with it.
+void webglRememberBoundFramebuffer(duk_context *ctx, GLenum target, duk_idx_t index);
+// Pushes what getParameter answers for GL_DRAW_FRAMEBUFFER_BINDING or
+// GL_READ_FRAMEBUFFER_BINDING: null while the demo's framebuffer (or the window) is
+// bound, the wrapper the script bound while its framebuffer still is, otherwise a
+// wrapper of the framebuffer bound.
+void webglPushBoundFramebuffer(duk_context *ctx, GLenum binding);

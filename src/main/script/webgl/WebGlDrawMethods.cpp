@@ -7,7 +7,14 @@
 #include "script/webgl/WebGlDefaultTargets.h"
 #include "script/webgl/WebGlMethods.h"
 
+#include <string>
+#include <vector>
+
 namespace {
+
+// More varyings than any implementation captures: such a list is not read name by name
+// (a sparse array may claim 4294967295 of them).
+constexpr uint32_t VARYING_LIST_LIMIT = 1024;
 
 // The index offset of an indexed draw: an offset into the bound element buffer.
 bool readIndexOffset(duk_context *ctx, duk_idx_t index, const char *function, const void *&offset) {
@@ -70,6 +77,24 @@ duk_ret_t duk_webgl_createQuery(duk_context *ctx) {
 
 duk_ret_t duk_webgl_deleteQuery(duk_context *ctx) {
     return webglDeleteObject(ctx, glDeleteQueries);
+}
+
+// getQueryParameter(query, pname): QUERY_RESULT as a number (GL waits for it, as it
+// does), QUERY_RESULT_AVAILABLE as a boolean; any other pname undefined.
+duk_ret_t duk_webgl_getQueryParameter(duk_context *ctx) {
+    const GLuint query = webglGetObjectId(ctx, 0);
+    const GLenum pname = readUnsigned(ctx, 1);
+    if (pname != GL_QUERY_RESULT && pname != GL_QUERY_RESULT_AVAILABLE) {
+        return 0;
+    }
+    GLuint value = 0;
+    glGetQueryObjectuiv(query, pname, &value);
+    if (pname == GL_QUERY_RESULT) {
+        duk_push_uint(ctx, value);
+    } else {
+        duk_push_boolean(ctx, value == GL_TRUE);
+    }
+    return 1;
 }
 
 // Sync objects
@@ -171,6 +196,33 @@ duk_ret_t duk_webgl_bindTransformFeedback(duk_context *ctx) {
     return 0;
 }
 
+// transformFeedbackVaryings(program, varyings, bufferMode): the names of an array;
+// anything else raises a TypeError, as drawBuffers does. Names that are not strings
+// are empty, as everywhere in `gl`.
+duk_ret_t duk_webgl_transformFeedbackVaryings(duk_context *ctx) {
+    if (!duk_is_array(ctx, 1)) {
+        return duk_type_error(ctx, "transformFeedbackVaryings needs an array");
+    }
+    const uint32_t length = static_cast<uint32_t>(duk_get_length(ctx, 1));
+    if (length > VARYING_LIST_LIMIT) {
+        webglRefuse(__func__, "varying list too long. length:%u", length);
+        return 0;
+    }
+    std::vector<std::string> names(length);
+    for (uint32_t i = 0; i < length; i++) {
+        duk_get_prop_index(ctx, 1, i);
+        names[i] = readName(ctx, -1);
+        duk_pop(ctx);
+    }
+    std::vector<const GLchar *> list(length);
+    for (uint32_t i = 0; i < length; i++) {
+        list[i] = names[i].c_str();
+    }
+    glTransformFeedbackVaryings(webglGetObjectId(ctx, 0), static_cast<GLsizei>(length), list.data(),
+                                readUnsigned(ctx, 2));
+    return 0;
+}
+
 duk_ret_t duk_webgl_pauseTransformFeedback(duk_context *) {
     if (hasTransformFeedbackObjects(__func__)) {
         glPauseTransformFeedback();
@@ -199,6 +251,7 @@ const ScriptFunctionRow QUERY_ROWS[] = {
     {"isQuery", duk_webgl_isQuery, 1},
     WEBGL_METHOD_AS(beginQuery, void(GLenum, WebGlObject), glBeginQuery),
     WEBGL_METHOD(endQuery, glEndQuery),
+    {"getQueryParameter", duk_webgl_getQueryParameter, 2},
 };
 
 const ScriptFunctionRow SYNC_ROWS[] = {
@@ -218,6 +271,7 @@ const ScriptFunctionRow TRANSFORM_FEEDBACK_ROWS[] = {
     WEBGL_METHOD(endTransformFeedback, glEndTransformFeedback),
     {"pauseTransformFeedback", duk_webgl_pauseTransformFeedback, 0},
     {"resumeTransformFeedback", duk_webgl_resumeTransformFeedback, 0},
+    {"transformFeedbackVaryings", duk_webgl_transformFeedbackVaryings, 3},
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Framebuffers, renderbuffers, draw-buffer selection, clearing single buffers and
 // reading pixels back. Null names the framebuffer the demo draws into, not the
 // window. readPixels writes into the script's bytes only when they hold the whole
-// rectangle under the pack storage; clearBuffer*v reads the values (typed or plain
-// arrays) only when they are all there from the element offset on.
+// rectangle under the pack storage, and a typed array only when its elements are of
+// the pixel type; clearBuffer*v reads the values (typed or plain arrays) only when
+// they are all there from the element offset on.
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlDefaultTargets.h"
+#include "script/webgl/WebGlImageSource.h"
 #include "script/webgl/WebGlMethods.h"
 #include "script/webgl/WebGlPixelSource.h"
 #include "script/webgl/WebGlValueLists.h"
@@ -45,8 +47,10 @@ duk_ret_t duk_webgl_isFramebuffer(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_bindFramebuffer(duk_context *ctx) {
+    const GLenum target = readUnsigned(ctx, 0);
     const GLuint framebuffer = webglGetObjectId(ctx, 1);
-    glBindFramebuffer(readUnsigned(ctx, 0), framebuffer != 0 ? framebuffer : webglDemoFramebuffer());
+    glBindFramebuffer(target, framebuffer != 0 ? framebuffer : webglDemoFramebuffer());
+    webglRememberBoundFramebuffer(ctx, target, 1);
     return 0;
 }
 
@@ -122,7 +126,8 @@ duk_ret_t duk_webgl_readPixels(duk_context *ctx) {
     const int64_t offset = duk_get_top(ctx) > 7 ? readInteger(ctx, 7) : 0;
     const PixelRegion region{readUnsigned(ctx, 4), readUnsigned(ctx, 5), readInteger(ctx, 2), readInteger(ctx, 3), 1};
     void *pixels = nullptr;
-    if (!resolvePixelPointer(PixelTransfer::Pack, region, readBytes(ctx, 6), offset, false, __func__, pixels)) {
+    if (!webglPixelArrayFitsType(ctx, 6, region.type, __func__) ||
+        !resolvePixelPointer(PixelTransfer::Pack, region, readBytes(ctx, 6), offset, false, __func__, pixels)) {
         return 0;
     }
     glReadPixels(readInteger(ctx, 0), readInteger(ctx, 1), region.width, region.height, region.format, region.type,

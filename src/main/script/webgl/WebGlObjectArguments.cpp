@@ -70,9 +70,11 @@ const Row ROWS[] = {
     {"deleteQuery", 0, K::Query},
     {"isQuery", 0, K::Query},
     {"beginQuery", 1, K::Query},
+    {"getQueryParameter", 0, K::Query},
     {"deleteTransformFeedback", 0, K::TransformFeedback},
     {"isTransformFeedback", 0, K::TransformFeedback},
     {"bindTransformFeedback", 1, K::TransformFeedback},
+    {"transformFeedbackVaryings", 0, K::Program},
 };
 
 }  // namespace

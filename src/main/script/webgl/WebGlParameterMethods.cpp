@@ -2,17 +2,19 @@
 // single-value pnames, each read with the query and returned in the shape its row
 // names; everything else, vector and text values included, is undefined.
 #include "script/webgl/WebGlArguments.h"
+#include "script/webgl/WebGlDefaultTargets.h"
 #include "script/webgl/WebGlMethods.h"
 
 namespace {
 
 enum class ParameterShape {
-    Float,     // glGetFloatv, a number
-    Boolean,   // glGetIntegerv, true when 1
-    Unsigned,  // glGetIntegerv, an unsigned number
-    Signed,    // glGetIntegerv, a signed number
-    Object,    // glGetIntegerv, the wrapper of the bound object (null for none)
-    Undefined, // recognised, but a vector or text that is not answered
+    Float,        // glGetFloatv, a number
+    Boolean,      // glGetIntegerv, true when 1
+    Unsigned,     // glGetIntegerv, an unsigned number
+    Signed,       // glGetIntegerv, a signed number
+    Object,       // glGetIntegerv, the wrapper of the bound object (null for none)
+    Framebuffer,  // the wrapper the script bound, null for the demo's framebuffer
+    Undefined,    // recognised, but a vector or text that is not answered
 };
 
 struct Parameter {
@@ -81,6 +83,9 @@ const Parameter PARAMETERS[] = {
     {GL_ARRAY_BUFFER_BINDING, ParameterShape::Object},
     {GL_ELEMENT_ARRAY_BUFFER_BINDING, ParameterShape::Object},
     {GL_CURRENT_PROGRAM, ParameterShape::Object},
+    // FRAMEBUFFER_BINDING is DRAW_FRAMEBUFFER_BINDING.
+    {GL_DRAW_FRAMEBUFFER_BINDING, ParameterShape::Framebuffer},
+    {GL_READ_FRAMEBUFFER_BINDING, ParameterShape::Framebuffer},
 
     {GL_DEPTH_RANGE, ParameterShape::Undefined},
     {GL_VIEWPORT, ParameterShape::Undefined},
@@ -97,7 +102,6 @@ const Parameter PARAMETERS[] = {
     {GL_TEXTURE_BINDING_CUBE_MAP, ParameterShape::Undefined},
     {GL_COMPRESSED_TEXTURE_FORMATS, ParameterShape::Undefined},
     {GL_SHADING_LANGUAGE_VERSION, ParameterShape::Undefined},
-    {GL_FRAMEBUFFER_BINDING, ParameterShape::Undefined},
     {GL_RENDERBUFFER_BINDING, ParameterShape::Undefined},
 };
 
@@ -109,6 +113,10 @@ duk_ret_t duk_webgl_getParameter(duk_context *ctx) {
         }
         if (parameter.shape == ParameterShape::Undefined) {
             return 0;
+        }
+        if (parameter.shape == ParameterShape::Framebuffer) {
+            webglPushBoundFramebuffer(ctx, pname);
+            return 1;
         }
         if (parameter.shape == ParameterShape::Float) {
             GLfloat value = 0.0f;

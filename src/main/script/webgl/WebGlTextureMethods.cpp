@@ -1,13 +1,19 @@
 // Textures and samplers. texImage2D tells the WebGL six-argument form (an image-like
-// source with width, height and data) from the sized form by its argument count;
-// uploads from script bytes are checked against the bytes the upload reads, and the
-// offset-only uploads need a bound pixel-unpack buffer; sub-image uploads and copies
-// must lie inside the bound level. Immutable storage needs GL 4.2 or
-// ARB_texture_storage and is refused without it.
+// source with width, height and data) from the sized form by its argument count, and
+// texSubImage2D its seven-argument image form by the source in seventh place; images
+// are converted to the upload's format and type, script bytes are checked against the
+// bytes the upload reads and the typed array's element type, and the offset-only
+// uploads need a bound pixel-unpack buffer; sub-image uploads and copies must lie
+// inside the bound level. Immutable storage needs GL 4.2 or ARB_texture_storage and is
+// refused without it.
 #include "script/webgl/WebGlArguments.h"
+#include "script/webgl/WebGlImageSource.h"
 #include "script/webgl/WebGlMethods.h"
 #include "script/webgl/WebGlPixelSource.h"
 #include "script/webgl/WebGlTextureBounds.h"
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -42,6 +48,39 @@ duk_ret_t duk_webgl_isTexture(duk_context *ctx) {
     return webglIsObject(ctx, glIsTexture);
 }
 
+// Texture uploads take their pixels from script bytes (checked against what GL reads
+// and against the typed array's element type), from an image source (converted as
+// WebGL converts images), or from the bound pixel-unpack buffer.
+
+// The converted pixels of the image source at `index` for an upload of the region.
+bool convertImageArgument(duk_context *ctx, duk_idx_t index, const PixelRegion &region, const char *function,
+                          std::vector<uint8_t> &pixels) {
+    WebGlImage image;
+    if (!webglReadImage(ctx, index, image)) {
+        webglRefuse(function, "the source is no image: it needs width, height and data");
+        return false;
+    }
+    return webglConvertImage(image, region.format, region.type, region.width, region.height, region.depth, function,
+                             pixels);
+}
+
+bool isImageArgument(duk_context *ctx, duk_idx_t index) {
+    WebGlImage image;
+    const bool isImage = webglReadImage(ctx, index, image);
+    if (isImage) {
+        duk_pop(ctx);
+    }
+    return isImage;
+}
+
+// The pointer to script bytes at `index` for the region, checked as resolvePixelPointer
+// does and against the element type of a typed array.
+bool resolveArrayPixels(duk_context *ctx, duk_idx_t index, PixelTransfer transfer, const PixelRegion &region,
+                        int64_t offset, bool allowNull, const char *function, void *&pixels) {
+    return webglPixelArrayFitsType(ctx, index, region.type, function) &&
+           resolvePixelPointer(transfer, region, webglGetBufferData(ctx, index), offset, allowNull, function, pixels);
+}
+
 // texImage2D(target, level, internalformat, format, type, source) or
 // texImage2D(target, level, internalformat, width, height, border, format, type, pixels[, srcOffset])
 duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
@@ -69,9 +108,17 @@ duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
         pixelsIndex = 8;
         offset = count > 9 ? readInteger(ctx, 9) : 0;
     }
+    if (isImageArgument(ctx, pixelsIndex)) {
+        std::vector<uint8_t> pixels;
+        if (convertImageArgument(ctx, pixelsIndex, region, __func__, pixels)) {
+            WebGlTightUnpack tight;
+            glTexImage2D(target, level, internalFormat, region.width, region.height, border, region.format,
+                         region.type, pixels.data());
+        }
+        return 0;
+    }
     void *pixels = nullptr;
-    if (!resolvePixelPointer(PixelTransfer::Unpack2d, region, webglGetBufferData(ctx, pixelsIndex), offset, true,
-                             __func__, pixels)) {
+    if (!resolveArrayPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, offset, true, __func__, pixels)) {
         return 0;
     }
     glTexImage2D(target, level, internalFormat, region.width, region.height, border, region.format, region.type,
@@ -79,33 +126,64 @@ duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
     return 0;
 }
 
-// texSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels)
+// texSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels) or
+// texSubImage2D(target, level, xoffset, yoffset, format, type, source), the size then
+// being the image's
 duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
-    const PixelRegion region{readUnsigned(ctx, 6), readUnsigned(ctx, 7), readInteger(ctx, 4), readInteger(ctx, 5),
-                             1};
-    void *pixels = nullptr;
-    if (!resolvePixelPointer(PixelTransfer::Unpack2d, region, webglGetBufferData(ctx, 8), 0, false, __func__,
-                             pixels)) {
-        return 0;
+    // The seven-argument form has its image where the other has its format.
+    const bool imageForm = duk_is_object(ctx, 6);
+    const duk_idx_t pixelsIndex = imageForm ? 6 : 8;
+    PixelRegion region{};
+    region.depth = 1;
+    if (imageForm) {
+        region.format = readUnsigned(ctx, 4);
+        region.type = readUnsigned(ctx, 5);
+        region.width = readSourceDimension(ctx, 6, "width");
+        region.height = readSourceDimension(ctx, 6, "height");
+    } else {
+        region = PixelRegion{readUnsigned(ctx, 6), readUnsigned(ctx, 7), readInteger(ctx, 4), readInteger(ctx, 5), 1};
     }
+    const GLenum target = readUnsigned(ctx, 0);
+    const GLint level = readInteger(ctx, 1);
     const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), 0, region.width, region.height, 1};
-    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readInteger(ctx, 1), box, __func__)) {
+    if (imageForm || isImageArgument(ctx, pixelsIndex)) {
+        std::vector<uint8_t> pixels;
+        if (convertImageArgument(ctx, pixelsIndex, region, __func__, pixels) &&
+            webglTextureBoxFits(target, level, box, __func__)) {
+            WebGlTightUnpack tight;
+            glTexSubImage2D(target, level, readInteger(ctx, 2), readInteger(ctx, 3), region.width, region.height,
+                            region.format, region.type, pixels.data());
+        }
         return 0;
     }
-    glTexSubImage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
-                    region.width, region.height, region.format, region.type, pixels);
+    void *pixels = nullptr;
+    if (!resolveArrayPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, 0, false, __func__, pixels) ||
+        !webglTextureBoxFits(target, level, box, __func__)) {
+        return 0;
+    }
+    glTexSubImage2D(target, level, readInteger(ctx, 2), readInteger(ctx, 3), region.width, region.height,
+                    region.format, region.type, pixels);
     return 0;
 }
 
-// texImage3D(target, level, internalformat, width, height, depth, border, format, type, pixels[, srcOffset])
+// texImage3D(target, level, internalformat, width, height, depth, border, format, type, pixels[, srcOffset]);
+// pixels may be an image source whose slices follow each other down the image
 duk_ret_t duk_webgl_texImage3D(duk_context *ctx) {
     const duk_idx_t count = duk_get_top(ctx);
     const PixelRegion region{readUnsigned(ctx, 7), readUnsigned(ctx, 8), readInteger(ctx, 3), readInteger(ctx, 4),
                              readInteger(ctx, 5)};
+    if (isImageArgument(ctx, 9)) {
+        std::vector<uint8_t> pixels;
+        if (convertImageArgument(ctx, 9, region, __func__, pixels)) {
+            WebGlTightUnpack tight;
+            glTexImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), region.width, region.height,
+                         region.depth, readInteger(ctx, 6), region.format, region.type, pixels.data());
+        }
+        return 0;
+    }
     const int64_t offset = count > 10 ? readInteger(ctx, 10) : 0;
     void *pixels = nullptr;
-    if (!resolvePixelPointer(PixelTransfer::Unpack3d, region, webglGetBufferData(ctx, 9), offset, true, __func__,
-                             pixels)) {
+    if (!resolveArrayPixels(ctx, 9, PixelTransfer::Unpack3d, region, offset, true, __func__, pixels)) {
         return 0;
     }
     glTexImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), region.width, region.height,
@@ -113,20 +191,41 @@ duk_ret_t duk_webgl_texImage3D(duk_context *ctx) {
     return 0;
 }
 
-// texSubImage3D(target, level, xoffset, yoffset, zoffset, width, height, depth, format, type, pboOffset)
+// texSubImage3D(target, level, xoffset, yoffset, zoffset, width, height, depth, format, type, pixels),
+// the pixels being script bytes, an image source, or an offset into the bound pixel-unpack buffer
 duk_ret_t duk_webgl_texSubImage3D(duk_context *ctx) {
-    const void *offset = nullptr;
-    if (!resolveUnpackBufferOffset(ctx, 10, __func__, offset)) {
-        return 0;
-    }
+    const PixelRegion region{readUnsigned(ctx, 8), readUnsigned(ctx, 9), readInteger(ctx, 5), readInteger(ctx, 6),
+                             readInteger(ctx, 7)};
     const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), readInteger(ctx, 4),
-                         readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7)};
-    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readInteger(ctx, 1), box, __func__)) {
+                         region.width,        region.height,       region.depth};
+    const GLenum target = readUnsigned(ctx, 0);
+    const GLint level = readInteger(ctx, 1);
+    std::vector<uint8_t> converted;
+    const void *pixels = nullptr;
+    const bool image = isImageArgument(ctx, 10);
+    if (image) {
+        if (!convertImageArgument(ctx, 10, region, __func__, converted)) {
+            return 0;
+        }
+        pixels = converted.data();
+    } else if (duk_is_buffer_data(ctx, 10)) {
+        void *bytes = nullptr;
+        if (!resolveArrayPixels(ctx, 10, PixelTransfer::Unpack3d, region, 0, false, __func__, bytes)) {
+            return 0;
+        }
+        pixels = bytes;
+    } else if (!resolveUnpackBufferOffset(ctx, 10, __func__, pixels)) {
         return 0;
     }
-    glTexSubImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
-                    readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7),
-                    readUnsigned(ctx, 8), readUnsigned(ctx, 9), offset);
+    if (!webglTextureBoxFits(target, level, box, __func__)) {
+        return 0;
+    }
+    std::optional<WebGlTightUnpack> tight;
+    if (image) {
+        tight.emplace();
+    }
+    glTexSubImage3D(target, level, readInteger(ctx, 2), readInteger(ctx, 3), readInteger(ctx, 4), region.width,
+                    region.height, region.depth, region.format, region.type, pixels);
     return 0;
 }
 

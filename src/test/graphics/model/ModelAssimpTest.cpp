@@ -102,6 +102,7 @@ TEST_F(ModelAssimpTest, ObjBoxBecomesOneMeshWithItsMaterial) {
     std::string log = captureLog([&] { ASSERT_TRUE(box->load()); });
     EXPECT_TRUE(box->isLoaded());
     EXPECT_NE(log.find("Loaded 3d object. file:'"), std::string::npos) << log;
+    EXPECT_EQ(log.find("0x0x"), std::string::npos) << "%p prints its own 0x\n" << log;
 
     ASSERT_EQ(box->getMeshCount(), 1u);
     Mesh *mesh = box->getMesh(0);

@@ -10,6 +10,7 @@
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
 #include "graphics/TexturedQuad.h"
+#include "graphics/ShaderOpenGl.h"
 #include "graphics/ShaderProgramOpenGl.h"
 #include "graphics/model/Model.h"
 #include "io/MemoryManager.h"
@@ -178,6 +179,22 @@ TEST_F(ScriptSceneFunctionsTest, ObjectPlacementGoesOntoTheMatrixStack) {
     glm::vec4 corner = modelTimes(glm::vec4(1, 1, 1, 1));
     EXPECT_EQ(corner, glm::vec4(3, 4, 5, 1));
     matrix.loadIdentity();
+}
+
+// A shader whose compilation failed keeps its GL name, so it counts as loaded: asking
+// for it again must not hand it out either.
+TEST_F(ScriptSceneFunctionsTest, AShaderThatFailedToCompileIsNeverHandedOut) {
+    startPlayer();
+    writeTextFile(scratch->path() + "/broken.fs", "#version 330 core\nvoid main() { nonsense; }\n");
+    std::string log = captureStandardOutput(
+        [] { EXPECT_EQ(scriptValue("JSON.stringify(shaderLoad('b', 'broken.fs'))"), "{}"); });
+    EXPECT_NE(log.find("Failed to successfully compile shader"), std::string::npos) << log;
+    Shader *shader = MemoryManager<Shader>::getInstance().getResource("broken.fs", false);
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(shader->isError());
+    ASSERT_TRUE(shader->isLoaded());
+    EXPECT_EQ(scriptValue("JSON.stringify(shaderLoad('b', 'broken.fs'))"), "{}");
+    EXPECT_EQ(scriptValue("JSON.stringify(shaderLoad('b', 'broken.fs'))"), "{}");
 }
 
 // A program linked by script from two files, with one uniform of each shape in use.

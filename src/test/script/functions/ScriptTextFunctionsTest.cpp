@@ -9,9 +9,18 @@
 #include "io/MemoryManager.h"
 #include "script/bindings/ScriptBindingState.h"
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
+
+size_t countOccurrences(const std::string &text, const std::string &part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        count++;
+    }
+    return count;
+}
 
 class ScriptTextFunctionsTest : public PlayerTest {
 protected:
@@ -93,12 +102,40 @@ TEST_F(ScriptTextFunctionsTest, FontsAreFoundByNameAndAWorkingOneIsKept) {
     EXPECT_NE(dejavu, bad);
     EXPECT_TRUE(dejavu->isLoaded());
 
-    // Neither a missing nor a broken font replaces one that draws.
+    // Neither a missing nor a broken font replaces one that draws. The broken one was
+    // reported already and is not read again while its file stays as it is.
     for (const char *name : {"'missing.ttf'", "'bad.ttf'", "42"}) {
         log = captureStandardOutput([&] { scriptValue(std::string("setTextFont(") + name + ")"); });
-        EXPECT_TRUE(log.find("ERROR") != std::string::npos || log.find("WARNING") != std::string::npos) << name;
+        const bool logged = log.find("ERROR") != std::string::npos || log.find("WARNING") != std::string::npos;
+        EXPECT_EQ(logged, std::string(name) != "'bad.ttf'") << name << "\n" << log;
         EXPECT_EQ(text().getFont(), dejavu) << name;
     }
+}
+
+// Scripts set their font every frame: a font file of a type that is refused (or that
+// fails to load) is reported once, until the file changes.
+TEST_F(ScriptTextFunctionsTest, AFontThatCannotLoadIsReportedOnceUntilItsFileChanges) {
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", scratch->path() + "/font.otf");
+    startPlayer();
+    const std::string frame = "setTextFont('font.otf'); setDrawTextString('x'); drawText();";
+    std::string log = captureStandardOutput([&] {
+        for (int i = 0; i < 4; i++) {
+            scriptValue(frame);
+        }
+    });
+    EXPECT_EQ(countOccurrences(log, "File type not supported. file:'"), 1u) << log;
+    EXPECT_EQ(countOccurrences(log, "Could not load font 'font.otf'"), 1u) << log;
+    EXPECT_EQ(countOccurrences(log, "Font has not been initialized!"), 1u) << log;
+
+    const std::filesystem::path path = scratch->path() + "/font.otf";
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    log = captureStandardOutput([&] {
+        for (int i = 0; i < 3; i++) {
+            scriptValue(frame);
+        }
+    });
+    EXPECT_EQ(countOccurrences(log, "File type not supported. file:'"), 1u) << log;
+    EXPECT_EQ(countOccurrences(log, "Could not load font 'font.otf'"), 1u) << log;
 }
 
 TEST_F(ScriptTextFunctionsTest, ScriptTextIsDrawnIntoTheOutput) {

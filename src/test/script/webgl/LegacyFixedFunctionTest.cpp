@@ -56,6 +56,34 @@ TEST_F(LegacyFixedFunction, ImmediateModeDrawsLinesInTheColourOfEachVertex) {
     EXPECT_EQ(mesh.getFaceDrawType(), MESH_LINES);
 }
 
+// One glTexCoord2f for a batch of four vertices: the texture coordinates cannot be
+// uploaded per vertex, so the batch draws with the attribute's current value instead.
+TEST_F(LegacyFixedFunction, ABatchWithOneTextureCoordinateDrawsWithTheCurrentValue) {
+    const char *const vertexShader =
+        "'#version 330 core\\n"
+        "layout(location = 0) in vec3 position;\\n"
+        "layout(location = 1) in vec2 texCoord;\\n"
+        "out vec2 uv;\\n"
+        "void main() { uv = texCoord; gl_Position = vec4(position, 1.0); }\\n'";
+    const char *const fragmentShader =
+        "'#version 330 core\\nin vec2 uv;\\nout vec4 c;\\nvoid main() { c = vec4(uv, 1.0, 1.0); }\\n'";
+    ASSERT_EQ(valueOf(webglProgramScript(vertexShader, fragmentShader) + "compileLog"), "");
+    std::string log = logOf("glDisable(GL_BLEND); gl.disable(gl.DEPTH_TEST);"
+                            "gl.clearColor(0, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT);"
+                            "gl.vertexAttrib2f(1, 1, 0);"
+                            "glBegin(GL_TRIANGLE_STRIP); glTexCoord2f(0, 1);"
+                            "glVertex2f(-1, -1); glVertex2f(0, -1); glVertex2f(-1, 1); glVertex2f(0, 1); glEnd();");
+    EXPECT_EQ(readPixel(16, 32), (Rgba{255, 0, 255, 255}));
+    EXPECT_EQ(readPixel(48, 32), (Rgba{0, 0, 0, 255}));
+    EXPECT_NE(log.find("left out:texCoords 2 of 8 floats"), std::string::npos) << log;
+    // Said once for the mesh, though the immediate mode generates it at every batch.
+    log = logOf("glBegin(GL_TRIANGLE_STRIP); glTexCoord2f(0, 1);"
+                "glVertex2f(0, -1); glVertex2f(1, -1); glVertex2f(0, 1); glVertex2f(1, 1); glEnd();");
+    EXPECT_EQ(readPixel(48, 32), (Rgba{255, 0, 255, 255}));
+    EXPECT_EQ(log.find("left out"), std::string::npos) << log;
+    EXPECT_EQ(valueOf("gl.getError()"), "0");
+}
+
 TEST_F(LegacyFixedFunction, AttribStackRestoresTheSavedState) {
     ASSERT_EQ(valueOf(webglProgramScript(VERTEX_SHADER, FRAGMENT_SHADER) + "compileLog"), "");
     ASSERT_EQ(valueOf("gl.useProgram(null); glDisable(GL_BLEND); gl.viewport(0, 0, 64, 64);"

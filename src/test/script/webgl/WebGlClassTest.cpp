@@ -59,7 +59,7 @@ TEST_F(WebGlClass, PrototypeHoldsExactlyTheConstantsOfTheHeadersAndTheMethods) {
     }
     duk_pop_3(ctx);
     EXPECT_EQ(numbers, 540u);
-    EXPECT_EQ(functions, 201u);
+    EXPECT_EQ(functions, 203u);
     EXPECT_TRUE(others.empty()) << others.front();
     // Shared values stay what the standard makes them.
     EXPECT_EQ(valueOf("var p = WebGL2RenderingContext.prototype;"
@@ -82,9 +82,8 @@ TEST_F(WebGlClass, ContextLevelMethodsAnswerTheSameDetachedOrNot) {
                       "[getExtension('EXT_color_buffer_float') === null, gl.getExtension() === null, gl.isContextLost(),"
                       " gl.getSupportedExtensions().length, Array.isArray(gl.getSupportedExtensions())].join(' ')"),
               "true true false 0 true");
-    EXPECT_EQ(valueOf("JSON.stringify(new WebGL2RenderingContext().getContextAttributes())"),
-              "{\"alpha\":true,\"depth\":true,\"stencil\":true,\"antialias\":true,\"premultipliedAlpha\":true,"
-              "\"preserveDrawingBuffer\":false,\"powerPreference\":\"default\",\"failIfMajorPerformanceCaveat\":false}");
+    // Without a GL context there is no canvas to describe.
+    EXPECT_EQ(valueOf("new WebGL2RenderingContext().getContextAttributes()"), "null");
 }
 
 // Without a context the entry points cannot even be resolved: every GL method is

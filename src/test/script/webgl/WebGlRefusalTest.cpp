@@ -96,6 +96,9 @@ const RefusedCall REFUSED_CALLS[] = {
      "no pixel data and no pixel buffer bound"},
     {"readPixels", "var a = sentinel(64); gl.readPixels(0, 0, 4, 4, gl.RGBA, 0x1234, a); untouched(a)", "true",
      "unknown pixel format or type"},
+    // A typed array holds pixels of its own element type only, as in WebGL.
+    {"readPixels", "var a = sentinel(16); gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.FLOAT, a); untouched(a)", "true",
+     "a Uint8Array does not hold pixels of this type. type:0x1406"},
     // Buffer uploads: offsets outside the data, or with no data to apply to.
     {"bufferData", "gl.bufferData(gl.ARRAY_BUFFER, new Uint8Array(8), gl.STATIC_DRAW, 9)", "undefined",
      "source offset outside the data. offset:9, bytes:8"},
@@ -159,9 +162,14 @@ const RefusedCall REFUSED_CALLS[] = {
      "undefined", "no pixel data and no pixel buffer bound"},
     {"texImage2D",
      "gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, gl.RGBA, gl.UNSIGNED_BYTE, {width: 4, height: 4, data: sentinel(8)})",
-     "undefined", "pixel data too short. needed:64, bytes:8"},
+     "undefined", "image data too short. needed:64, bytes:8"},
     {"texImage2D", "gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, 4, 4, 0, gl.RGBA, 0x1234, sentinel(4096))",
      "undefined", "unknown pixel format or type"},
+    {"texImage2D", "gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA32F, 1, 1, 0, gl.RGBA, gl.FLOAT, sentinel(16))",
+     "undefined", "a Uint8Array does not hold pixels of this type. type:0x1406"},
+    {"texSubImage2D",
+     "gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Float32Array(4))", "undefined",
+     "a Float32Array does not hold pixels of this type. type:0x1401"},
     {"texSubImage2D", "gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 2, 2, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(15))",
      "undefined", "pixel data too short. needed:16, bytes:15"},
     {"texSubImage2D", "gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 2, 2, gl.RGBA, gl.UNSIGNED_BYTE, null)", "undefined",
@@ -192,6 +200,11 @@ const RefusedCall REFUSED_CALLS[] = {
      "negative buffer offset. offset:-4"},
     {"vertexAttribIPointer", "gl.vertexAttribIPointer(0, 2, gl.INT, 0, -4)", "undefined",
      "negative buffer offset. offset:-4"},
+    // WebGL takes attribute offsets on whole components of their type only.
+    {"vertexAttribPointer", "gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 2)", "undefined",
+     "buffer offset not a multiple of the type's size. offset:2, size:4"},
+    {"vertexAttribIPointer", "gl.vertexAttribIPointer(0, 2, gl.SHORT, 0, 3)", "undefined",
+     "buffer offset not a multiple of the type's size. offset:3, size:2"},
     // A sync handle is a pointer GL follows: only live fences made by fenceSync pass.
     {"clientWaitSync", "gl.clientWaitSync({_ptr: foreign}, 0, 0) === gl.WAIT_FAILED", "true",
      "not a live sync object"},
