@@ -8,6 +8,7 @@
 #include "Settings.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/TextureOpenGl.h"
+#include "profiler/Profiler.h"
 
 #include <new>
 #include <vector>
@@ -103,6 +104,7 @@ TextureOpenGl *FboOpenGl::createTexture(bool depth, const char *failure) {
 }
 
 bool FboOpenGl::generate() {
+    PROFILER_BLOCK("FboOpenGl::generate");
     const WindowSettings &window = WindowSettings::getInstance();
     setDimensions(window.canvasWidth, window.canvasHeight);
 
@@ -163,6 +165,7 @@ GLenum FboOpenGl::checkFramebufferStatus() {
 }
 
 void FboOpenGl::free() {
+    PROFILER_BLOCK("FboOpenGl::free");
     for (TextureOpenGl **texture : {&colorTexture, &depthTexture}) {
         if (*texture) {
             (*texture)->free();
@@ -194,6 +197,7 @@ void FboOpenGl::bindTargets() const {
 }
 
 void FboOpenGl::bind() {
+    PROFILER_BLOCK("FboOpenGl::bind");
     bindStack.push_back(this);
     bindTargets();
 }
@@ -203,6 +207,7 @@ void FboOpenGl::bind() {
 // The rebuild leaves the texture bindings alone, so a texture a script bound with `gl`
 // is still bound after the framebuffer's unbind.
 void FboOpenGl::unbind() {
+    PROFILER_BLOCK("FboOpenGl::unbind");
     if (bindStack.empty()) {
         LOG_DEBUG("Can't unbind FBO, stack empty. name:'%s' id:%u, depthBuffer:%u, dimensions:%ux%u, "
                   "colorTexture:%p, depthTexture:%p",
@@ -225,18 +230,21 @@ void FboOpenGl::unbind() {
 }
 
 void FboOpenGl::start() {
+    PROFILER_BLOCK("FboOpenGl::start");
     bind();
     graphics().setViewport(0, 0, width, height);
     graphics().clear();
 }
 
 void FboOpenGl::end() {
+    PROFILER_BLOCK("FboOpenGl::end");
     unbind();
     graphics().resetViewport();
     graphics().clear();
 }
 
 void FboOpenGl::textureBind() {
+    PROFILER_BLOCK("FboOpenGl::textureBind");
     if (depthTexture) {
         depthTexture->bind(depthTextureUnit);
     }
@@ -246,6 +254,7 @@ void FboOpenGl::textureBind() {
 }
 
 void FboOpenGl::textureUnbind() {
+    PROFILER_BLOCK("FboOpenGl::textureUnbind");
     if (depthTexture) {
         depthTexture->unbind(depthTextureUnit);
     }

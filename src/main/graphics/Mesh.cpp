@@ -7,6 +7,7 @@
 #include "graphics/Material.h"
 #include "graphics/ShaderProgram.h"
 #include "math/TransformationMatrixGlm.h"
+#include "profiler/Profiler.h"
 
 #include <algorithm>
 #include <iterator>
@@ -118,6 +119,7 @@ void Mesh::reportLeftOut(unsigned leftOut, const std::string &lists) {
 }
 
 bool Mesh::generate() {
+    PROFILER_BLOCK("Mesh::generate");
     free();
     if (vertices.empty()) {
         LOG_WARNING("Mesh has no vertices, can't generate. ptr:%p", static_cast<void *>(this));
@@ -192,6 +194,7 @@ bool Mesh::generate() {
 }
 
 void Mesh::free() {
+    PROFILER_BLOCK("Mesh::free");
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -208,6 +211,7 @@ void Mesh::free() {
 }
 
 void Mesh::draw(double beginFraction, double endFraction) {
+    PROFILER_BLOCK("Mesh::draw");
     if (vertexArray == 0) {
         LOG_ERROR("Mesh not generated before draw attempt!");
         return;
@@ -261,11 +265,13 @@ void Mesh::draw(double beginFraction, double endFraction) {
 }
 
 void Mesh::begin(int32_t type) {
+    PROFILER_BLOCK("Mesh::begin");
     setFaceDrawType(type);
     clear();
 }
 
 void Mesh::end() {
+    PROFILER_BLOCK("Mesh::end");
     generate();
     drawAll();
     clear();

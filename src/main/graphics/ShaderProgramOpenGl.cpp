@@ -8,6 +8,7 @@
 #include "graphics/GlCheck.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/ShaderOpenGl.h"
+#include "profiler/Profiler.h"
 
 #include <algorithm>
 #include <vector>
@@ -64,6 +65,7 @@ bool ShaderProgramOpenGl::removeShader(Shader *shader) {
 }
 
 bool ShaderProgramOpenGl::generate() {
+    PROFILER_BLOCK("ShaderProgramOpenGl::generate");
     free();
     programId = glCreateProgram();
     if (programId == 0) {
@@ -75,6 +77,7 @@ bool ShaderProgramOpenGl::generate() {
 }
 
 bool ShaderProgramOpenGl::attach() {
+    PROFILER_BLOCK("ShaderProgramOpenGl::attach");
     if (programId == 0) {
         LOG_ERROR("Program ID invalid. program:'%s', programId:%d", getName().c_str(), programId);
         return false;
@@ -123,6 +126,7 @@ bool ShaderProgramOpenGl::attach() {
 }
 
 bool ShaderProgramOpenGl::detach() {
+    PROFILER_BLOCK("ShaderProgramOpenGl::detach");
     if (programId == 0) {
         LOG_ERROR("Program ID invalid. program:'%s'", getName().c_str());
         return false;
@@ -168,6 +172,7 @@ bool ShaderProgramOpenGl::checkLinkStatus() {
 }
 
 bool ShaderProgramOpenGl::link() {
+    PROFILER_BLOCK("ShaderProgramOpenGl::link");
     linked = false;
     // On the stack it is unbound and bound again; as the default program under an
     // empty stack it is only made current again, so the stack stays as it was.
@@ -200,6 +205,7 @@ bool ShaderProgramOpenGl::link() {
 }
 
 void ShaderProgramOpenGl::free() {
+    PROFILER_BLOCK("ShaderProgramOpenGl::free");
     if (programId == 0) {
         return;
     }
@@ -228,6 +234,7 @@ void ShaderProgramOpenGl::free() {
 }
 
 void ShaderProgramOpenGl::bind() {
+    PROFILER_BLOCK("ShaderProgramOpenGl::bind");
     bindStack.push_back(this);
     LOG_TRACE("Binding shader program. program:'%s', programId:%d", getName().c_str(), programId);
     glUseProgram(programId);
@@ -235,6 +242,7 @@ void ShaderProgramOpenGl::bind() {
 }
 
 void ShaderProgramOpenGl::unbind() {
+    PROFILER_BLOCK("ShaderProgramOpenGl::unbind");
     // Unbinding more often than binding must not empty a stack that is not there.
     if (!bindStack.empty()) {
         bindStack.pop_back();
@@ -291,6 +299,7 @@ void ShaderProgramOpenGl::forEachActiveUniform(
 }
 
 bool ShaderProgramOpenGl::containsUniform(const std::string &uniformName) {
+    PROFILER_BLOCK("ShaderProgramOpenGl::containsUniform");
     if (programId == 0) {
         return false;
     }

@@ -15,6 +15,7 @@
 #include "graphics/UniformSyncSource.h"
 #include "graphics/Shadow.h"
 #include "math/TransformationMatrixGlm.h"
+#include "profiler/Profiler.h"
 #include "time/SystemTime.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -339,6 +340,7 @@ bool ShaderProgramOpenGl::setMemberFunction(const std::string &uniformName, GLen
 }
 
 void ShaderProgramOpenGl::determineUniforms() {
+    PROFILER_BLOCK("ShaderProgramOpenGl::determineUniforms");
     if (!linked) {
         LOG_ERROR("Shader must be linked in order to determine uniforms! name:'%s'", getName().c_str());
         return;
@@ -418,6 +420,7 @@ void ShaderProgramOpenGl::determineUniform(const std::string &name, GLenum type)
 }
 
 void ShaderProgramOpenGl::assignUniforms() {
+    PROFILER_BLOCK("ShaderProgramOpenGl::assignUniforms");
     for (const auto &entry : uniformFunctions) {
         if (entry.second) {
             entry.second();

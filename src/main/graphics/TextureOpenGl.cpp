@@ -5,6 +5,7 @@
 #include "Logger.h"
 #include "Settings.h"
 #include "graphics/GraphicsOpenGl.h"
+#include "profiler/Profiler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -134,6 +135,7 @@ GLenum TextureOpenGl::getGlDataType() const {
 }
 
 bool TextureOpenGl::generate() {
+    PROFILER_BLOCK("TextureOpenGl::generate");
     free();
     glGenTextures(1, &id);
     appliedMinification = 0;
@@ -145,6 +147,7 @@ bool TextureOpenGl::generate() {
 }
 
 void TextureOpenGl::free() {
+    PROFILER_BLOCK("TextureOpenGl::free");
     if (id == 0) {
         return;
     }
@@ -158,6 +161,7 @@ void TextureOpenGl::free() {
 }
 
 void TextureOpenGl::bind(uint32_t unit) {
+    PROFILER_BLOCK("TextureOpenGl::bind");
     bindStack.push_back({this, unit});
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(getGlTarget(), id);
@@ -182,6 +186,7 @@ void TextureOpenGl::bind(uint32_t unit) {
 // without a bind on that unit is a caller error: nothing is popped, so the stack stays
 // valid for the binds that are still open.
 void TextureOpenGl::unbind(uint32_t unit) {
+    PROFILER_BLOCK("TextureOpenGl::unbind");
     auto newest = std::find_if(bindStack.rbegin(), bindStack.rend(),
                                [unit](const BindEntry &entry) { return entry.unit == unit; });
     GLenum target = getGlTarget();
@@ -251,6 +256,7 @@ void TextureOpenGl::rebuildMipmaps() {
 }
 
 bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data) {
+    PROFILER_BLOCK("TextureOpenGl::create");
     width = newWidth;
     height = newHeight;
     // A texture made again (an image reloaded) keeps its GL name: scripts hold it.

@@ -10,6 +10,7 @@
 #include "graphics/Material.h"
 #include "graphics/Texture.h"
 #include "math/TransformationMatrixGlm.h"
+#include "profiler/Profiler.h"
 
 TexturedQuad *TexturedQuad::newInstance(double width, double height) {
     TexturedQuad *quad = new TexturedQuad(width, height);
@@ -127,6 +128,7 @@ void TexturedQuad::setAlignment(int32_t alignment) {
 }
 
 bool TexturedQuad::init() {
+    PROFILER_BLOCK("TexturedQuad::init");
     float w = static_cast<float>(width);
     float h = static_cast<float>(height);
     if (!perspective2d) {
@@ -152,6 +154,7 @@ bool TexturedQuad::init() {
 }
 
 void TexturedQuad::draw() {
+    PROFILER_BLOCK("TexturedQuad::draw");
     TransformationMatrixGlm &matrix = TransformationMatrixGlm::getInstance();
     matrix.push();
     if (perspective2d) {

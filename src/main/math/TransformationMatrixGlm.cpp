@@ -8,6 +8,7 @@
 #include "graphics/FrameState.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/LightManager.h"
+#include "profiler/Profiler.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -99,6 +100,7 @@ void TransformationMatrixGlm::perspective2dDefault() {
 }
 
 void TransformationMatrixGlm::perspective2d(double width, double height) {
+    PROFILER_BLOCK("TransformationMatrixGlm::perspective2d");
     GraphicsOpenGl::getInstance().setDepthTest(false);
     LightManager::getInstance().setLighting(false);
     setModeProjection();
@@ -114,6 +116,7 @@ void TransformationMatrixGlm::perspective3d() {
 }
 
 void TransformationMatrixGlm::perspective3d(const CameraView &view) {
+    PROFILER_BLOCK("TransformationMatrixGlm::perspective3d");
     GraphicsOpenGl::getInstance().setDepthTest(true);
     LightManager::getInstance().setLighting(true);
     setModeProjection();
@@ -126,11 +129,15 @@ void TransformationMatrixGlm::perspective3d(const CameraView &view) {
     loadIdentity();
 }
 
-void TransformationMatrixGlm::push() { matrixStack().push_back(state); }
+void TransformationMatrixGlm::push() {
+    PROFILER_BLOCK("TransformationMatrixGlm::push");
+    matrixStack().push_back(state);
+}
 
 // Scripts reach pop directly (glPopMatrix), so an unmatched pop is their error to
 // see in the log, not a reason to end the demo.
 void TransformationMatrixGlm::pop() {
+    PROFILER_BLOCK("TransformationMatrixGlm::pop");
     std::vector<State> &stack = matrixStack();
     if (stack.empty()) {
         LOG_ERROR("Attempted to pop empty matrix stack");
@@ -144,6 +151,7 @@ void TransformationMatrixGlm::pop() {
 size_t TransformationMatrixGlm::getStackSize() const { return matrixStack().size(); }
 
 glm::mat4 TransformationMatrixGlm::calculateMvp() {
+    PROFILER_BLOCK("TransformationMatrixGlm::calculateMvp");
     state.mvp = glm::mat4(state.projection * state.view * state.model);
     return state.mvp;
 }
