@@ -198,7 +198,7 @@ public:
             const char *text = option->value.c_str();
             char *end = nullptr;
             float value = strtof(text, &end);
-            if (end == text || !std::isfinite(value) || value < r.limit.min || value > r.limit.max) {
+            if (end == text || !std::isfinite(value) || !r.limit.allows(value)) {
                 failArgument(*option);
             }
             r.field = value;
