@@ -15,6 +15,7 @@
 #include "graphics/Texture.h"
 #include "io/File.h"
 #include "script/ScriptEngineDuktape.h"
+#include "support/BenchmarkSession.h"
 #include "support/MinimalGlRenderer.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
@@ -51,6 +52,8 @@ bool startEmptyDemo() {
     static ScratchDirectory project;
     writeTinyProject(project.path(), emptyDemo(-1.0));
     LoggerSettings::getInstance().showMessageBox = false;
+    // The start menu would wait for a choice that never comes.
+    showMenu() = false;
     WindowSettings &window = WindowSettings::getInstance();
     window.fullscreen = false;
     window.verticalSync = false;
@@ -59,9 +62,9 @@ bool startEmptyDemo() {
     if (!ScriptEngineDuktape::getInstance()->init() || !EnginePlayer::getInstance().init()) {
         return false;
     }
-    // Released before the resource managers' own destructors run. The references,
-    // closed before this runs, leave no context current: the engine's is bound again.
-    std::atexit([] {
+    // Released while the engine's singletons still exist. The references, closed
+    // before this runs, leave no context current: the engine's is bound again.
+    atBenchmarkRunEnd([] {
         EnginePlayer &player = EnginePlayer::getInstance();
         if (Window *window = player.getWindow(WINDOW_TYPE_MAIN)) {
             window->bindGraphicsContext();
@@ -86,10 +89,20 @@ void setOutputFilter(int32_t filter) {
     }
 }
 
+// Opened once for the run and closed at its end, before the player (registered before
+// it) exits.
+MinimalGlRenderer *openForTheRun(MinimalGlRenderer &renderer) {
+    if (!renderer.open(CANVAS_WIDTH, CANVAS_HEIGHT)) {
+        return nullptr;
+    }
+    atBenchmarkRunEnd([&renderer] { renderer.close(); });
+    return &renderer;
+}
+
 MinimalGlRenderer *openReference() {
     static MinimalGlRenderer renderer;
-    static bool opened = renderer.open(CANVAS_WIDTH, CANVAS_HEIGHT);
-    return opened ? &renderer : nullptr;
+    static MinimalGlRenderer *opened = openForTheRun(renderer);
+    return opened;
 }
 
 // The bare program taking the steps every engine frame is bound to take: the wait for
@@ -103,8 +116,8 @@ MinimalGlRenderer *openReferenceWithEngineSteps() {
     steps.depthBuffers = true;
     steps.blendOutput = true;
     static MinimalGlRenderer renderer(steps);
-    static bool opened = renderer.open(CANVAS_WIDTH, CANVAS_HEIGHT);
-    return opened ? &renderer : nullptr;
+    static MinimalGlRenderer *opened = openForTheRun(renderer);
+    return opened;
 }
 
 // Frames per second of the loops, measured in alternating blocks of frames: the load
@@ -234,6 +247,7 @@ void BM_Startup(benchmark::State &state) {
     const std::vector<std::string> engine = {ENGINE_BINARY,          "--log-file=",
                                              "--log-level=1",        "--fullscreen=false",
                                              "--vertical-sync=false", "--resolution=320x180",
+                                             "--show-menu=false",
                                              "--project-path=" + directory.path()};
     std::vector<double> referenceSeconds;
     std::vector<double> engineSeconds;
