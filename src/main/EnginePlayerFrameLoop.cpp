@@ -191,7 +191,9 @@ void EnginePlayer::processFrame() {
         if (timer.getTimeInMilliseconds() != previousFrameTime) {
             forceRedraw();
         }
-        SystemTime::sleepInMilliseconds(editor ? 10 : 100);
+        if (!capturingFrame) {
+            SystemTime::sleepInMilliseconds(editor ? 10 : 100);
+        }
         updateWindowTitle();
         if (!forceRedrawFlag) {
             SystemTime::sleepInMilliseconds(10);
@@ -204,11 +206,19 @@ void EnginePlayer::processFrame() {
     mainScreenDraw();
 
     fps.update();
-    SystemTime::sleepInMilliseconds(static_cast<uint64_t>(fps.getSleepTime()));
+    if (!capturingFrame) {
+        SystemTime::sleepInMilliseconds(static_cast<uint64_t>(fps.getSleepTime()));
+    }
 
     int32_t second = static_cast<int32_t>(timer.getTimeInSeconds());
     if (second != lastTitleSecond) {
         lastTitleSecond = second;
         updateWindowTitle();
     }
+}
+
+void EnginePlayer::processCapturedFrame() {
+    capturingFrame = true;
+    processFrame();
+    capturingFrame = false;
 }

@@ -296,7 +296,7 @@ bool Recorder::writeFrames(Fbo &framebuffer, Output &output, uint32_t &frames, d
             fftDataPosition(startTime + (k - 1) / fps);
         }
         player.forceRedraw();
-        player.processFrame();
+        player.processCapturedFrame();
         if (spectrum) {
             audio->pause(false);
         }
