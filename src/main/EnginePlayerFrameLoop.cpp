@@ -16,6 +16,7 @@
 #include "SettingsFile.h"
 #include "graphics/Fbo.h"
 #include "graphics/Graphics.h"
+#include "io/CurlManager.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
@@ -204,6 +205,7 @@ void EnginePlayer::processFrame() {
     }
 
     mainScreenDraw();
+    curlManager->update();
 
     fps.update();
     if (!capturingFrame) {
