@@ -4,33 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
-namespace {
-
-std::vector<std::function<void()>> &runEndActions() {
-    static std::vector<std::function<void()>> actions;
-    return actions;
-}
-
-}  // namespace
-
-void atBenchmarkRunEnd(std::function<void()> close) {
-    runEndActions().push_back(std::move(close));
-}
-
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
-    std::vector<std::function<void()>> &actions = runEndActions();
-    while (!actions.empty()) {
-        std::function<void()> close = std::move(actions.back());
-        actions.pop_back();
-        close();
-    }
+    endBenchmarkRun();
     benchmark::Shutdown();
     return 0;
 }

@@ -8,18 +8,15 @@
 //   reference program (engine_reference_gl) started in turn; the engine's share of the
 //   reference and its own preload and load times are reported as counters.
 #include "EnginePlayer.h"
-#include "Logger.h"
 #include "Settings.h"
 #include "graphics/Fbo.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/Texture.h"
-#include "io/File.h"
-#include "script/ScriptEngineDuktape.h"
+#include "support/BenchmarkPlayer.h"
 #include "support/BenchmarkSession.h"
 #include "support/MinimalGlRenderer.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
-#include "ui/Window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,34 +43,11 @@ TinyProject emptyDemo(double length) {
     return project;
 }
 
-// The player of this process on an empty demo, started once and kept for the run.
+// The player of this process on an empty demo.
 bool startEmptyDemo() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     static ScratchDirectory project;
-    writeTinyProject(project.path(), emptyDemo(-1.0));
-    LoggerSettings::getInstance().showMessageBox = false;
-    // The start menu would wait for a choice that never comes.
-    showMenu() = false;
-    WindowSettings &window = WindowSettings::getInstance();
-    window.fullscreen = false;
-    window.verticalSync = false;
-    window.setDimensions(CANVAS_WIDTH, CANVAS_HEIGHT);
-    setProjectPath(project.path());
-    if (!ScriptEngineDuktape::getInstance()->init() || !EnginePlayer::getInstance().init()) {
-        return false;
-    }
-    // Released while the engine's singletons still exist. The references, closed
-    // before this runs, leave no context current: the engine's is bound again.
-    atBenchmarkRunEnd([] {
-        EnginePlayer &player = EnginePlayer::getInstance();
-        if (Window *window = player.getWindow(WINDOW_TYPE_MAIN)) {
-            window->bindGraphicsContext();
-        }
-        player.exit();
-    });
-    // The first frame loads the demo.
-    EnginePlayer::getInstance().processFrame();
-    return true;
+    static bool written = (writeTinyProject(project.path(), emptyDemo(-1.0)), true);
+    return written && playBenchmarkProject(project.path(), CANVAS_WIDTH, CANVAS_HEIGHT);
 }
 
 // The main output's colour texture filter: the reference draws a linear texture; the
@@ -147,7 +121,7 @@ double median(std::vector<double> values) {
 
 void BM_FrameOverhead(benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    static bool started = startEmptyDemo();
+    bool started = startEmptyDemo();
     MinimalGlRenderer *reference = openReference();
     MinimalGlRenderer *stepsReference = openReferenceWithEngineSteps();
     if (!started || !reference || !stepsReference) {

@@ -9,3 +9,5 @@
 
 // Runs `close` once every benchmark has run, in the reverse order of registration.
 void atBenchmarkRunEnd(std::function<void()> close);
+// The benchmark program's main calls this after the last benchmark.
+void endBenchmarkRun();
