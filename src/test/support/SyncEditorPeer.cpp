@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int WAIT_MILLISECONDS = 5000;
+// A client is a program starting up, which a loaded machine can take long to do.
+constexpr int ACCEPT_MILLISECONDS = 60000;
 
 void putBigEndian(Bytes &out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -64,7 +66,7 @@ void SyncEditorPeer::expectClient() {
 }
 
 void SyncEditorPeer::acceptClient() {
-    if (listener < 0 || !waitReadable(listener, WAIT_MILLISECONDS)) {
+    if (listener < 0 || !waitReadable(listener, ACCEPT_MILLISECONDS)) {
         return;
     }
     client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
