@@ -215,13 +215,14 @@ double loggedMilliseconds(const std::string &log, const std::string &prefix) {
 void BM_Startup(benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ScratchDirectory directory;
-    // A demo a millisecond long ends right after its first frame, with "Demo finished.".
+    // A demo a millisecond long started a second in ends right after its first frame,
+    // with "Demo finished." (started at 0, the first frame shows 0 and a second follows).
     writeTinyProject(directory.path(), emptyDemo(0.001));
     writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
-    const std::vector<std::string> engine = {ENGINE_BINARY,          "--log-file=",
-                                             "--log-level=1",        "--fullscreen=false",
+    const std::vector<std::string> engine = {ENGINE_BINARY,           "--log-file=",
+                                             "--log-level=1",         "--fullscreen=false",
                                              "--vertical-sync=false", "--resolution=320x180",
-                                             "--show-menu=false",
+                                             "--show-menu=false",     "--start-position=1",
                                              "--project-path=" + directory.path()};
     std::vector<double> referenceSeconds;
     std::vector<double> engineSeconds;
