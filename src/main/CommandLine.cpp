@@ -185,6 +185,17 @@ std::string rangeText(double min, double max) {
     return text;
 }
 
+// What a number must be to pass a limit: a range, or either side of the gap it refuses.
+std::string limitRule(const settings::Limit &limit) {
+    if (limit.gapBelow > limit.gapAbove && std::isinf(limit.min) && std::isinf(limit.max)) {
+        char text[96];
+        snprintf(text, sizeof(text), "must be a number, %.15g or below or %.15g or above", limit.gapAbove,
+                 limit.gapBelow);
+        return text;
+    }
+    return "must be a number from " + rangeText(limit.min, limit.max);
+}
+
 // A decimal integer after optional blanks and a sign, the rest of the text ignored;
 // false when there is no number or it does not fit [min, max].
 bool readInteger(const std::string &text, long long min, long long max, long long &value) {
@@ -280,8 +291,8 @@ public:
             const char *text = option->value.c_str();
             char *end = nullptr;
             float value = strtof(text, &end);
-            if (end == text || !std::isfinite(value) || value < r.limit.min || value > r.limit.max) {
-                failArgument(*option, "must be a number from " + rangeText(r.limit.min, r.limit.max));
+            if (end == text || !std::isfinite(value) || !r.limit.allows(value)) {
+                failArgument(*option, limitRule(r.limit));
             }
             r.field = value;
         }

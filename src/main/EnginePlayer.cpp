@@ -313,8 +313,9 @@ bool EnginePlayer::init() {
     // Does nothing outside tool mode.
     fileRefreshManager->start();
 
-    // Without libcurl the demo runs without HTTP requests; the HTTP layer says so.
-    curlManager->init();
+    // Without libcurl the demo runs without HTTP requests; the HTTP layer says so. It
+    // loads once the first frame is drawn, or for the first request before that.
+    curlManager->deferInit();
 
     // The demo's WebGL-style context; the constructor exists once the bindings are in.
     ScriptEngineDuktape::getInstance()->evalString("var gl = new WebGL2RenderingContext();");

@@ -42,6 +42,9 @@ public:
     // The frame loop: until the user exits or the demo has played to its length.
     void run();
     void processFrame();
+    // One frame of a video export: the export sets the paused clock itself and waits
+    // for no one, so the frame takes neither the pause's nor the frame limit's sleep.
+    void processCapturedFrame();
     // Loads "Demo.js"; true unless the user asked to exit meanwhile.
     bool load();
     // Draws one whole frame (also called while resources load, to show progress).
@@ -173,5 +176,6 @@ private:
     TimeFormatter titleFormatter{"mm:ss"};
     std::string lengthText;
     uint64_t previousFrameTime = 0;
+    bool capturingFrame = false;
     int32_t lastTitleSecond = 0;
 };

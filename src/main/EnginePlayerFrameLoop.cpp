@@ -16,6 +16,7 @@
 #include "SettingsFile.h"
 #include "graphics/Fbo.h"
 #include "graphics/Graphics.h"
+#include "io/CurlManager.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
@@ -200,7 +201,9 @@ void EnginePlayer::processFrame() {
         if (timer.getTimeInMilliseconds() != previousFrameTime) {
             forceRedraw();
         }
-        SystemTime::sleepInMilliseconds(editor ? 10 : 100);
+        if (!capturingFrame) {
+            SystemTime::sleepInMilliseconds(editor ? 10 : 100);
+        }
         updateWindowTitle();
         if (!forceRedrawFlag) {
             SystemTime::sleepInMilliseconds(10);
@@ -211,13 +214,22 @@ void EnginePlayer::processFrame() {
     }
 
     mainScreenDraw();
+    curlManager->update();
 
     fps.update();
-    SystemTime::sleepInMilliseconds(static_cast<uint64_t>(fps.getSleepTime()));
+    if (!capturingFrame) {
+        SystemTime::sleepInMilliseconds(static_cast<uint64_t>(fps.getSleepTime()));
+    }
 
     int32_t second = static_cast<int32_t>(timer.getTimeInSeconds());
     if (second != lastTitleSecond) {
         lastTitleSecond = second;
         updateWindowTitle();
     }
+}
+
+void EnginePlayer::processCapturedFrame() {
+    capturingFrame = true;
+    processFrame();
+    capturingFrame = false;
 }

@@ -85,7 +85,7 @@ public:
         }
         long double lowest = std::max<long double>(std::numeric_limits<T>::lowest(), r.limit.min);
         long double highest = std::min<long double>(std::numeric_limits<T>::max(), r.limit.max);
-        if (!std::isfinite(number) || number < lowest || number > highest) {
+        if (!std::isfinite(number) || number < lowest || number > highest || !r.limit.allows(number)) {
             LOG_ERROR("Settings value out of range, keeping the default. key:'%s%s', value:'%s'", path.c_str(), r.key,
                       node->dump().c_str());
             return;

@@ -15,6 +15,13 @@ namespace settings {
 struct Limit {
     double min = -std::numeric_limits<double>::infinity();
     double max = std::numeric_limits<double>::infinity();
+    // Values strictly between these two are refused as well; none by default.
+    double gapAbove = 0.0;
+    double gapBelow = 0.0;
+
+    bool allows(long double value) const {
+        return value >= min && value <= max && !(value > gapAbove && value < gapBelow);
+    }
 };
 
 constexpr Limit ANY{};
@@ -25,8 +32,9 @@ constexpr Limit LOG_LEVEL{0.0, 5.0};
 // a canvas of at least one pixel in any window of 500 pixels or more.
 constexpr Limit PIXELS{1.0, 16384.0};
 constexpr Limit ASPECT_RATIO{0.001, 1000.0};
-// A frame sleeps 1000 / targetFps ms: at most a second.
-constexpr Limit FRAME_RATE{1.0, std::numeric_limits<double>::infinity()};
+// A frame sleeps 1000 / targetFps ms, at most a second; 0 or below means no frame limit.
+constexpr Limit FRAME_RATE{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 0.0,
+                           1.0};
 // The clock counts milliseconds in 64 bits and the frame loop whole seconds in 32:
 // a billion seconds (31 years) leaves both decades of room.
 constexpr Limit START_POSITION{-1e9, 1e9};

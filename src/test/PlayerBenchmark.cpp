@@ -8,17 +8,15 @@
 //   reference program (engine_reference_gl) started in turn; the engine's share of the
 //   reference and its own preload and load times are reported as counters.
 #include "EnginePlayer.h"
-#include "Logger.h"
 #include "Settings.h"
 #include "graphics/Fbo.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/Texture.h"
-#include "io/File.h"
-#include "script/ScriptEngineDuktape.h"
+#include "support/BenchmarkPlayer.h"
+#include "support/BenchmarkSession.h"
 #include "support/MinimalGlRenderer.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
-#include "ui/Window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,32 +43,11 @@ TinyProject emptyDemo(double length) {
     return project;
 }
 
-// The player of this process on an empty demo, started once and kept for the run.
+// The player of this process on an empty demo.
 bool startEmptyDemo() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     static ScratchDirectory project;
-    writeTinyProject(project.path(), emptyDemo(-1.0));
-    LoggerSettings::getInstance().showMessageBox = false;
-    WindowSettings &window = WindowSettings::getInstance();
-    window.fullscreen = false;
-    window.verticalSync = false;
-    window.setDimensions(CANVAS_WIDTH, CANVAS_HEIGHT);
-    setProjectPath(project.path());
-    if (!ScriptEngineDuktape::getInstance()->init() || !EnginePlayer::getInstance().init()) {
-        return false;
-    }
-    // Released before the resource managers' own destructors run. The references,
-    // closed before this runs, leave no context current: the engine's is bound again.
-    std::atexit([] {
-        EnginePlayer &player = EnginePlayer::getInstance();
-        if (Window *window = player.getWindow(WINDOW_TYPE_MAIN)) {
-            window->bindGraphicsContext();
-        }
-        player.exit();
-    });
-    // The first frame loads the demo.
-    EnginePlayer::getInstance().processFrame();
-    return true;
+    static bool written = (writeTinyProject(project.path(), emptyDemo(-1.0)), true);
+    return written && playBenchmarkProject(project.path(), CANVAS_WIDTH, CANVAS_HEIGHT);
 }
 
 // The main output's colour texture filter: the reference draws a linear texture; the
@@ -86,10 +63,20 @@ void setOutputFilter(int32_t filter) {
     }
 }
 
+// Opened once for the run and closed at its end, before the player (registered before
+// it) exits.
+MinimalGlRenderer *openForTheRun(MinimalGlRenderer &renderer) {
+    if (!renderer.open(CANVAS_WIDTH, CANVAS_HEIGHT)) {
+        return nullptr;
+    }
+    atBenchmarkRunEnd([&renderer] { renderer.close(); });
+    return &renderer;
+}
+
 MinimalGlRenderer *openReference() {
     static MinimalGlRenderer renderer;
-    static bool opened = renderer.open(CANVAS_WIDTH, CANVAS_HEIGHT);
-    return opened ? &renderer : nullptr;
+    static MinimalGlRenderer *opened = openForTheRun(renderer);
+    return opened;
 }
 
 // The bare program taking the steps every engine frame is bound to take: the wait for
@@ -103,8 +90,8 @@ MinimalGlRenderer *openReferenceWithEngineSteps() {
     steps.depthBuffers = true;
     steps.blendOutput = true;
     static MinimalGlRenderer renderer(steps);
-    static bool opened = renderer.open(CANVAS_WIDTH, CANVAS_HEIGHT);
-    return opened ? &renderer : nullptr;
+    static MinimalGlRenderer *opened = openForTheRun(renderer);
+    return opened;
 }
 
 // Frames per second of the loops, measured in alternating blocks of frames: the load
@@ -134,7 +121,7 @@ double median(std::vector<double> values) {
 
 void BM_FrameOverhead(benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    static bool started = startEmptyDemo();
+    bool started = startEmptyDemo();
     MinimalGlRenderer *reference = openReference();
     MinimalGlRenderer *stepsReference = openReferenceWithEngineSteps();
     if (!started || !reference || !stepsReference) {
@@ -228,12 +215,14 @@ double loggedMilliseconds(const std::string &log, const std::string &prefix) {
 void BM_Startup(benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ScratchDirectory directory;
-    // A demo a millisecond long ends right after its first frame, with "Demo finished.".
+    // A demo a millisecond long started a second in ends right after its first frame,
+    // with "Demo finished." (started at 0, the first frame shows 0 and a second follows).
     writeTinyProject(directory.path(), emptyDemo(0.001));
     writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
-    const std::vector<std::string> engine = {ENGINE_BINARY,          "--log-file=",
-                                             "--log-level=1",        "--fullscreen=false",
+    const std::vector<std::string> engine = {ENGINE_BINARY,           "--log-file=",
+                                             "--log-level=1",         "--fullscreen=false",
                                              "--vertical-sync=false", "--resolution=320x180",
+                                             "--show-menu=false",     "--start-position=1",
                                              "--project-path=" + directory.path()};
     std::vector<double> referenceSeconds;
     std::vector<double> engineSeconds;

@@ -222,8 +222,12 @@ TEST_F(PlayerTest, TitleOfAPausedDemoAt65SecondsOf180) {
     project.length = 180.0;
     startPlayer(project);
     player().processFrame();
-    player().getTimer().setTime(65.0);
-    player().getTimer().pause(true);
+    // A seek counts from the clock's last update: paused and updated first, the clock
+    // shows 65 s however long the first frame took.
+    Timer &timer = player().getTimer();
+    timer.pause(true);
+    timer.update();
+    timer.setTime(65.0);
     player().processFrame();
 
     Window *window = player().getWindow(WINDOW_TYPE_MAIN);

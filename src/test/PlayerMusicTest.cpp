@@ -31,11 +31,18 @@ TEST_F(PlayerMusicTest, TheSongPlaysFromTheFirstFrameAndSetsTheLength) {
     EXPECT_NEAR(DemoSettings::getInstance().length, 2.0, 0.01);
     EXPECT_NE(getFftTexture(), nullptr);
 
-    // The clock reads the music's position.
-    SystemTime::sleepInMilliseconds(100);
+    // The clock reads the music's position: once the device has played, the clock lies
+    // between two reads of the position, however slowly the machine runs.
+    AudioSdl &audio = AudioSdl::getInstance();
+    for (int i = 0; i < 6000 && audio.getPosition() <= 0.0; i++) {
+        SystemTime::sleepInMilliseconds(5);
+    }
+    const double before = audio.getPosition();
     player().getTimer().update();
+    const double after = audio.getPosition();
     EXPECT_GT(player().getTimer().getTimeInMilliseconds(), 0u);
-    EXPECT_NEAR(player().getTimer().getTimeInSeconds(), AudioSdl::getInstance().getPosition(), 0.05);
+    EXPECT_GE(player().getTimer().getTimeInMilliseconds(), static_cast<uint64_t>(before * 1000.0));
+    EXPECT_LE(player().getTimer().getTimeInMilliseconds(), static_cast<uint64_t>(after * 1000.0) + 1);
 }
 
 // Scripts reach the spectrum as the image "fft0", the device list and the audio output.

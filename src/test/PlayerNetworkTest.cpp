@@ -1,12 +1,13 @@
-// The player's part in HTTP and MIDI: start-up loads libcurl, a demo's request is
-// delivered between frames, and exit cancels a request still running and releases the
-// MIDI controllers before the script engine goes.
+// The player's part in HTTP and MIDI: libcurl loads after the first frame (or for a
+// request before it), a demo's request is delivered between frames, and exit cancels a
+// request still running and releases the MIDI controllers before the script engine goes.
 #include "support/HttpTestServer.h"
 #include "support/PlayerTestSupport.h"
 
 #include "io/Curl.h"
 #include "io/MidiController.h"
 #include "io/MidiManager.h"
+#include "time/SystemTime.h"
 
 #include <thread>
 
@@ -14,11 +15,23 @@ namespace {
 
 using PlayerNetworkTest = PlayerTest;
 
-TEST_F(PlayerNetworkTest, StartUpLoadsCurlAndExitCancelsWhatStillRuns) {
-    HttpTestServer server;
+// Nothing before the first frame needs the library, and loading it is a large share of
+// the start-up: it loads on its own thread once the first frame is drawn.
+TEST_F(PlayerNetworkTest, CurlLoadsOnceTheFirstFrameIsDrawn) {
     startPlayer();
+    EXPECT_FALSE(Curl::isAvailable());
+    const uint64_t deadline = SystemTime::getMonotonicTimeInMilliseconds() + 60000;
+    while (!Curl::isAvailable() && SystemTime::getMonotonicTimeInMilliseconds() < deadline) {
+        player().processFrame();
+    }
     EXPECT_TRUE(Curl::isAvailable());
     EXPECT_TRUE(DemoSettings::getInstance().networking);
+}
+
+TEST_F(PlayerNetworkTest, RequestBeforeTheFirstFrameLoadsCurlAndExitCancelsWhatStillRuns) {
+    HttpTestServer server;
+    startPlayer();
+    EXPECT_FALSE(Curl::isAvailable());
     EXPECT_EQ(player().getMidiManager(), &MidiManager::getInstance());
 
     ASSERT_EQ(scriptValue("var log = [];"
@@ -28,6 +41,8 @@ TEST_F(PlayerNetworkTest, StartUpLoadsCurlAndExitCancelsWhatStillRuns) {
                           "var stuck = new XMLHttpRequest(); stuck.open('GET', '" + server.url("/silent") + "');"
                           "stuck.send(); log.length"),
               "0");
+    EXPECT_TRUE(Curl::isAvailable());
+    EXPECT_TRUE(DemoSettings::getInstance().networking);
     server.waitForRequests(2);
     for (int frame = 0; frame < 500 && scriptValue("log.length") == "0"; frame++) {
         scriptValue("processFutures()");

@@ -57,6 +57,9 @@ TEST(PlayerSyncTest, TheDemoFollowsTheEditorAndWaitsAtItsEndWhileConnected) {
     }
     ASSERT_TRUE(containsBytes(received, SyncEditorPeer::getTrack("x")));
     peer.send(SyncEditorPeer::setKey(0, 0, 0.75f, 0));
+    // A seek past the demo's end draws a frame with the key, whether the demo still
+    // plays or already waits at its end (on a loaded machine it may get there first).
+    peer.send(SyncEditorPeer::setRow(4));
 
     // Well past the demo's length of 0.2 s the program still runs, paused at its end.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));

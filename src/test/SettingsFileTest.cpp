@@ -5,6 +5,7 @@
 #include "SettingsFile.h"
 #include "io/File.h"
 #include "support/TestSupport.h"
+#include "time/Fps.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -214,6 +215,19 @@ TEST_F(SettingsFileTest, UnusableDemoNumbersKeepTheirDefaults) {
     ASSERT_TRUE(loadDemoSettingsFromString(R"({"targetFps": 1, "graphics": {"canvasWidth": 1, "canvasHeight": 1}})"));
     EXPECT_EQ(DemoSettings::getInstance().targetFps, 1.0);
     EXPECT_EQ(WindowSettings::getInstance().canvasWidth, 1080u);
+}
+
+// A frame rate of 0 or below asks for no frame limit: it is kept, and frames do not sleep.
+TEST_F(SettingsFileTest, FrameRateOfZeroOrBelowMeansNoFrameLimit) {
+    for (double target : {0.0, -1.0, -0.5}) {
+        resetEngineState();
+        const std::string text = "{\"targetFps\": " + std::to_string(target) + "}";
+        std::string out = captureStandardOutput([&] { EXPECT_TRUE(loadDemoSettingsFromString(text)) << text; });
+        EXPECT_EQ(DemoSettings::getInstance().targetFps, target) << text;
+        EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+        Fps fps;
+        EXPECT_EQ(fps.getSleepTime(), 0.0) << text;
+    }
 }
 
 std::string nested(int depth) {

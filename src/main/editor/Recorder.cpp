@@ -31,10 +31,12 @@ namespace {
 const char *const AUDIO_FILE = "<audioFile>";
 const char *const START_TIME = "<startTime>";
 
-// Audio fed to the spectrum before the first frame, and the wait for each frame's rows.
+// Audio fed to the spectrum before the first frame, and the wait for each frame's rows:
+// at most a second, in steps short enough that no frame waits much longer than the
+// audio thread needs to reach its time (it plays only between two exported frames).
 constexpr uint64_t SPECTRUM_WARM_UP_MS = 1000;
-constexpr uint64_t SPECTRUM_WAIT_MS = 100;
-constexpr int SPECTRUM_WAIT_TRIES = 10;
+constexpr uint64_t SPECTRUM_WAIT_LIMIT_MS = 1000;
+constexpr uint64_t SPECTRUM_WAIT_STEP_MS = 2;
 
 // The demo's song, whether it plays now or has played to its end.
 AudioFile *demoSong() {
@@ -299,14 +301,16 @@ bool Recorder::writeFrames(Fbo &framebuffer, Output &output, uint32_t &frames, d
 
     for (uint32_t k = 1; !(input && input->isUserExit()) && !stopRequested; k++) {
         if (spectrum) {
-            for (int i = 0; i < SPECTRUM_WAIT_TRIES && timer.getTimeInSeconds() > fftDataMaxPosition(); i++) {
-                SystemTime::sleepInMilliseconds(SPECTRUM_WAIT_MS);
+            const uint64_t waitStart = SystemTime::getMonotonicTimeInMilliseconds();
+            while (timer.getTimeInSeconds() > fftDataMaxPosition() &&
+                   SystemTime::getMonotonicTimeInMilliseconds() - waitStart < SPECTRUM_WAIT_LIMIT_MS) {
+                SystemTime::sleepInMilliseconds(SPECTRUM_WAIT_STEP_MS);
             }
             audio->pause(true);
             fftDataPosition(startTime + (k - 1) / fps);
         }
         player.forceRedraw();
-        player.processFrame();
+        player.processCapturedFrame();
         if (spectrum) {
             audio->pause(false);
         }

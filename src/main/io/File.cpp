@@ -172,28 +172,32 @@ uint64_t File::getFileSize() {
     if (embedded != nullptr) {
         return embedded->getSize();
     }
-    return measureFileSize(path, stamp);
+    return measureFileSize(path);
 }
 
 TimePoint File::getLastModified() {
     if (embedded != nullptr) {
         return TimePoint(0);
     }
-    return TimePoint(readLastModified(path, stamp));
+    return TimePoint(readFileStamp(path).getLastChangeMilliseconds());
+}
+
+void File::setLastLoaded(TimePoint time) {
+    lastLoaded = time;
+    loadedStamp = embedded != nullptr ? FileStamp() : readFileStamp(path);
 }
 
 bool File::modified(const std::atomic<bool> *stopRequested) {
-    if (!isLoaded()) {
+    if (!isLoaded() || embedded != nullptr) {
         return false;
     }
-    return isSettledChange(path, lastLoaded.getMilliseconds(), modifyGracePeriod, stamp,
-                           [stopRequested](uint64_t milliseconds) {
-                               if (stopRequested != nullptr && stopRequested->load()) {
-                                   return false;
-                               }
-                               sleepOnFileClock(milliseconds);
-                               return true;
-                           });
+    return isSettledChange(path, loadedStamp, modifyGracePeriod, [stopRequested](uint64_t milliseconds) {
+        if (stopRequested != nullptr && stopRequested->load()) {
+            return false;
+        }
+        sleepOnFileClock(milliseconds);
+        return true;
+    });
 }
 
 bool File::load(bool rollback) {
@@ -201,10 +205,13 @@ bool File::load(bool rollback) {
         LOG_WARNING("Rollback not supported. file:'%s'", path.c_str());
         return false;
     }
+    // Taken before the read: a save during the read shows as a change afterwards.
+    const FileStamp stamp = embedded != nullptr ? FileStamp() : readFileStamp(path);
     if (!loadRaw(0)) {
         return false;
     }
-    lastLoaded = getLastModified();
+    loadedStamp = stamp;
+    lastLoaded = TimePoint(stamp.getLastChangeMilliseconds());
     return true;
 }
 
@@ -238,6 +245,12 @@ bool File::loadRaw(int historyIndex) {
         uint64_t size = getFileSize();
         if (size == 0) {
             LOG_WARNING("Can't read '%s' to data. File is empty.", path.c_str());
+            fclose(file);
+            return false;
+        }
+        if (size > MAX_FILE_SIZE) {
+            LOG_ERROR("File is too large to load, not read. file:'%s', size:%" PRIu64 ", limit:%" PRIu64, path.c_str(),
+                      size, MAX_FILE_SIZE);
             fclose(file);
             return false;
         }

@@ -31,6 +31,10 @@ public:
     // Upper bound of the settle loop in modified(): a file that keeps changing for this
     // many grace periods is reported as not (yet) modified and tested again later.
     static constexpr int MAX_SETTLE_WAITS = FILE_MAX_SETTLE_WAITS;
+    // The largest file read from disk. Every version stays in memory, and a resource
+    // this large is a file that strayed into the project (a disk image, a capture), not
+    // something a demo plays: it is refused with an ERROR rather than read.
+    static constexpr uint64_t MAX_FILE_SIZE = 512ull * 1024 * 1024;
 
     explicit File(const std::string &path);
     File(const File &other) = default;
@@ -72,9 +76,12 @@ public:
     bool beginLoadWithData();
     bool isDirectory() const;
     uint64_t getFileSize();
+    // When the file last changed on disk, at the status times' full resolution; 0 for a
+    // compiled-in file or a path whose status cannot be read.
     TimePoint getLastModified();
-    // True once the file changed on disk since it was loaded and has been still for one
-    // grace period. A set stopRequested ends the wait early with false.
+    // True once the file on disk is another than the one loaded (its inode, size or
+    // status times differ) and has been still for one grace period. A set stopRequested
+    // ends the wait early with false.
     bool modified(const std::atomic<bool> *stopRequested = nullptr);
     // The newest version, null when nothing is loaded.
     const char *getData() const;
@@ -90,15 +97,17 @@ public:
     std::vector<File> getDirectoryFiles() const;
 
     TimePoint getLastLoaded() const { return lastLoaded; }
-    void setLastLoaded(TimePoint time) { lastLoaded = time; }
-    // The size and size-change time this object last measured.
-    const FileStamp &getStamp() const { return stamp; }
+    // Notes the load time and what the file on disk is now, the stamp the modification
+    // test compares with. Loaders call it before they read the file, so that a save
+    // during the read is seen as a change afterwards rather than lost.
+    void setLastLoaded(TimePoint time);
+    const FileStamp &getLoadedStamp() const { return loadedStamp; }
     bool isDiffEnabled() const { return diffEnabled; }
     void setDiffEnabled(bool enabled) { diffEnabled = enabled; }
 
 private:
     TimePoint lastLoaded{0};
-    FileStamp stamp;
+    FileStamp loadedStamp;
     std::vector<FileBuffer> versions;
     bool diffEnabled = false;
     std::string path;

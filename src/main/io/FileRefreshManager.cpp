@@ -1,7 +1,7 @@
 // The watcher thread and the hand-over of changed files to the frame loop. The watcher
-// never reads a manager's map or a File: at the start of each poll it asks the main
-// thread for a snapshot of paths and last-loaded stamps, which the frame loop copies
-// out between two frames, and it answers with File pointers it never follows. Every
+// never reads a manager's map or a File: before each poll it asks the main thread for a
+// snapshot of paths and loaded stamps, which the frame loop copies out between two
+// frames, and it answers with File pointers it never follows. Every
 // wait of the watcher is on one condition variable, so a stop or a forced reload ends
 // it at once and the thread is joined without waiting out a poll pause.
 #include "io/FileRefreshManager.h"
@@ -23,6 +23,10 @@ namespace {
 constexpr std::chrono::milliseconds THREAD_START_TIMEOUT{2000};
 // The watcher's pause before each file test, so that polling never saturates a core.
 constexpr uint64_t PAUSE_BEFORE_TEST_MS = 1;
+
+std::chrono::steady_clock::duration pollPause() {
+    return std::chrono::milliseconds(std::max<int32_t>(GuiSettings::getInstance().fileRefreshThreadSleep, 0));
+}
 
 }  // namespace
 
@@ -88,6 +92,32 @@ bool FileRefreshManager::watcherSleep(uint64_t milliseconds) {
     return !wakeUp.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return mustLeaveWalk(); });
 }
 
+bool FileRefreshManager::waitForPoll(std::chrono::steady_clock::time_point due, std::vector<WatchedFile> &files,
+                                     uint64_t &generation) {
+    std::unique_lock<std::mutex> lock(mutex);
+    // Asked for at once: the frame loop copies it out between two frames while the
+    // watcher still waits, so the poll starts when it is due rather than a frame later.
+    if (!snapshotReady) {
+        snapshotWanted = true;
+    }
+    wakeUp.wait_until(lock, due, [this] { return stopRequested.load(); });
+    if (!mustLeaveWalk() && snapshotReady && snapshotGeneration != reloadGeneration) {
+        // Files were reloaded since it was taken: their stamps in it are old.
+        snapshotReady = false;
+        snapshotWanted = true;
+    }
+    wakeUp.wait(lock, [this] { return snapshotReady || mustLeaveWalk(); });
+    snapshotWanted = false;
+    if (mustLeaveWalk() || !snapshotReady) {
+        return false;
+    }
+    files.swap(snapshot);
+    snapshot.clear();
+    snapshotReady = false;
+    generation = snapshotGeneration;
+    return true;
+}
+
 void FileRefreshManager::markModified() {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -95,32 +125,22 @@ void FileRefreshManager::markModified() {
     }
     wakeUp.notify_all();
 
+    // Polls are due one pause apart, counted from the start of the one before: every
+    // file is tested once a pause, whatever the walk and its settle waits took, so a save
+    // waits at most one pause for its test.
     std::vector<WatchedFile> files;
+    auto due = std::chrono::steady_clock::now() + pollPause();
     while (!stopRequested) {
-        const int32_t pause = std::max<int32_t>(GuiSettings::getInstance().fileRefreshThreadSleep, 0);
         uint64_t generation = 0;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            wakeUp.wait_for(lock, std::chrono::milliseconds(pause), [this] { return stopRequested.load(); });
-            if (stopRequested || forcedReload) {
-                continue;
-            }
-            // The frame loop copies the snapshot out between two frames.
-            snapshotWanted = true;
-            snapshotReady = false;
-            wakeUp.wait(lock, [this] { return snapshotReady || mustLeaveWalk(); });
-            snapshotWanted = false;
-            if (!snapshotReady) {
-                continue;
-            }
-            files.swap(snapshot);
-            snapshot.clear();
-            snapshotReady = false;
-            generation = snapshotGeneration;
+        if (!waitForPoll(due, files, generation)) {
+            // Stopping, or a forced reload took over: the next poll is one pause away.
+            due = std::chrono::steady_clock::now() + pollPause();
+            continue;
         }
+        const auto started = std::chrono::steady_clock::now();
         walk(files, generation);
+        due = started + pollPause();
     }
-    stamps.clear();
 
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -137,26 +157,13 @@ void FileRefreshManager::walk(std::vector<WatchedFile> &files, uint64_t generati
         if (!watcherSleep(PAUSE_BEFORE_TEST_MS)) {
             return;
         }
-        // The main thread's stamp is the newer one when it measured the file itself
-        // (a load reads the size too); otherwise the watcher's own.
-        auto known = stamps.find(file.path);
-        if (known != stamps.end() && known->second.sizeChangedAt > file.stamp.sizeChangedAt) {
-            file.stamp = known->second;
-        }
-        bool isChanged = isSettledChange(file.path, file.lastLoaded, file.gracePeriod, file.stamp, sleep);
-        stamps[file.path] = file.stamp;
+        bool isChanged = isSettledChange(file.path, file.loaded, file.gracePeriod, sleep);
         if (mustLeaveWalk()) {
             return;
         }
         if (isChanged) {
             changed.push_back(&file);
         }
-    }
-    // Forget the paths no longer cached.
-    for (auto entry = stamps.begin(); entry != stamps.end();) {
-        bool cached = std::any_of(files.begin(), files.end(),
-                                  [&entry](const WatchedFile &file) { return file.path == entry->first; });
-        entry = cached ? std::next(entry) : stamps.erase(entry);
     }
     walkCount++;
     if (changed.empty()) {
@@ -173,7 +180,7 @@ void FileRefreshManager::walk(std::vector<WatchedFile> &files, uint64_t generati
     for (const WatchedFile *file : changed) {
         if (!isPending(file->file)) {
             LOG_INFO("Marking file '%s' for refresh. pointer: %p", file->path.c_str(), static_cast<void *>(file->file));
-            pending.push_back({file->file, true});
+            pending.push_back({file->file, true, file->loaded});
         }
     }
 }
@@ -192,8 +199,7 @@ void FileRefreshManager::publishSnapshot() {
     for (File *file : files) {
         // Compiled-in files never change, and a file not loaded yet has nothing to reload.
         if (file != nullptr && file->isRefreshable() && file->isLoaded()) {
-            snapshot.push_back({file, file->getFilePath(), file->getLastLoaded().getMilliseconds(),
-                                file->getModifyGracePeriod(), file->getStamp()});
+            snapshot.push_back({file, file->getFilePath(), file->getLoadedStamp(), file->getModifyGracePeriod()});
         }
     }
     snapshotReady = true;
@@ -210,7 +216,7 @@ bool FileRefreshManager::isModified() {
 void FileRefreshManager::markFileForRefresh(File *file) {
     std::lock_guard<std::mutex> lock(mutex);
     LOG_INFO("Requesting refresh for file: %s", file ? file->getFilePath().c_str() : "");
-    pending.push_back({file, false});
+    pending.push_back({file, false, FileStamp()});
 }
 
 int FileRefreshManager::markFilesForRefresh() {
@@ -223,7 +229,7 @@ int FileRefreshManager::markFilesForRefresh() {
         if (file != nullptr && file->isRefreshable() && !isPending(file)) {
             LOG_INFO("Marking file '%s' for refresh. pointer: %p", file->getFilePath().c_str(),
                      static_cast<void *>(file));
-            pending.push_back({file, false});
+            pending.push_back({file, false, FileStamp()});
         }
     }
     return static_cast<int>(pending.size());
@@ -288,6 +294,13 @@ void FileRefreshManager::reloadModified() {
         }
         if (entry.fromWatcher && host && cached.count(entry.file) == 0) {
             LOG_DEBUG("File no longer cached, not reloaded. pointer: %p", static_cast<void *>(entry.file));
+            continue;
+        }
+        // Loaded again on this thread since the watcher looked (a script asked for it):
+        // what it found is in already, and a later change is found by a later walk.
+        if (entry.fromWatcher && entry.file->getLoadedStamp() != entry.loaded) {
+            LOG_DEBUG("File loaded since it was marked, not reloaded again. file:'%s'",
+                      entry.file->getFilePath().c_str());
             continue;
         }
         LOG_INFO("Reloading file '%s'. pointer: %p", entry.file->getFilePath().c_str(),

@@ -6,9 +6,9 @@
 #include "io/FileStamp.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -72,14 +72,16 @@ private:
         // Identity only: the watcher never follows it.
         File *file;
         std::string path;
-        uint64_t lastLoaded;
+        // What the file on disk was when it was loaded.
+        FileStamp loaded;
         int32_t gracePeriod;
-        FileStamp stamp;
     };
     struct Pending {
         File *file;
-        // Found by the watcher: still cached when it is reloaded?
+        // Found by the watcher: still cached when it is reloaded, and not loaded again
+        // since the watcher looked?
         bool fromWatcher;
+        FileStamp loaded;
     };
 
     // The watcher thread's body.
@@ -90,8 +92,12 @@ private:
     // watcher must leave what it is doing (stop, or a forced reload took over).
     bool watcherSleep(uint64_t milliseconds);
     bool mustLeaveWalk() const { return stopRequested || forcedReload; }
-    // Main thread, under the mutex: the snapshot the watcher waits for.
+    // Main thread, under the mutex: the snapshot the watcher asked for.
     void publishSnapshot();
+    // Watcher thread: waits until the next poll is due and the main thread has handed
+    // over a snapshot; false when the watcher must leave instead.
+    bool waitForPoll(std::chrono::steady_clock::time_point due, std::vector<WatchedFile> &files,
+                     uint64_t &generation);
     bool isPending(const File *file) const;
 
     std::atomic<bool> forcedReload{false};
@@ -113,6 +119,4 @@ private:
 
     FileRefreshHost *host = nullptr;
     std::thread watcher;
-    // Watcher thread only: what it measured of each path since it saw it first.
-    std::map<std::string, FileStamp> stamps;
 };

@@ -40,20 +40,35 @@ std::string LibraryLoader::getFilename() const {
     return name + getFileExtension();
 }
 
+void *LibraryLoader::open(std::string &fileName) const {
+    fileName = getFilename();
+    void *opened = nullptr;
+    if (isSearchableName(fileName)) {
+        opened = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+        for (const PlatformName &platformName : platformNames) {
+            if (opened == nullptr && name == platformName.baseName) {
+                fileName = platformName.fileName;
+                opened = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+            }
+        }
+    }
+    return opened;
+}
+
+bool LibraryLoader::preload() {
+    if (handle == nullptr) {
+        std::string fileName;
+        handle = open(fileName);
+    }
+    return handle != nullptr;
+}
+
 bool LibraryLoader::load() {
     if (handle != nullptr) {
         free();
     }
-    std::string fileName = getFilename();
-    if (isSearchableName(fileName)) {
-        handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
-        for (const PlatformName &platformName : platformNames) {
-            if (handle == nullptr && name == platformName.baseName) {
-                fileName = platformName.fileName;
-                handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
-            }
-        }
-    }
+    std::string fileName;
+    handle = open(fileName);
     if (handle == nullptr) {
         LOG_WARNING("Could not load dynamic library! library:%p/%s", handle, getFilename().c_str());
         return false;

@@ -13,6 +13,10 @@ public:
     LibraryLoader &operator=(const LibraryLoader &) = delete;
 
     bool load();
+    // Opens the library without a word, so that a later load() of the same library by
+    // another loader finds it in memory: a thread takes the cost of reading and
+    // relocating it off its caller's path. False when it cannot be opened.
+    bool preload();
     bool free();
     void *getProcAddress(const std::string &function) const;
     std::string getFilename() const;
@@ -20,6 +24,9 @@ public:
     bool isLoaded() const { return handle != nullptr; }
 
 private:
+    // The opened handle and the file name that opened it; none when neither name opens.
+    void *open(std::string &fileName) const;
+
     std::string name;
     void *handle = nullptr;
 };

@@ -304,17 +304,22 @@ TEST_F(AudioSdlTest, TheDemoClockFollowsTheAudio) {
     loadAndPlay("music.ogg");
     timer.synchronizeToAudio(&audio());
     timer.start();
-    SystemTime::sleepInMilliseconds(200);
+    // Once the device has played (however long a loaded machine takes to start it), the
+    // clock reads the position between two reads of it.
+    for (int i = 0; i < 6000 && audio().getPosition() <= 0.0; i++) {
+        SystemTime::sleepInMilliseconds(5);
+    }
     const double before = audio().getPosition();
     timer.update();
     const double after = audio().getPosition();
+    EXPECT_GT(before, 0.0);
     EXPECT_GE(timer.getTimeInMilliseconds(), static_cast<uint64_t>(before * 1000.0));
     EXPECT_LE(timer.getTimeInMilliseconds(), static_cast<uint64_t>(after * 1000.0) + 1);
-    EXPECT_GT(before, 0.0);
 
     timer.setTime(2.5);
+    const double afterSeek = audio().getPosition();
     EXPECT_GE(timer.getTimeInMilliseconds(), 2500u);
-    EXPECT_LT(timer.getTimeInMilliseconds(), 3500u);
+    EXPECT_LE(timer.getTimeInMilliseconds(), static_cast<uint64_t>(afterSeek * 1000.0) + 1);
     timer.pause(true);
     EXPECT_TRUE(audio().isPaused());
     const uint64_t held = timer.getTimeInMilliseconds();

@@ -1,6 +1,7 @@
 // Cost of a shadow-casting spot light: one frame of 50 lit boxes on a ground plane
 // drawn with the default program, with the light's shadow capture and lookup beside the
 // same frame without shadows.
+#include "../support/BenchmarkSession.h"
 #include "../support/GlTestFixture.h"
 
 #include "Settings.h"
@@ -77,6 +78,18 @@ Scene &scene() {
         if (!result.window->isOpen()) {
             return result;
         }
+        // Everything on GL goes while the window's context still exists: the managers
+        // that hold the programs and the shadow's framebuffer outlive this scene.
+        atBenchmarkRunEnd([] {
+            Scene &s = scene();
+            s.shadow.reset();
+            s.cube.reset();
+            s.ground.reset();
+            MemoryManager<Fbo>::getInstance().clear();
+            MemoryManager<ShaderProgram>::getInstance().clear();
+            MemoryManager<Shader>::getInstance().clear();
+            s.window.reset();
+        });
         result.lit = linkProgram("Default", {"_embedded/default.vs", "_embedded/default.fs"});
         if (!result.lit || !linkProgram("DefaultPlain", {"_embedded/defaultPlain.vs", "_embedded/defaultPlain.fs"})) {
             return result;

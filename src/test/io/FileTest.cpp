@@ -4,7 +4,9 @@
 #include "io/FileTestSupport.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -206,18 +208,33 @@ TEST_F(FileTest, CopyOwnsItsOwnBuffers) {
     EXPECT_EQ(copy.getHistorySize(), 1);
 }
 
-TEST_F(FileTest, ModifiedAfterTheGracePeriodOnly) {
+// Every way an editor saves, each seen by the first test after it, once the file has
+// been still for one grace period: the change is dated by the file, not by the test
+// that first noticed it. The saves follow the load at once, all within the same second.
+struct SaveCase {
+    const char *name;
+    std::function<void()> save;
+};
+
+void PrintTo(const SaveCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class FileSave : public ScratchDirectoryTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(FileSave, IsSeenByTheFirstTestAfterOneGracePeriod) {
     writeFile("watched.txt", "first");
+    // Written before the load: renamed over the file later, it is older than the load.
+    writeFile("prepared.txt", "other");
     File file("watched.txt");
     file.setModifyGracePeriod(30);
     EXPECT_FALSE(file.modified());  // nothing loaded yet
     ASSERT_TRUE(file.load(false));
     EXPECT_FALSE(file.modified());
 
-    SystemTime::sleepInMilliseconds(5);  // a rewrite in the millisecond of the load is not told apart
-    writeFile("watched.txt", "second version");
-    EXPECT_FALSE(file.modified());  // the size just changed: not settled
-    SystemTime::sleepInMilliseconds(60);
+    // Some file systems date changes in ticks of a few milliseconds.
+    SystemTime::sleepInMilliseconds(20);
+    GetParam().save();
     std::string log = captureLog([&] { EXPECT_TRUE(file.modified()); });
     EXPECT_NE(log.find("File is modified! 'watched.txt', lastmodified:"), std::string::npos) << log;
     EXPECT_NE(log.find("waits:1\n"), std::string::npos) << log;
@@ -225,6 +242,44 @@ TEST_F(FileTest, ModifiedAfterTheGracePeriodOnly) {
 
     ASSERT_TRUE(file.load(false));
     EXPECT_FALSE(file.modified());
+    EXPECT_EQ(file.getLastLoaded().getMilliseconds(), file.getLastModified().getMilliseconds());
+}
+
+void saveText(const char *path, const char *text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+void renameOver(const char *from, const char *to) {
+    ASSERT_EQ(std::rename(from, to), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, FileSave,
+    ::testing::Values(SaveCase{"OtherSizeInPlace", [] { saveText("watched.txt", "second!"); }},
+                      SaveCase{"SameSizeInPlace", [] { saveText("watched.txt", "secon"); }},
+                      SaveCase{"SameSizeRenamedOver",
+                               [] {
+                                   saveText("saving.txt", "secon");
+                                   renameOver("saving.txt", "watched.txt");
+                               }},
+                      SaveCase{"OlderFileDeletedAndRenamed",
+                               [] {
+                                   std::filesystem::remove("watched.txt");
+                                   renameOver("prepared.txt", "watched.txt");
+                               }}),
+    [](const ::testing::TestParamInfo<SaveCase> &info) { return std::string(info.param.name); });
+
+// A file larger than any demo needs is refused before a byte of it is read.
+TEST_F(FileTest, FileOverTheSizeLimitIsRefusedUnread) {
+    writeFile("huge.bin", "");
+    std::filesystem::resize_file("huge.bin", File::MAX_FILE_SIZE + 1);  // sparse: no disk space taken
+    File file("huge.bin");
+    std::string log = captureLog([&] { EXPECT_FALSE(file.load(false)); });
+    EXPECT_NE(log.find("ERROR:\nFile is too large to load, not read. file:'huge.bin', size:536870913, "
+                       "limit:536870912"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(file.isLoaded());
 }
 
 TEST_F(FileTest, VanishedFileIsNotModified) {
@@ -242,10 +297,7 @@ TEST_F(FileTest, SettleLoopEndsWhenAskedToStop) {
     File file("watched.txt");
     file.setModifyGracePeriod(10);
     ASSERT_TRUE(file.load(false));
-    SystemTime::sleepInMilliseconds(5);
     writeFile("watched.txt", "second version");
-    file.getFileSize();  // the size change is seen here, so it has settled below
-    SystemTime::sleepInMilliseconds(30);
     std::atomic<bool> stop{true};
     EXPECT_FALSE(file.modified(&stop));
     stop = false;
@@ -291,12 +343,9 @@ TEST_F(FileTest, FileThatKeepsGrowingIsNotReportedUntilItSettles) {
     file.setModifyGracePeriod(30);
     ASSERT_TRUE(file.load(false));
     clock.advance(5);
-    // The change is measured now and has settled when modified() first looks ...
+    // The file changed, and from then on it grows during every wait, never still for a
+    // grace period.
     writeFile("growing.txt", "xy");
-    file.getFileSize();
-    clock.advance(60);
-    // ... but from then on the file grows during every wait, never still for a grace
-    // period.
     clock.setGrowing("growing.txt");
     std::string log = captureLog([&] { EXPECT_FALSE(file.modified()); });
     EXPECT_NE(log.find("File is still changing, testing it again later. 'growing.txt', waits:40"), std::string::npos)
