@@ -11,6 +11,7 @@
 #include "Settings.h"
 #include "audio/Audio.h"
 #include "audio/DemoMusic.h"
+#include "audio/RecordingTimeline.h"
 #include "audio/Spectrum.h"
 #include "editor/ExportDialog.h"
 #include "SettingsFile.h"
@@ -24,6 +25,7 @@
 #include "ui/Input.h"
 #include "ui/Window.h"
 
+#include <algorithm>
 #include <cinttypes>
 
 namespace {
@@ -161,6 +163,24 @@ void EnginePlayer::startDemoClock() {
     lengthText = formatLength(DemoSettings::getInstance().length);
 }
 
+// Loading and the first frame (shaders compile on first use) take as long as they take;
+// the demo's time and its song start only now, so the song never runs ahead of the
+// picture and the demo does not skip its opening moments.
+void EnginePlayer::startWithFirstFrame() {
+    const bool playing = startDemoMusic(*audio, timer);
+    if (!playing) {
+        timer.start();
+    }
+    const double position = GuiSettings::getInstance().startPosition;
+    if (position != 0.0) {
+        timer.setTime(position);
+    }
+    if (playing) {
+        RecordingTimeline::getInstance().songStarted(*audio, std::max(position, 0.0));
+    }
+    lengthText = formatLength(DemoSettings::getInstance().length);
+}
+
 void EnginePlayer::processFrame() {
     PROFILER_BLOCK("frame");
     // Title and pause effects of entries that other threads logged since the last frame.
@@ -174,8 +194,11 @@ void EnginePlayer::processFrame() {
             return;
         }
         loadPending = false;
-        startDemoMusic(*audio, timer);
+        loadDemoMusic(*audio);
+        // The first frame shows the start position; the clock runs from its presentation.
         startDemoClock();
+        firstFramePending = true;
+        RecordingTimeline::getInstance().openFromEnvironment();
     }
 
     previousFrameTime = timer.getTimeInMilliseconds();
@@ -201,7 +224,15 @@ void EnginePlayer::processFrame() {
         }
     }
 
+    const uint64_t drawnTime = timer.getTimeInMilliseconds();
+    RecordingTimeline &timeline = RecordingTimeline::getInstance();
+    timeline.beginFrame();
     mainScreenDraw();
+    timeline.framePresented(drawnTime);
+    if (firstFramePending) {
+        firstFramePending = false;
+        startWithFirstFrame();
+    }
 
     fps.update();
     SystemTime::sleepInMilliseconds(static_cast<uint64_t>(fps.getSleepTime()));
