@@ -105,6 +105,10 @@ std::vector<double> flashTimes(const std::string &video, const std::string &scra
     // Black and white as the video has them (its luma has a limited range).
     const double black = *std::min_element(brightness.begin(), brightness.end());
     const double white = *std::max_element(brightness.begin(), brightness.end());
+    if (white - black < 64.0) {
+        ADD_FAILURE() << "the picture never flashes";
+        return {};
+    }
     std::vector<std::vector<double>> flashes;
     double previous = -1e9;
     for (size_t frame = 0; frame < brightness.size(); frame++) {
@@ -116,7 +120,7 @@ std::vector<double> flashTimes(const std::string &video, const std::string &scra
             continue;
         }
         const double flash = times[frame] - FADE_SECONDS * (1.0 - level);
-        if (flash - previous > 0.5) {
+        if (flashes.empty() || flash - previous > 0.5) {
             flashes.emplace_back();
         }
         flashes.back().push_back(flash);
