@@ -124,6 +124,8 @@ private:
     // Draws the main output framebuffer's quad into the main window's canvas.
     void drawMainOutput();
     void startDemoClock();
+    // Once the demo's first frame is on the screen: the song starts and the clock runs.
+    void startWithFirstFrame();
     // The demo's drawing, bound to its script: "Effect.run" every pass; a failing pass
     // rolls the script back to its previous version.
     void drawDemo(Script *script);
@@ -178,4 +180,6 @@ private:
     uint64_t previousFrameTime = 0;
     bool capturingFrame = false;
     int32_t lastTitleSecond = 0;
+    // Set from loading until the demo's first frame has been presented.
+    bool firstFramePending = false;
 };

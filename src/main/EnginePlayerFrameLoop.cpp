@@ -11,6 +11,7 @@
 #include "Settings.h"
 #include "audio/Audio.h"
 #include "audio/DemoMusic.h"
+#include "audio/RecordingTimeline.h"
 #include "audio/Spectrum.h"
 #include "editor/ExportDialog.h"
 #include "SettingsFile.h"
@@ -25,6 +26,7 @@
 #include "ui/Input.h"
 #include "ui/Window.h"
 
+#include <algorithm>
 #include <cinttypes>
 
 namespace {
@@ -168,6 +170,28 @@ void EnginePlayer::startDemoClock() {
     lengthText = formatLength(DemoSettings::getInstance().length);
 }
 
+// Loading and the first frame (shaders compile on first use) take as long as they take;
+// the demo's time and its song start only now, so the song never runs ahead of the
+// picture and the demo does not skip its opening moments.
+void EnginePlayer::startWithFirstFrame() {
+    // A sync editor connected by now has set its own row (and paused the demo there):
+    // the clock stays on that row rather than going back to the start position.
+    const bool editorRow = SyncRocket::getInstance().isConnected();
+    const double editorTime = timer.getTimeInSeconds();
+    const bool playing = startDemoMusic(*audio, timer);
+    if (!playing) {
+        timer.start();
+    }
+    const double position = editorRow ? editorTime : GuiSettings::getInstance().startPosition;
+    if (position != 0.0) {
+        timer.setTime(position);
+    }
+    if (playing) {
+        RecordingTimeline::getInstance().songStarted(*audio, std::max(position, 0.0));
+    }
+    lengthText = formatLength(DemoSettings::getInstance().length);
+}
+
 void EnginePlayer::processFrame() {
     PROFILER_BLOCK("frame");
     // Title and pause effects of entries that other threads logged since the last frame.
@@ -184,8 +208,11 @@ void EnginePlayer::processFrame() {
         // The loaded demo is shown once even when it starts paused (a sync editor
         // pauses it as it connects).
         forceRedraw();
-        startDemoMusic(*audio, timer);
+        loadDemoMusic(*audio);
+        // The first frame shows the start position; the clock runs from its presentation.
         startDemoClock();
+        firstFramePending = true;
+        RecordingTimeline::getInstance().openFromEnvironment();
     }
 
     previousFrameTime = timer.getTimeInMilliseconds();
@@ -213,8 +240,16 @@ void EnginePlayer::processFrame() {
         }
     }
 
+    const uint64_t drawnTime = timer.getTimeInMilliseconds();
+    RecordingTimeline &timeline = RecordingTimeline::getInstance();
+    timeline.beginFrame();
     mainScreenDraw();
     curlManager->update();
+    timeline.framePresented(drawnTime);
+    if (firstFramePending) {
+        firstFramePending = false;
+        startWithFirstFrame();
+    }
 
     fps.update();
     if (!capturingFrame) {

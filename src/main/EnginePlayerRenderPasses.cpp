@@ -6,6 +6,7 @@
 #include "Logger.h"
 #include "ProgressBar.h"
 #include "Settings.h"
+#include "audio/RecordingTimeline.h"
 #include "audio/Spectrum.h"
 #include "graphics/EngineDrawState.h"
 #include "graphics/FboOpenGl.h"
@@ -126,6 +127,7 @@ void EnginePlayer::mainScreenDraw() {
     if (graphics->handleErrors()) {
         LOG_WARNING("Graphics error occurred in main screen draw");
     }
+    RecordingTimeline::getInstance().stampFrame();
     mainWindow->swapBuffers();
 
     if (!GuiSettings::getInstance().editor) {

@@ -1,8 +1,9 @@
-// Starting the demo's music for the frame loop, and holding the demo's end for it.
+// Loading and starting the demo's music for the frame loop, and holding the demo's end for it.
 #include "audio/DemoMusic.h"
 
 #include "Logger.h"
 #include "Settings.h"
+#include "audio/Audio.h"
 #include "audio/AudioFileOgg.h"
 #include "audio/AudioSdl.h"
 #include "io/MemoryManager.h"
@@ -15,7 +16,7 @@ constexpr double MAX_END_WAIT_SECONDS = 1.0;
 
 }  // namespace
 
-void startDemoMusic(Audio &audio, Timer &timer) {
+void loadDemoMusic(Audio &audio) {
     const std::string song = DemoSettings::getInstance().song;
     if (song.empty()) {
         return;
@@ -31,10 +32,30 @@ void startDemoMusic(Audio &audio, Timer &timer) {
                   song.c_str());
         return;
     }
-    if (audio.load(song) && audio.play(song)) {
-        LOG_TRACE("Playing '%s'", song.c_str());
-        timer.synchronizeToAudio(&audio);
+    if (!audio.load(song)) {
+        return;
     }
+    // Playing sets the same length; the demo's first frame, drawn before that, sees it too.
+    DemoSettings &demo = DemoSettings::getInstance();
+    if (demo.length < 0.0 && file->getLength() > 0.0) {
+        demo.length = file->getLength();
+    }
+}
+
+bool startDemoMusic(Audio &audio, Timer &timer) {
+    const std::string song = DemoSettings::getInstance().song;
+    if (song.empty() || !audio.play(song)) {
+        return false;
+    }
+    LOG_TRACE("Playing '%s'", song.c_str());
+    // The clock restarts with the song before it follows it: restarting a clock that
+    // follows the song would seek the song back to the start it has just left.
+    timer.start();
+    timer.synchronizeToAudio(&audio);
+    if (timer.isPaused()) {
+        audio.pause(true);
+    }
+    return true;
 }
 
 bool isDemoMusicStillPlaying(Audio &audio, double demoLength) {

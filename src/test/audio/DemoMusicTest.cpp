@@ -22,6 +22,7 @@ protected:
     static void startSong(const std::string &song) {
         DemoSettings::getInstance().song = song;
         Timer timer;
+        loadDemoMusic(AudioSdl::getInstance());
         startDemoMusic(AudioSdl::getInstance(), timer);
     }
 };

@@ -1,0 +1,65 @@
+// What a screen recording needs to put the sound under its picture. A screen grabber
+// stamps each image with the wall-clock time it took it, but under load neither that
+// time nor the moment a frame reached the display server is exact; the audio output's
+// file knows only its samples. The player knows which demo time each frame shows and
+// which samples the song starts with. When the environment variable
+// ENGINE_RECORDING_TIMELINE names a file, the player writes there, one fact per line:
+//   stamp <bits> <square pixels>          how frames carry their number (below)
+//   output <rate> <channels> <format>     the audio output's sample format (ffmpeg's name)
+//   song <seconds> <frame> <count> <s>... where the song starts, and `count` frames of its
+//                                          samples from its first sound on (`frame`)
+//   frame <number> <start> <end> <ms>     each presented frame of the demo: its number,
+//                                          the wall-clock time in microseconds when its
+//                                          swap began and ended, and its demo time
+// and each frame carries its number in the window's bottom-left corner, so that a
+// grabbed image tells which frame it shows: `bits` squares of `square` pixels
+// side by side, least significant bit first, white for 1, above a row of the same
+// squares inverted. Wall-clock time is the system's real-time clock, the one screen
+// grabbers stamp their images with.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class Audio;
+
+class RecordingTimeline {
+public:
+    static RecordingTimeline &getInstance();
+    static const char *const ENVIRONMENT_VARIABLE;
+
+    // Opens the file the environment names; a timeline without a file writes nothing.
+    void openFromEnvironment();
+    void open(const std::string &path);
+    void close();
+    bool isOpen() const { return file != nullptr; }
+
+    // A frame of the demo is about to be drawn (the loading bar's frames are none).
+    void beginFrame();
+    // Just before the main window's swap: a frame of the demo gets its number.
+    void stampFrame();
+    // After the swap of a frame of the demo, which showed `demoMilliseconds`.
+    void framePresented(uint64_t demoMilliseconds);
+    // Called once the song plays from `startSeconds`, with the output it plays on.
+    void songStarted(Audio &audio, double startSeconds);
+
+    // The audio output's format as ffmpeg names raw PCM, e.g. "s16le".
+    static std::string sampleFormatName(uint16_t sdlFormat);
+    // Frames of the song's samples written after the start of its first sound: enough to
+    // find that moment in a recorded output without mistaking another for it.
+    static const int FINGERPRINT_FRAMES = 256;
+    static const int STAMP_BITS = 16;
+    static const int STAMP_SQUARE = 4;
+
+private:
+    RecordingTimeline() = default;
+    ~RecordingTimeline();
+    RecordingTimeline(const RecordingTimeline &) = delete;
+    RecordingTimeline &operator=(const RecordingTimeline &) = delete;
+
+    FILE *file = nullptr;
+    int64_t swapStart = 0;
+    uint32_t frameNumber = 0;
+    bool framePending = false;
+};

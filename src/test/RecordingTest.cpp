@@ -1,0 +1,200 @@
+// Recording a demo the way run.sh does without a display (scripts/record.sh): the video's
+// sound is the song in its own format, and picture and sound stay together. The demo
+// flashes white at every second while its song clicks at every second; the flashes are
+// found in the video's frames, the clicks in its sound.
+#include "support/AudioTestSupport.h"
+#include "support/TestSupport.h"
+#include "support/TinyProject.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string commandOutput(const std::string &command) {
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return out;
+    }
+    char buffer[4096];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, count);
+    }
+    pclose(pipe);
+    return out;
+}
+
+// The numbers at the start of each line (ffprobe's csv).
+std::vector<double> numbersOf(const std::string &text) {
+    std::vector<double> numbers;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = text.substr(start, end - start);
+        if (!line.empty() && line != "N/A") {
+            numbers.push_back(std::atof(line.c_str()));
+        }
+        start = end + 1;
+    }
+    return numbers;
+}
+
+// Seconds at which the video's sound (mono, its own rate) first rises above half its
+// peak after at least half a second of quiet.
+std::vector<double> clickTimes(const std::string &video, const std::string &scratch, int rate) {
+    const std::string raw = scratch + "/sound.raw";
+    EXPECT_TRUE(runCommand("ffmpeg -v error -y -i '" + video + "' -map 0:a:0 -ac 1 -f s16le '" + raw + "'"));
+    const double start = numbersOf(commandOutput("ffprobe -v error -select_streams a:0 -show_entries frame=pts_time "
+                                                 "-of csv=p=0 '" + video + "' | head -n 1"))
+                             .at(0);
+    const std::vector<int16_t> samples = samplesOf(readBytes(raw));
+    int peak = 0;
+    for (int16_t sample : samples) {
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    std::vector<double> clicks;
+    double last = -1e9;
+    for (size_t i = 0; i < samples.size(); i++) {
+        if (std::abs(static_cast<int>(samples[i])) * 2 > peak) {
+            const double time = start + static_cast<double>(i) / rate;
+            if (time - last > 0.5) {
+                clicks.push_back(time);
+            }
+            last = time;
+        }
+    }
+    return clicks;
+}
+
+// The demo flashes white at every whole second and fades to black within half a second,
+// so each frame of a fade tells how long after its flash it was drawn: a frame at video
+// time t with brightness b puts its flash at t - 0.5 (1 - b), free of the video's
+// sampling into frames. The median of those estimates is the flash's time: a frame that
+// the grabber took in the middle of a swap shows its neighbour and is outvoted.
+const double FADE_SECONDS = 0.5;
+
+std::vector<double> flashTimes(const std::string &video, const std::string &scratch) {
+    const std::string raw = scratch + "/picture.gray";
+    const size_t pixels = 16 * 9;
+    EXPECT_TRUE(runCommand("ffmpeg -v error -y -i '" + video +
+                           "' -map 0:v:0 -fps_mode passthrough -vf scale=16:9,format=gray -f rawvideo '" + raw + "'"));
+    const std::vector<double> times = numbersOf(commandOutput(
+        "ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" + video + "'"));
+    const std::vector<char> bytes = readBytes(raw);
+    EXPECT_EQ(bytes.size(), times.size() * pixels);
+    std::vector<double> brightness;
+    for (size_t frame = 0; frame < times.size() && (frame + 1) * pixels <= bytes.size(); frame++) {
+        double sum = 0;
+        for (size_t i = 0; i < pixels; i++) {
+            sum += static_cast<unsigned char>(bytes[frame * pixels + i]);
+        }
+        brightness.push_back(sum / pixels);
+    }
+    if (brightness.empty()) {
+        return {};
+    }
+    // Black and white as the video has them (its luma has a limited range).
+    const double black = *std::min_element(brightness.begin(), brightness.end());
+    const double white = *std::max_element(brightness.begin(), brightness.end());
+    if (white - black < 64.0) {
+        ADD_FAILURE() << "the picture never flashes";
+        return {};
+    }
+    std::vector<std::vector<double>> flashes;
+    double previous = -1e9;
+    for (size_t frame = 0; frame < brightness.size(); frame++) {
+        const double level = (brightness[frame] - black) / (white - black);
+        // Frames near black or white say little about when they were drawn. A frame
+        // that repeats the one before (the grabber took no image in between) tells
+        // only how long the picture stood still: a picture counts where it appears.
+        if (level < 0.1 || level > 0.9 || (frame > 0 && std::fabs(brightness[frame] - brightness[frame - 1]) < 0.5)) {
+            continue;
+        }
+        const double flash = times[frame] - FADE_SECONDS * (1.0 - level);
+        if (flashes.empty() || flash - previous > 0.5) {
+            flashes.emplace_back();
+        }
+        flashes.back().push_back(flash);
+        previous = flash;
+    }
+    std::vector<double> medians;
+    for (std::vector<double> &estimates : flashes) {
+        std::sort(estimates.begin(), estimates.end());
+        medians.push_back(estimates[estimates.size() / 2]);
+    }
+    return medians;
+}
+
+class RecordingTest : public ScratchDirectoryTest {};
+
+TEST_F(RecordingTest, TheSongPlaysInItsOwnFormatAndStaysWithThePicture) {
+    // Another rate and channel count than the example's song (44100 Hz, stereo).
+    const int rate = 22050;
+    const int clicks = 5;
+    makeOgg(root + "/clicks.ogg", rate, 1, "0.02 sine 880 pad 0 0.98 repeat " + std::to_string(clicks - 1));
+    TinyProject project;
+    project.length = -1.0;
+    project.settings["song"] = "clicks.ogg";
+    project.demo = "Demo.prototype.init = function() {};\n"
+                   "Demo.prototype.postInit = function() {};\n"
+                   "Demo.prototype.run = function() {\n"
+                   "    var t = new Timer().getTimeInSeconds();\n"
+                   "    var level = Math.max(0, 1 - (t - Math.floor(t)) / " +
+                   std::to_string(FADE_SECONDS) +
+                   ");\n"
+                   "    gl.clearColor(level, level, level, 1);\n"
+                   "    gl.clear(gl.COLOR_BUFFER_BIT);\n"
+                   "};\n"
+                   "Demo.prototype.deinit = function() {};\n";
+    writeTinyProject(root, project);
+
+    // run.sh's recording, with the clock following the music as run.sh has it.
+    const std::string video = root + "/recording.mp4";
+    const std::string log = root + "/record.log";
+    const std::string command = "VIDEO='" + video + "' WIDTH=320 HEIGHT=180 FPS=30 timeout -s KILL 150 '" +
+                                std::string(ENGINE_SOURCE_DIR) + "/scripts/record.sh' '" + ENGINE_BINARY +
+                                "' --project-path='" + root + "' --log-file= --audio-timer-source=true >'" + log +
+                                "' 2>&1";
+    ASSERT_TRUE(runCommand(command)) << readTextFile(log);
+
+    const std::string format = commandOutput("ffprobe -v error -select_streams a:0 -show_entries "
+                                             "stream=sample_rate,channels -of csv=p=0 '" + video + "'");
+    EXPECT_EQ(format, std::to_string(rate) + ",1\n") << readTextFile(log);
+
+    // Every click of the song, a second apart: the sound runs at its own speed.
+    const std::vector<double> clickAt = clickTimes(video, root, rate);
+    ASSERT_EQ(clickAt.size(), static_cast<size_t>(clicks)) << readTextFile(log);
+    for (size_t i = 1; i < clickAt.size(); i++) {
+        EXPECT_NEAR(clickAt[i] - clickAt[i - 1], 1.0, 0.002) << "click " << i;
+    }
+
+    // Each click has its flash within one frame of the video, from the first second to
+    // the last. A second of which the grabber took no image of the fade (a loaded
+    // machine stalls it now and then) has no flash to measure; most seconds have one.
+    const std::vector<double> flashAt = flashTimes(video, root);
+    size_t measured = 0;
+    for (size_t i = 0; i < clickAt.size(); i++) {
+        auto flash = std::find_if(flashAt.begin(), flashAt.end(),
+                                  [&](double time) { return std::fabs(time - clickAt[i]) < 0.5; });
+        if (flash == flashAt.end()) {
+            printf("second %zu: no image of the flash\n", i);
+            continue;
+        }
+        measured++;
+        const double offset = *flash - clickAt[i];
+        printf("second %zu: picture - sound = %+.1f ms\n", i, offset * 1000.0);
+        EXPECT_LE(std::fabs(offset), 1.0 / 30.0) << "second " << i;
+    }
+    EXPECT_GE(measured, clickAt.size() - 2) << readTextFile(log);
+}
+
+}  // namespace
