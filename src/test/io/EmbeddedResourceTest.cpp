@@ -4,6 +4,7 @@
 #include "io/EmbeddedResourceManager.h"
 #include "io/FileTestSupport.h"
 #include "io/Process.h"
+#include "support/TestSupport.h"
 
 #include <stb_image.h>
 
@@ -93,7 +94,8 @@ TEST_F(EmbeddedResourceTest, FileLoadsTheExactBlock) {
     ASSERT_TRUE(file.load(false));
     ASSERT_EQ(file.getDataSize(), readme->getSize());
     EXPECT_EQ(memcmp(file.getData(), readme->getData(), readme->getSize() + 1), 0);
-    EXPECT_NE(std::string(file.getData()).find("## 2. Command-line switches"), std::string::npos);
+    // The editor's Help shows the guide of the source tree, word for word.
+    EXPECT_EQ(std::string(file.getData()), readTextFile(std::string(ENGINE_SOURCE_DIR) + "/README.md"));
 }
 
 TEST_F(EmbeddedResourceTest, ProjectFileOverridesTheCompiledInOne) {
