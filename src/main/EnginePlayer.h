@@ -182,4 +182,6 @@ private:
     int32_t lastTitleSecond = 0;
     // Set from loading until the demo's first frame has been presented.
     bool firstFramePending = false;
+    // The clock's seek count when loading set the start position.
+    uint64_t seekCountAtLoad = 0;
 };

@@ -174,15 +174,15 @@ void EnginePlayer::startDemoClock() {
 // the demo's time and its song start only now, so the song never runs ahead of the
 // picture and the demo does not skip its opening moments.
 void EnginePlayer::startWithFirstFrame() {
-    // A sync editor connected by now has set its own row (and paused the demo there):
-    // the clock stays on that row rather than going back to the start position.
-    const bool editorRow = SyncRocket::getInstance().isConnected();
-    const double editorTime = timer.getTimeInSeconds();
+    // A seek made while the demo loaded (a sync editor sends its row as it connects) is
+    // kept: the clock stays there rather than going back to the start position.
+    const bool seeked = timer.getSeekCount() != seekCountAtLoad;
+    const double seekedTime = timer.getTimeInSeconds();
     const bool playing = startDemoMusic(*audio, timer);
     if (!playing) {
         timer.start();
     }
-    const double position = editorRow ? editorTime : GuiSettings::getInstance().startPosition;
+    const double position = seeked ? seekedTime : GuiSettings::getInstance().startPosition;
     if (position != 0.0) {
         timer.setTime(position);
     }
@@ -211,6 +211,7 @@ void EnginePlayer::processFrame() {
         loadDemoMusic(*audio);
         // The first frame shows the start position; the clock runs from its presentation.
         startDemoClock();
+        seekCountAtLoad = timer.getSeekCount();
         firstFramePending = true;
         RecordingTimeline::getInstance().openFromEnvironment();
     }

@@ -477,13 +477,13 @@ bool AudioSdl::openAudioDevice() {
     }
     if (obtained.callback != outputSpec.callback) {
         closeAudioDevices();
-        LOG_ERROR("Could not initialize audio. Incorrect callback! requested: 0x%p. received: 0x%p",
+        LOG_ERROR("Could not initialize audio. Incorrect callback! requested: %p. received: %p",
                   reinterpret_cast<void *>(outputSpec.callback), reinterpret_cast<void *>(obtained.callback));
         return false;
     }
     if (obtained.userdata != outputSpec.userdata) {
         closeAudioDevices();
-        LOG_ERROR("Could not initialize audio. Incorrect callback! requested: 0x%p. received: 0x%p",
+        LOG_ERROR("Could not initialize audio. Incorrect callback! requested: %p. received: %p",
                   outputSpec.userdata, obtained.userdata);
         return false;
     }

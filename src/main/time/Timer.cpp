@@ -45,6 +45,7 @@ void Timer::pause(bool flag) {
 }
 
 void Timer::setTime(double seconds) {
+    seekCount++;
     if (seconds < 0) {
         start();
     } else {

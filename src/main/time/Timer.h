@@ -27,6 +27,9 @@ public:
     Audio *getAudio() const { return audio; }
     void update();
     void setTime(double seconds);
+    // Counts the seeks (setTime, setTimeInBeats) since the clock was made: whoever must
+    // know whether someone else moved the clock compares two readings.
+    uint64_t getSeekCount() const { return seekCount; }
 
     uint64_t getTimeInMilliseconds() const { return time.load(std::memory_order_relaxed); }
     // With the fraction of a millisecond that the last seek or the audio gave.
@@ -55,4 +58,5 @@ private:
     double beatsPerMinute;
     bool paused = false;
     int64_t offset = 0;
+    uint64_t seekCount = 0;
 };

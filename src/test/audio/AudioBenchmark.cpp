@@ -10,8 +10,8 @@
 #include "audio/AudioSdl.h"
 #include "audio/Spectrum.h"
 #include "support/AudioTestSupport.h"
+#include "support/SideBySide.h"
 #include "support/TestSupport.h"
-#include "support/TimedProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,14 +83,9 @@ void BM_FirstDecodeThreeMinutesVsOggdec(benchmark::State &state) {
     for (auto _ : state) {
         double engine = -1.0;
         double oggdec = -1.0;
-        for (int turn = 0; turn < 2; turn++) {
-            if ((turn == 0) == engineFirst) {
-                engine = engineFirstDecodeMs(threeMinutes(), threads);
-            } else {
-                oggdec = runTimed({"oggdec", "-Q", "-R", "-o", "/dev/null", threeMinutes()}) - startUp;
-            }
-        }
-        engineFirst = !engineFirst;
+        measureInTurns(
+            engineFirst, [&] { engine = engineFirstDecodeMs(threeMinutes(), threads); },
+            [&] { oggdec = runTimed({"oggdec", "-Q", "-R", "-o", "/dev/null", threeMinutes()}) - startUp; });
         if (engine < 0 || oggdec <= 0) {
             state.SkipWithError("a decode failed");
             return;
@@ -100,10 +95,7 @@ void BM_FirstDecodeThreeMinutesVsOggdec(benchmark::State &state) {
         oggdecTimes.push_back(oggdec);
         ratios.push_back(engine / oggdec);
     }
-    const Spread ratio = spreadOf(ratios);
-    state.counters["ratio_min"] = ratio.min;
-    state.counters["ratio_median"] = ratio.median;
-    state.counters["ratio_max"] = ratio.max;
+    setRatioCounters(state, ratios);
     state.counters["engine_ms_median"] = spreadOf(engineTimes).median;
     state.counters["oggdec_ms_median"] = spreadOf(oggdecTimes).median;
     state.counters["oggdec_startup_ms"] = startUp;

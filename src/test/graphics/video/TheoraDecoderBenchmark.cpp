@@ -6,8 +6,8 @@
 // frames. The two alternate, one pair per iteration; the counters give min, median and
 // max of the engine's frames per second over ffmpeg's (ratio_*, above 1 is faster).
 #include "graphics/video/TheoraPlay.h"
+#include "support/SideBySide.h"
 #include "support/TestSupport.h"
-#include "support/TimedProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,14 +94,9 @@ void BM_TheoraRgbVsFfmpegOneThread(benchmark::State &state) {
     for (auto _ : state) {
         double engine = -1.0;
         double ffmpeg = -1.0;
-        for (int turn = 0; turn < 2; turn++) {
-            if ((turn == 0) == engineFirst) {
-                engine = engineDecodeMs();
-            } else {
-                ffmpeg = runTimed(ffmpegCommand(false)) - startUp;
-            }
-        }
-        engineFirst = !engineFirst;
+        measureInTurns(
+            engineFirst, [&] { engine = engineDecodeMs(); },
+            [&] { ffmpeg = runTimed(ffmpegCommand(false)) - startUp; });
         if (engine <= 0 || ffmpeg <= 0) {
             state.SkipWithError("a decode failed");
             return;
@@ -113,10 +108,7 @@ void BM_TheoraRgbVsFfmpegOneThread(benchmark::State &state) {
         ffmpegRates.push_back(ffmpegRate);
         ratios.push_back(engineRate / ffmpegRate);
     }
-    const Spread ratio = spreadOf(ratios);
-    state.counters["ratio_min"] = ratio.min;
-    state.counters["ratio_median"] = ratio.median;
-    state.counters["ratio_max"] = ratio.max;
+    setRatioCounters(state, ratios);
     state.counters["engine_fps_median"] = spreadOf(engineRates).median;
     state.counters["ffmpeg_fps_median"] = spreadOf(ffmpegRates).median;
     state.counters["ffmpeg_startup_ms"] = startUp;
