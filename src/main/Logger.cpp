@@ -45,6 +45,8 @@ struct LoggerState {
     bool pendingPause = false;
     // A log that cannot be written (a full disk) is said once on standard error.
     bool writeFailureReported = false;
+    // Set once the log file is closed at the program's end.
+    bool outputClosed = false;
 };
 
 LoggerState &state() {
@@ -188,12 +190,14 @@ void logger(const char *file, const char *func, int line, int level, const char 
             s.lastMessageTime = now;
         }
         uint32_t threadMark = static_cast<uint32_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-        printf("[%s] %s %x %s:%s():%d %s:\n", stamped ? timeText.c_str() : NO_TIME, s.stage.c_str(), threadMark,
-               getBaseName(file), func, line, levelName);
-        printf("%s\n", message);
-        if ((fflush(stdout) != 0 || ferror(stdout)) && !s.writeFailureReported) {
-            s.writeFailureReported = true;
-            fprintf(stderr, "Could not write the log: %s\n", strerror(errno));
+        if (!s.outputClosed) {
+            printf("[%s] %s %x %s:%s():%d %s:\n", stamped ? timeText.c_str() : NO_TIME, s.stage.c_str(), threadMark,
+                   getBaseName(file), func, line, levelName);
+            printf("%s\n", message);
+            if ((fflush(stdout) != 0 || ferror(stdout)) && !s.writeFailureReported) {
+                s.writeFailureReported = true;
+                fprintf(stderr, "Could not write the log: %s\n", strerror(errno));
+            }
         }
     }
 
@@ -258,6 +262,15 @@ void loggerDeliverPending() {
     }
     if (pause) {
         applyPause();
+    }
+}
+
+void closeLoggerOutput() {
+    LoggerState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.outputClosed) {
+        fclose(stdout);
+        s.outputClosed = true;
     }
 }
 

@@ -20,6 +20,10 @@ enum LogLevel : int {
 void logger(const char *file, const char *func, int line, int level, const char *format, ...)
     __attribute__((format(printf, 5, 6)));
 
+// Closes the log file at the program's end. Entries after it (objects destroyed on the
+// way out) are dropped rather than written to a closed stream.
+void closeLoggerOutput();
+
 // Keeps the first 64 bytes of the text.
 void setLoggerPrintState(const char *stageWord);
 std::string getLoggerPrintState();

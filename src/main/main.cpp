@@ -104,7 +104,7 @@ int run(int argc, char *argv[]) {
         endProfiler();
     }
     if (!gui.logFile.empty()) {
-        fclose(stdout);
+        closeLoggerOutput();
     }
     return 0;
 }

@@ -109,6 +109,15 @@ TEST_F(ProgramTest, EmptyLogFileNameKeepsTheConsole) {
     EXPECT_FALSE(fileExists("stdout.log"));
 }
 
+// The log file is closed at the end of main; what is destroyed after it logs nothing
+// and complains of nothing.
+TEST_F(ProgramTest, ALogFileEndsWithTheProgramWithoutComplaint) {
+    ProcessResult result = runEngine({"--log-file=run.log", "--log-level=0"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(contains(readTextFile("run.log"), "Demo exited.")) << readTextFile("run.log");
+}
+
 TEST_F(ProgramTest, LogFileThatCannotBeOpenedLosesNothing) {
     ProcessResult result = runEngine({"--log-file=missing/dir/run.log", "--log-level=2"});
     EXPECT_EQ(result.status, 0);
