@@ -89,22 +89,15 @@ bool isBlack(const Pixel &p) {
     return p.r < 30 && p.g < 30 && p.b < 30;
 }
 
-TEST(FullscreenOutputTest, PictureFillsASmallerScreenLetterboxed) {
-    if (system("command -v Xvfb >/dev/null && command -v ffmpeg >/dev/null") != 0) {
-        GTEST_SKIP() << "needs Xvfb and ffmpeg";
-    }
-    ScratchDirectory scratch;
-    TinyProject project;
-    project.length = 60.0;
-    // The default 16:9 canvas on a 4:3 screen: bars above and below.
-    project.settings = {{"graphics", {{"canvasWidth", 1920}, {"canvasHeight", 1080}}}};
-    project.demo = "Demo.prototype.postInit = function() {};\n"
-                   "Demo.prototype.run = function() { gl.clearColor(1, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT); };\n";
-    writeTinyProject(".", project);
-    writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
-
+// Starts the engine on a private X server with a screen smaller than its window and
+// grabs the screen once the demo's first frame shows (or the last grab before the
+// engine ended); empty when the screen could never be read.
+std::vector<unsigned char> firstRedScreen() {
     PrivateXServer server;
-    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    if (server.display.empty()) {
+        ADD_FAILURE() << "Xvfb did not start";
+        return {};
+    }
     // The window settings keep their default, 1920x1080, larger than the screen.
     pid_t engine = fork();
     if (engine == 0) {
@@ -114,7 +107,10 @@ TEST(FullscreenOutputTest, PictureFillsASmallerScreenLetterboxed) {
         execl(ENGINE_BINARY, ENGINE_BINARY, "--show-menu=false", "--project-path=.", static_cast<char *>(nullptr));
         _exit(127);
     }
-    ASSERT_GT(engine, 0);
+    if (engine < 0) {
+        ADD_FAILURE() << "could not start the engine";
+        return {};
+    }
 
     // Waits for the demo's first frame on the screen.
     std::vector<unsigned char> screen;
@@ -133,6 +129,30 @@ TEST(FullscreenOutputTest, PictureFillsASmallerScreenLetterboxed) {
     if (engine > 0) {
         kill(engine, SIGKILL);
         waitpid(engine, nullptr, 0);
+    }
+    return screen;
+}
+
+TEST(FullscreenOutputTest, PictureFillsASmallerScreenLetterboxed) {
+    if (system("command -v Xvfb >/dev/null && command -v ffmpeg >/dev/null") != 0) {
+        GTEST_SKIP() << "needs Xvfb and ffmpeg";
+    }
+    ScratchDirectory scratch;
+    TinyProject project;
+    project.length = 60.0;
+    // The default 16:9 canvas on a 4:3 screen: bars above and below.
+    project.settings = {{"graphics", {{"canvasWidth", 1920}, {"canvasHeight", 1080}}}};
+    project.demo = "Demo.prototype.postInit = function() {};\n"
+                   "Demo.prototype.run = function() { gl.clearColor(1, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT); };\n";
+    writeTinyProject(".", project);
+    writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
+
+    // A private X server on a loaded machine now and then refuses its first clients
+    // (the grab and the engine both fail to open its display at once): such a run
+    // shows nothing about the engine and is made again on a new server.
+    std::vector<unsigned char> screen;
+    for (int run = 0; run < 3 && screen.empty(); run++) {
+        screen = firstRedScreen();
     }
     ASSERT_FALSE(screen.empty()) << "the screen could not be read";
     // The canvas is 320x180, centred: 30 rows of bar above and below it.
