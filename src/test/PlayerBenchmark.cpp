@@ -81,15 +81,27 @@ MinimalGlRenderer *openReference() {
 
 // The bare program taking the steps every engine frame is bound to take: the wait for
 // GL before the swap, the window cleared before the main pass, depth buffers cleared
-// with colour, and the output quad drawn with depth test and blending. Beside it the
-// engine's share shows its own overhead apart from what those steps cost.
-MinimalGlRenderer *openReferenceWithEngineSteps() {
+// with colour, the output quad drawn with depth test and blending, and, when the
+// engine's output texture has the mipmap filter, its mip levels rebuilt after the
+// pass. Beside it the engine's share shows its own overhead apart from what those
+// steps cost.
+MinimalGlRenderer::Steps engineSteps(bool mipmaps) {
     MinimalGlRenderer::Steps steps;
     steps.finishBeforeSwap = true;
     steps.clearWindowFirst = true;
     steps.depthBuffers = true;
     steps.blendOutput = true;
-    static MinimalGlRenderer renderer(steps);
+    steps.rebuildMipmaps = mipmaps;
+    return steps;
+}
+
+MinimalGlRenderer *openReferenceWithEngineSteps(bool mipmaps) {
+    if (mipmaps) {
+        static MinimalGlRenderer renderer(engineSteps(true));
+        static MinimalGlRenderer *opened = openForTheRun(renderer);
+        return opened;
+    }
+    static MinimalGlRenderer renderer(engineSteps(false));
     static MinimalGlRenderer *opened = openForTheRun(renderer);
     return opened;
 }
@@ -123,12 +135,13 @@ void BM_FrameOverhead(benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     bool started = startEmptyDemo();
     MinimalGlRenderer *reference = openReference();
-    MinimalGlRenderer *stepsReference = openReferenceWithEngineSteps();
+    const auto filter = static_cast<int32_t>(state.range(0));
+    MinimalGlRenderer *stepsReference = openReferenceWithEngineSteps(filter == TEXTURE_FILTER_MIPMAP);
     if (!started || !reference || !stepsReference) {
         state.SkipWithError("the player or the references could not start");
         return;
     }
-    setOutputFilter(static_cast<int32_t>(state.range(0)));
+    setOutputFilter(filter);
     EnginePlayer &player = EnginePlayer::getInstance();
     double referenceSeconds = 0.0;
     double stepsSeconds = 0.0;

@@ -15,8 +15,6 @@
 #include "time/SystemTime.h"
 #include "ui/Input.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -286,7 +284,7 @@ bool Recorder::writeFrames(Fbo &framebuffer, Output &output, uint32_t &frames, d
     const int height = static_cast<int>(framebuffer.getHeight());
     const size_t rowSize = static_cast<size_t>(width) * 3;
     const size_t frameSize = rowSize * static_cast<size_t>(height);
-    std::vector<uint8_t> readBuffer(frameSize);
+    std::vector<uint8_t> readBuffer(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     std::vector<uint8_t> writeBuffer(frameSize);
 
     timer.setTime(startTime);
@@ -315,17 +313,16 @@ bool Recorder::writeFrames(Fbo &framebuffer, Output &output, uint32_t &frames, d
             audio->pause(false);
         }
 
-        GLint packAlignment = 4;
-        glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        framebuffer.bind();
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, readBuffer.data());
-        framebuffer.unbind();
-        glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-        // GL rows run bottom-up; video rows top-down.
+        framebuffer.readColorPixels(readBuffer.data());
+        // GL rows run bottom-up and carry alpha; video rows run top-down in RGB.
         for (int row = 0; row < height; row++) {
-            std::copy_n(readBuffer.data() + static_cast<size_t>(row) * rowSize, rowSize,
-                        writeBuffer.data() + static_cast<size_t>(height - 1 - row) * rowSize);
+            const uint8_t *from = readBuffer.data() + static_cast<size_t>(row) * width * 4;
+            uint8_t *to = writeBuffer.data() + static_cast<size_t>(height - 1 - row) * rowSize;
+            for (int x = 0; x < width; x++, from += 4, to += 3) {
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+            }
         }
 
         const size_t written = output.write(writeBuffer);

@@ -229,6 +229,21 @@ void FboOpenGl::unbind() {
     }
 }
 
+// The bind stack is left alone: unbinding would rebuild the mip levels of a picture
+// that reading did not change.
+void FboOpenGl::readColorPixels(uint8_t *rgba) {
+    PROFILER_BLOCK("FboOpenGl::readColorPixels");
+    GLint previousFramebuffer = 0;
+    GLint previousAlignment = 4;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebufferId);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+}
+
 void FboOpenGl::start() {
     PROFILER_BLOCK("FboOpenGl::start");
     bind();

@@ -35,6 +35,7 @@ public:
     void textureUnbind() override;
     Texture *getColorTexture() const override;
     Texture *getDepthTexture() const override;
+    void readColorPixels(uint8_t *rgba) override;
 
     // The framebuffer's completeness; anything but complete is logged with its name.
     GLenum checkFramebufferStatus();

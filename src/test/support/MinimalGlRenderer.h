@@ -19,6 +19,10 @@ public:
         bool depthBuffers = false;
         // Draws the quad with depth test and alpha blending on.
         bool blendOutput = false;
+        // Rebuilds the framebuffer texture's mip levels once its pass ends, as the
+        // engine does for a framebuffer texture with the mipmap filter; the quad, drawn
+        // 1:1, still samples level 0 alone.
+        bool rebuildMipmaps = false;
     };
 
     MinimalGlRenderer() = default;
