@@ -146,7 +146,8 @@ bool FboOpenGl::generate() {
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture->getId(), 0);
 
     GLenum status = checkFramebufferStatus();
-    unbind();
+    // Nothing was drawn: the levels were made with the storage.
+    popBinding();
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         return false;
     }
@@ -218,7 +219,10 @@ void FboOpenGl::unbind() {
     if (colorTexture) {
         colorTexture->rebuildMipmaps();
     }
+    popBinding();
+}
 
+void FboOpenGl::popBinding() {
     bindStack.pop_back();
     if (!bindStack.empty()) {
         bindStack.back()->bindTargets();
