@@ -10,6 +10,7 @@
 #include "audio/Audio.h"
 #include "audio/AudioFileOgg.h"
 #include "audio/Spectrum.h"
+#include "editor/FrameWriter.h"
 #include "graphics/Fbo.h"
 #include "io/MemoryManager.h"
 #include "time/SystemTime.h"
@@ -282,10 +283,23 @@ bool Recorder::writeFrames(Fbo &framebuffer, Output &output, uint32_t &frames, d
     const uint64_t wallClockStart = SystemTime::getTimeInMilliseconds();
     const int width = static_cast<int>(framebuffer.getWidth());
     const int height = static_cast<int>(framebuffer.getHeight());
-    const size_t rowSize = static_cast<size_t>(width) * 3;
-    const size_t frameSize = rowSize * static_cast<size_t>(height);
-    std::vector<uint8_t> readBuffer(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    std::vector<uint8_t> writeBuffer(frameSize);
+    Output *sink = &output;
+    FrameWriter writer(width, height, [sink](const std::vector<uint8_t> &frame) { return sink->write(frame); });
+    const size_t frameSize = writer.getFrameSize();
+    const double sizeBefore = rawOutputSize;
+    // The frames the writer has written so far; false, with the warning, once one of
+    // them did not reach its place in full.
+    auto collectWritten = [&]() {
+        frames = writer.getFramesWritten();
+        rawOutputSize = sizeBefore + frames * (static_cast<double>(frameSize) / 1024.0 / 1024.0);
+        FrameWriter::Failure failure;
+        if (writer.getFailure(failure)) {
+            LOG_WARNING("Could not successfully write frame! captureTime:%.3f, ret:%d, rawFrameSize:%d",
+                        failure.captureTime, static_cast<int>(failure.written), static_cast<int>(frameSize));
+            return false;
+        }
+        return true;
+    };
 
     timer.setTime(startTime);
     const std::string &song = DemoSettings::getInstance().song;
@@ -313,26 +327,12 @@ bool Recorder::writeFrames(Fbo &framebuffer, Output &output, uint32_t &frames, d
             audio->pause(false);
         }
 
-        framebuffer.readColorPixels(readBuffer.data());
-        // GL rows run bottom-up and carry alpha; video rows run top-down in RGB.
-        for (int row = 0; row < height; row++) {
-            const uint8_t *from = readBuffer.data() + static_cast<size_t>(row) * width * 4;
-            uint8_t *to = writeBuffer.data() + static_cast<size_t>(height - 1 - row) * rowSize;
-            for (int x = 0; x < width; x++, from += 4, to += 3) {
-                to[0] = from[0];
-                to[1] = from[1];
-                to[2] = from[2];
-            }
-        }
-
-        const size_t written = output.write(writeBuffer);
-        if (written < frameSize) {
-            LOG_WARNING("Could not successfully write frame! captureTime:%.3f, ret:%d, rawFrameSize:%d",
-                        timer.getTimeInSeconds(), static_cast<int>(written), static_cast<int>(frameSize));
+        // Written on the writer's thread while the next frame renders.
+        framebuffer.readColorPixels(writer.nextBuffer());
+        writer.submit(timer.getTimeInSeconds());
+        if (!collectWritten()) {
             return false;
         }
-        frames = k;
-        rawOutputSize += written / 1024.0 / 1024.0;
 
         const double next = startTime + k / fps;
         timer.setTime(next);
@@ -345,5 +345,6 @@ bool Recorder::writeFrames(Fbo &framebuffer, Output &output, uint32_t &frames, d
             captureFps = k / capturingSeconds;
         }
     }
-    return true;
+    writer.finish();
+    return collectWritten();
 }
