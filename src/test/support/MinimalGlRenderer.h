@@ -23,6 +23,18 @@ public:
         // engine does for a framebuffer texture with the mipmap filter; the quad, drawn
         // 1:1, still samples level 0 alone.
         bool rebuildMipmaps = false;
+
+        // Every step above: the frame of the engine, its output texture with mip
+        // levels (the default filter) or without.
+        static Steps ofEngine(bool mipmaps) {
+            Steps steps;
+            steps.finishBeforeSwap = true;
+            steps.clearWindowFirst = true;
+            steps.depthBuffers = true;
+            steps.blendOutput = true;
+            steps.rebuildMipmaps = mipmaps;
+            return steps;
+        }
     };
 
     MinimalGlRenderer() = default;
