@@ -32,7 +32,8 @@ const char *const START_TIME = "<startTime>";
 
 // Audio fed to the spectrum before the first frame, and the wait for each frame's rows:
 // at most a second, in steps short enough that no frame waits much longer than the
-// audio thread needs to reach its time (it plays only between two exported frames).
+// audio thread needs to reach its time (it plays while a frame renders, and only
+// then: it is paused while a frame's spectrum is chosen).
 constexpr uint64_t SPECTRUM_WARM_UP_MS = 1000;
 constexpr uint64_t SPECTRUM_WAIT_LIMIT_MS = 1000;
 constexpr uint64_t SPECTRUM_WAIT_STEP_MS = 2;
@@ -321,11 +322,14 @@ bool Recorder::writeFrames(Fbo &framebuffer, Output &output, uint32_t &frames, d
             audio->pause(true);
             fftDataPosition(startTime + (k - 1) / fps);
         }
-        player.forceRedraw();
-        player.processCapturedFrame();
+        // The frame shows the spectrum of its own time; the music then plays on while
+        // the frame renders, so that the next frame seldom waits for it.
+        fftTextureUpdate();
         if (spectrum) {
             audio->pause(false);
         }
+        player.forceRedraw();
+        player.processCapturedFrame();
 
         // Written on the writer's thread while the next frame renders.
         framebuffer.readColorPixels(writer.nextBuffer());
