@@ -100,7 +100,12 @@ void EnginePlayer::mainScreenDraw() {
             prepareWindow(mainWindow);
         }
         const bool shadowsCaptured = drawShadowPasses();
-        fftTextureUpdate();
+        // An exported frame's spectrum is the one of its demo time: the recorder
+        // uploads it before the frame, and the music it lets play meanwhile must not
+        // replace it.
+        if (!capturingFrame) {
+            fftTextureUpdate();
+        }
         {
             // So does the clear of the main output.
             EngineDrawState engineState;

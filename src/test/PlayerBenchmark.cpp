@@ -5,8 +5,9 @@
 //   the engine's main output filtered linearly like the reference's, and with the
 //   default filter, whose mip levels every pass into the framebuffer rebuilds;
 // - start-up: time from process start to the first drawn frame, the engine and the
-//   reference program (engine_reference_gl) started in turn; the engine's share of the
-//   reference and its own preload and load times are reported as counters.
+//   reference program (engine_reference_gl, bare and with the engine's steps) started
+//   in turn; the engine's shares of both and its own preload and load times are
+//   reported as counters.
 #include "EnginePlayer.h"
 #include "Settings.h"
 #include "graphics/Fbo.h"
@@ -81,15 +82,17 @@ MinimalGlRenderer *openReference() {
 
 // The bare program taking the steps every engine frame is bound to take: the wait for
 // GL before the swap, the window cleared before the main pass, depth buffers cleared
-// with colour, and the output quad drawn with depth test and blending. Beside it the
-// engine's share shows its own overhead apart from what those steps cost.
-MinimalGlRenderer *openReferenceWithEngineSteps() {
-    MinimalGlRenderer::Steps steps;
-    steps.finishBeforeSwap = true;
-    steps.clearWindowFirst = true;
-    steps.depthBuffers = true;
-    steps.blendOutput = true;
-    static MinimalGlRenderer renderer(steps);
+// with colour, the output quad drawn with depth test and blending, and, when the
+// engine's output texture has the mipmap filter, its mip levels rebuilt after the
+// pass. Beside it the engine's share shows its own overhead apart from what those
+// steps cost.
+MinimalGlRenderer *openReferenceWithEngineSteps(bool mipmaps) {
+    if (mipmaps) {
+        static MinimalGlRenderer renderer(MinimalGlRenderer::Steps::ofEngine(true));
+        static MinimalGlRenderer *opened = openForTheRun(renderer);
+        return opened;
+    }
+    static MinimalGlRenderer renderer(MinimalGlRenderer::Steps::ofEngine(false));
     static MinimalGlRenderer *opened = openForTheRun(renderer);
     return opened;
 }
@@ -123,12 +126,13 @@ void BM_FrameOverhead(benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     bool started = startEmptyDemo();
     MinimalGlRenderer *reference = openReference();
-    MinimalGlRenderer *stepsReference = openReferenceWithEngineSteps();
+    const auto filter = static_cast<int32_t>(state.range(0));
+    MinimalGlRenderer *stepsReference = openReferenceWithEngineSteps(filter == TEXTURE_FILTER_MIPMAP);
     if (!started || !reference || !stepsReference) {
         state.SkipWithError("the player or the references could not start");
         return;
     }
-    setOutputFilter(static_cast<int32_t>(state.range(0)));
+    setOutputFilter(filter);
     EnginePlayer &player = EnginePlayer::getInstance();
     double referenceSeconds = 0.0;
     double stepsSeconds = 0.0;
@@ -209,9 +213,11 @@ double loggedMilliseconds(const std::string &log, const std::string &prefix) {
     return at == std::string::npos ? -1.0 : std::atof(log.c_str() + at + prefix.size());
 }
 
-// Start-up, the engine and the reference program started in turn, so that both see
-// the same load of this shared machine; each iteration is one engine start. The
-// engine's share is the median of its time over the reference's in each pair.
+// Start-up, the engine and the reference program started in turn, so that all see the
+// same load of this shared machine; each iteration is one engine start. The reference
+// runs twice: bare, and taking the steps of an engine frame (among them the first mip
+// rebuild of the output texture, whose first run compiles GL's own drawing code). The
+// engine's shares are the medians of its time over each reference's in each round.
 void BM_Startup(benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ScratchDirectory directory;
@@ -225,29 +231,38 @@ void BM_Startup(benchmark::State &state) {
                                              "--show-menu=false",     "--start-position=1",
                                              "--project-path=" + directory.path()};
     std::vector<double> referenceSeconds;
+    std::vector<double> stepsSeconds;
     std::vector<double> engineSeconds;
     std::vector<double> shares;
+    std::vector<double> stepsShares;
     double preload = 0.0;
     double load = 0.0;
     for (auto _ : state) {
         std::string referenceOutput;
         double reference = secondsUntilOutput({ENGINE_REFERENCE_BINARY}, "First frame drawn", referenceOutput);
+        std::string stepsOutput;
+        double steps =
+            secondsUntilOutput({ENGINE_REFERENCE_BINARY, "--engine-steps"}, "First frame drawn", stepsOutput);
         std::string log;
         double seconds = secondsUntilOutput(engine, "Demo finished.", log);
-        if (reference < 0.0 || seconds < 0.0) {
-            state.SkipWithError(reference < 0.0 ? "the reference program drew no frame" : "the engine drew no frame");
+        if (reference < 0.0 || steps < 0.0 || seconds < 0.0) {
+            state.SkipWithError(seconds < 0.0 ? "the engine drew no frame" : "the reference program drew no frame");
             return;
         }
         state.SetIterationTime(seconds);
         referenceSeconds.push_back(reference);
+        stepsSeconds.push_back(steps);
         engineSeconds.push_back(seconds);
         shares.push_back(seconds / reference);
+        stepsShares.push_back(seconds / steps);
         preload += loggedMilliseconds(log, "Preloading time ");
         load += loggedMilliseconds(log, "Loading time ");
     }
     state.counters["reference_ms"] = 1000.0 * median(referenceSeconds);
+    state.counters["reference_steps_ms"] = 1000.0 * median(stepsSeconds);
     state.counters["engine_ms"] = 1000.0 * median(engineSeconds);
     state.counters["engine_share"] = median(shares);
+    state.counters["engine_share_of_steps"] = median(stepsShares);
     state.counters["preload_ms"] = benchmark::Counter(preload, benchmark::Counter::kAvgIterations);
     state.counters["load_ms"] = benchmark::Counter(load, benchmark::Counter::kAvgIterations);
 }

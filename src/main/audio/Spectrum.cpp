@@ -97,6 +97,7 @@ void clearLocked(SpectrumState &s) {
     std::fill(s.data.begin(), s.data.end(), 0.0f);
     std::fill(s.textureData.begin(), s.textureData.end(), 0.0f);
     s.history.clear();
+    s.version++;
 }
 
 // The sizes are taken once, here: the callback writes rows of exactly these sizes
@@ -126,6 +127,7 @@ void initLocked(SpectrumState &s) {
     s.offset = 0;
     s.data.assign(static_cast<size_t>(width) * height, 0.0f);
     s.textureData.assign(s.data.size(), 0.0f);
+    s.version++;
     s.values.assign(transformSize, std::complex<double>());
     plan().prepare(transformSize);
     clearLocked(s);
@@ -202,6 +204,7 @@ void calculateFft(const uint8_t *buffer, uint32_t length) {
     if (s.offset >= s.data.size()) {
         s.offset = 0;
     }
+    s.version++;
 }
 
 void fftDataInit() {
@@ -256,6 +259,7 @@ void fftTextureInit() {
         return;
     }
     s.texture = texture;
+    s.uploadedVersion = UINT64_MAX;
     LOG_DEBUG("FFT texture created");
 }
 
@@ -267,10 +271,11 @@ void fftTextureUpdate() {
     }
     {
         std::lock_guard<std::mutex> lock(AudioSdl::getMutex());
-        if (s.data.empty()) {
+        if (s.data.empty() || s.version == s.uploadedVersion) {
             return;
         }
         copyChronologicalLocked(s, s.textureData.data());
+        s.uploadedVersion = s.version;
     }
     // Only the main thread writes textureData, so the upload needs no lock.
     s.texture->update(s.textureData.data());
@@ -335,6 +340,7 @@ void fftDataSamplePosition(int32_t samplePosition) {
                 }
                 --source;
             }
+            s.version++;
         } else {
             const uint32_t oldest = s.history.front().samplePosition;
             const uint32_t newest = s.history.back().samplePosition;

@@ -25,6 +25,10 @@ struct SpectrumState {
     size_t offset = 0;
     // The ring in chronological order, uploaded by the main thread.
     std::vector<float> textureData;
+    // Counts the changes of the ring; the texture holds the change it was last
+    // uploaded with (none after it is made), so an unchanged ring is not uploaded again.
+    uint64_t version = 0;
+    uint64_t uploadedVersion = UINT64_MAX;
     std::deque<FftHistoryRow> history;
     // Transform scratch, one value per sample analysed.
     std::vector<std::complex<double>> values;

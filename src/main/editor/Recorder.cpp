@@ -10,12 +10,11 @@
 #include "audio/Audio.h"
 #include "audio/AudioFileOgg.h"
 #include "audio/Spectrum.h"
+#include "editor/FrameWriter.h"
 #include "graphics/Fbo.h"
 #include "io/MemoryManager.h"
 #include "time/SystemTime.h"
 #include "ui/Input.h"
-
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <csignal>
@@ -33,7 +32,8 @@ const char *const START_TIME = "<startTime>";
 
 // Audio fed to the spectrum before the first frame, and the wait for each frame's rows:
 // at most a second, in steps short enough that no frame waits much longer than the
-// audio thread needs to reach its time (it plays only between two exported frames).
+// audio thread needs to reach its time (it plays while a frame renders, and only
+// then: it is paused while a frame's spectrum is chosen).
 constexpr uint64_t SPECTRUM_WARM_UP_MS = 1000;
 constexpr uint64_t SPECTRUM_WAIT_LIMIT_MS = 1000;
 constexpr uint64_t SPECTRUM_WAIT_STEP_MS = 2;
@@ -284,10 +284,23 @@ bool Recorder::writeFrames(Fbo &framebuffer, Output &output, uint32_t &frames, d
     const uint64_t wallClockStart = SystemTime::getTimeInMilliseconds();
     const int width = static_cast<int>(framebuffer.getWidth());
     const int height = static_cast<int>(framebuffer.getHeight());
-    const size_t rowSize = static_cast<size_t>(width) * 3;
-    const size_t frameSize = rowSize * static_cast<size_t>(height);
-    std::vector<uint8_t> readBuffer(frameSize);
-    std::vector<uint8_t> writeBuffer(frameSize);
+    Output *sink = &output;
+    FrameWriter writer(width, height, [sink](const std::vector<uint8_t> &frame) { return sink->write(frame); });
+    const size_t frameSize = writer.getFrameSize();
+    const double sizeBefore = rawOutputSize;
+    // The frames the writer has written so far; false, with the warning, once one of
+    // them did not reach its place in full.
+    auto collectWritten = [&]() {
+        frames = writer.getFramesWritten();
+        rawOutputSize = sizeBefore + frames * (static_cast<double>(frameSize) / 1024.0 / 1024.0);
+        FrameWriter::Failure failure;
+        if (writer.getFailure(failure)) {
+            LOG_WARNING("Could not successfully write frame! captureTime:%.3f, ret:%d, rawFrameSize:%d",
+                        failure.captureTime, static_cast<int>(failure.written), static_cast<int>(frameSize));
+            return false;
+        }
+        return true;
+    };
 
     timer.setTime(startTime);
     const std::string &song = DemoSettings::getInstance().song;
@@ -309,33 +322,21 @@ bool Recorder::writeFrames(Fbo &framebuffer, Output &output, uint32_t &frames, d
             audio->pause(true);
             fftDataPosition(startTime + (k - 1) / fps);
         }
-        player.forceRedraw();
-        player.processCapturedFrame();
+        // The frame shows the spectrum of its own time; the music then plays on while
+        // the frame renders, so that the next frame seldom waits for it.
+        fftTextureUpdate();
         if (spectrum) {
             audio->pause(false);
         }
+        player.forceRedraw();
+        player.processCapturedFrame();
 
-        GLint packAlignment = 4;
-        glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        framebuffer.bind();
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, readBuffer.data());
-        framebuffer.unbind();
-        glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-        // GL rows run bottom-up; video rows top-down.
-        for (int row = 0; row < height; row++) {
-            std::copy_n(readBuffer.data() + static_cast<size_t>(row) * rowSize, rowSize,
-                        writeBuffer.data() + static_cast<size_t>(height - 1 - row) * rowSize);
-        }
-
-        const size_t written = output.write(writeBuffer);
-        if (written < frameSize) {
-            LOG_WARNING("Could not successfully write frame! captureTime:%.3f, ret:%d, rawFrameSize:%d",
-                        timer.getTimeInSeconds(), static_cast<int>(written), static_cast<int>(frameSize));
+        // Written on the writer's thread while the next frame renders.
+        framebuffer.readColorPixels(writer.nextBuffer());
+        writer.submit(timer.getTimeInSeconds());
+        if (!collectWritten()) {
             return false;
         }
-        frames = k;
-        rawOutputSize += written / 1024.0 / 1024.0;
 
         const double next = startTime + k / fps;
         timer.setTime(next);
@@ -348,5 +349,6 @@ bool Recorder::writeFrames(Fbo &framebuffer, Output &output, uint32_t &frames, d
             captureFps = k / capturingSeconds;
         }
     }
-    return true;
+    writer.finish();
+    return collectWritten();
 }

@@ -33,6 +33,10 @@ public:
     virtual void textureUnbind() = 0;
     virtual Texture *getColorTexture() const = 0;
     virtual Texture *getDepthTexture() const = 0;
+    // Copies the colour picture, width x height RGBA bytes with the bottom row first,
+    // into `rgba`. Reading leaves every binding and the picture's mip levels as they
+    // were: nothing was drawn.
+    virtual void readColorPixels(uint8_t *rgba) = 0;
 
     // Unbinds every framebuffer still bound, newest first (after a failed draw).
     static void reset();

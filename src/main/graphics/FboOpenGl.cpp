@@ -146,7 +146,8 @@ bool FboOpenGl::generate() {
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture->getId(), 0);
 
     GLenum status = checkFramebufferStatus();
-    unbind();
+    // Nothing was drawn: the levels were made with the storage.
+    popBinding();
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         return false;
     }
@@ -218,7 +219,10 @@ void FboOpenGl::unbind() {
     if (colorTexture) {
         colorTexture->rebuildMipmaps();
     }
+    popBinding();
+}
 
+void FboOpenGl::popBinding() {
     bindStack.pop_back();
     if (!bindStack.empty()) {
         bindStack.back()->bindTargets();
@@ -227,6 +231,21 @@ void FboOpenGl::unbind() {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
     }
+}
+
+// The bind stack is left alone: unbinding would rebuild the mip levels of a picture
+// that reading did not change.
+void FboOpenGl::readColorPixels(uint8_t *rgba) {
+    PROFILER_BLOCK("FboOpenGl::readColorPixels");
+    GLint previousFramebuffer = 0;
+    GLint previousAlignment = 4;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebufferId);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
 }
 
 void FboOpenGl::start() {

@@ -35,6 +35,7 @@ public:
     void textureUnbind() override;
     Texture *getColorTexture() const override;
     Texture *getDepthTexture() const override;
+    void readColorPixels(uint8_t *rgba) override;
 
     // The framebuffer's completeness; anything but complete is logged with its name.
     GLenum checkFramebufferStatus();
@@ -45,6 +46,8 @@ private:
     explicit FboOpenGl(const std::string &name) : Fbo(name) {}
     // Binds this framebuffer for drawing and reading, with its renderbuffer.
     void bindTargets() const;
+    // Leaves the bind stack's newest entry and binds what is under it, or the window.
+    void popBinding();
     TextureOpenGl *createTexture(bool depth, const char *failure);
 
     GLuint framebufferId = 0;

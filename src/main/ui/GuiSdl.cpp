@@ -69,9 +69,15 @@ bool GuiSdl::init() {
     return true;
 }
 
+// Video is released as it was taken, one use of it: in a process where other code
+// keeps SDL video open (a window of its own), that code's windows stay alive. SDL's
+// remaining state goes once nothing of SDL is in use any more.
 bool GuiSdl::exit() {
     if (sdlInitialized) {
-        SDL_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+            SDL_Quit();
+        }
         sdlInitialized = false;
     }
     return true;

@@ -235,4 +235,32 @@ TEST_F(SpectrumTextureTest, TheTextureShowsTheRingOldestRowFirst) {
     EXPECT_EQ(getFftTexture(), nullptr);
 }
 
+// A frame uploads the ring only when it changed since the last upload: a demo without
+// music, or paused, keeps its spectrum as it is without an upload every frame.
+TEST_F(SpectrumTextureTest, AnUnchangedRingIsNotUploadedAgain) {
+    fftDataDeinit();
+    fftTextureInit();
+    TextureOpenGl *texture = dynamic_cast<TextureOpenGl *>(getFftTexture());
+    ASSERT_NE(texture, nullptr);
+    fftTextureUpdate();
+    // A marker only an upload can overwrite.
+    const float marker = 7.0f;
+    glBindTexture(GL_TEXTURE_2D, texture->getId());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RED, GL_FLOAT, &marker);
+    auto firstTexel = [texture] {
+        std::vector<float> pixels(256 * 16);
+        glBindTexture(GL_TEXTURE_2D, texture->getId());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, pixels.data());
+        return pixels[0];
+    };
+
+    fftTextureUpdate();
+    EXPECT_EQ(firstTexel(), marker);
+    // Any change of the ring reaches the texture with the next frame.
+    fftDataClear();
+    fftTextureUpdate();
+    EXPECT_EQ(firstTexel(), 0.0f);
+    fftTextureDeinit();
+}
+
 }  // namespace

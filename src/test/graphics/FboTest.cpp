@@ -228,6 +228,36 @@ TEST_F(FboTest, FreedWhileBoundLeavesTheStack) {
     EXPECT_EQ(getInt(GL_DRAW_FRAMEBUFFER_BINDING), 0);
 }
 
+// Export reads every frame this way: the picture, and nothing else touched, neither the
+// bindings a script or an outer pass set nor the mip levels of the last pass.
+TEST_F(FboTest, ReadingColorPixelsLeavesBindingsAndLevelsAsTheyWere) {
+    using Texel = std::array<uint8_t, 4>;
+    FboPtr fbo = makeFbo("read");
+    clearPass(*fbo, Color(1, 0, 0, 1));
+    // Level 0 changed behind the engine's back: a rebuild would carry it into level 2.
+    glBindTexture(GL_TEXTURE_2D, colorId(*fbo));
+    const Texel green{0, 255, 0, 255};
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, green.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    FboPtr outer = makeFbo("outer");
+    outer->bind();
+    glPixelStorei(GL_PACK_ALIGNMENT, 8);
+    std::vector<uint8_t> pixels(64 * 36 * 4);
+    fbo->readColorPixels(pixels.data());
+
+    EXPECT_EQ((Texel{pixels[0], pixels[1], pixels[2], pixels[3]}), green);
+    const size_t last = pixels.size() - 4;
+    EXPECT_EQ((Texel{pixels[last], pixels[last + 1], pixels[last + 2], pixels[last + 3]}), (Texel{255, 0, 0, 255}));
+    EXPECT_EQ(getInt(GL_READ_FRAMEBUFFER_BINDING), getInt(GL_DRAW_FRAMEBUFFER_BINDING));
+    EXPECT_NE(getInt(GL_READ_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(getInt(GL_PACK_ALIGNMENT), 8);
+    EXPECT_EQ(FboOpenGl::getBindStackSize(), 1u);
+    EXPECT_EQ(minifiedTexelByName(colorId(*fbo)), (Texel{255, 0, 0, 255}));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    outer->unbind();
+}
+
 TEST_F(FboTest, ManagerCreatesFramebuffersByName) {
     MemoryManager<Fbo> &fbos = MemoryManager<Fbo>::getInstance();
     EXPECT_EQ(fbos.getName(), "Fbo");

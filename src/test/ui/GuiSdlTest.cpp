@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "ui/GuiSdl.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -91,6 +92,23 @@ TEST(GuiSdlTest, InitOnAHeadlessDriverKeepsThePreviousList) {
     EXPECT_TRUE(gui.exit());
     EXPECT_FALSE(gui.isInitialized());
     EXPECT_TRUE(gui.exit());
+}
+
+// A benchmark program runs the player beside bare SDL windows of its own and starts
+// the player again on other demos: the player's exit must not shut video under them.
+TEST(GuiSdlTest, ExitKeepsVideoThatOtherCodeStillUses) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_Window *window = SDL_CreateWindow("other", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    GuiSdl &gui = GuiSdl::getInstance();
+    ASSERT_TRUE(gui.init());
+    EXPECT_TRUE(gui.exit());
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_EQ(SDL_GetWindowID(window) != 0 ? SDL_GetWindowFromID(SDL_GetWindowID(window)) : nullptr, window);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
 TEST(GuiSdlTest, InitFailsWhenNoVideoDriverStarts) {
