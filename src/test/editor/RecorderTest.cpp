@@ -173,6 +173,62 @@ TEST_F(RecorderTest, EncoderMuxesTheFramesWithTheSongFromTheExportStart) {
     EXPECT_GT(std::stod(volume.substr(13)), -40.0) << volume;
 }
 
+// The spectrum ("fft0") of each exported frame is the music's at that frame's time: the
+// song is silent for its first second, then a tone; the demo draws red wherever the
+// newest spectrum row holds anything. Frames well inside the silence are black, frames
+// well inside the tone red (the spectrum's own window blurs the edge between them).
+TEST_F(RecorderTest, ExportedFramesShowTheSpectrumOfTheirOwnTime) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(runCommand("sox -n -r 44100 -c 2 '" + scratch->path() + "/music.ogg' synth 2 sine 440 pad 1 0"));
+    writeTextFile(scratch->path() + "/spectrum.fs", R"(
+void mainImage(out vec4 fragColor, in vec2 fragCoord)
+{
+    float level = 0.0;
+    for (int i = 0; i < 256; i++) {
+        level = max(level, texture(iChannel1, vec2((float(i) + 0.5) / 256.0, 1.0 - 0.5 / 16.0)).r);
+    }
+    fragColor = vec4(level > 0.01 ? 1.0 : 0.0, 0.0, 0.0, 1.0);
+}
+)");
+    TinyProject project;
+    project.length = 10.0;
+    project.demo = R"(
+Demo.prototype.init = function() {
+    this.loader.setScene("main", {"useFbo": false});
+    this.loader.addAnimation([{"layer": 1, "start": 0, "duration": 10,
+        "image": ["_embedded/defaultWhite.png", "fft0"],
+        "shader": {"name": ["_embedded/default.vs", "spectrum.fs"]}}]);
+};
+)";
+    project.settings["song"] = "music.ogg";
+    project.settings["fft"] = {{"enable", true}};
+    // Export is a tool-mode command: the spectrum keeps its history there.
+    GuiSettings::getInstance().tool = true;
+    startDemo(project);
+
+    Recorder recorder;
+    recorder.setEncodeOutput(false);
+    recorder.setStartTime(0.0);
+    recorder.setEndTime(2.5);
+    recorder.setFps(10.0);
+    ASSERT_TRUE(recorder.capture(output()));
+
+    std::vector<char> bytes = readBytes("engine_rawvideo_64x36.rgb24");
+    ASSERT_EQ(bytes.size(), 25 * FRAME_SIZE);
+    for (size_t frame = 0; frame < 25; frame++) {
+        const double time = static_cast<double>(frame) / 10.0;
+        const uint8_t *centre =
+            reinterpret_cast<const uint8_t *>(bytes.data()) + frame * FRAME_SIZE + (18 * 64 + 32) * 3;
+        const std::string seen = std::to_string(centre[0]) + "," + std::to_string(centre[1]) + "," +
+                                 std::to_string(centre[2]) + " at " + std::to_string(time) + " s";
+        if (time <= 0.8) {
+            EXPECT_EQ(centre[0], 0) << "silent: " << seen;
+        } else if (time >= 1.2) {
+            EXPECT_EQ(centre[0], 255) << "the tone: " << seen;
+        }
+    }
+}
+
 // Tool mode, once the song has played to its end: a rewind (Ctrl+Home) plays it again,
 // and an encoded export finds the demo's song although nothing plays at that moment.
 TEST_F(RecorderTest, AfterTheSongHasEndedARewindPlaysItAndTheExportMuxesIt) {
