@@ -12,8 +12,6 @@
 #include "sync/SyncRocket.h"
 #include "ui/WindowSdl.h"
 
-#include <epoxy/gl.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -98,14 +96,16 @@ bool takeScreenshot() {
     const std::string name = screenshotFileName(EnginePlayer::getInstance().getFps().getFrameCount());
     const int32_t width = static_cast<int32_t>(fbo.getWidth());
     const int32_t height = static_cast<int32_t>(fbo.getHeight());
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    GLint packAlignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    fbo.bind();
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    fbo.unbind();
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    // Read without binding the framebuffer, whose unbind would rebuild the mip levels
+    // of a picture that reading does not change; the PNG keeps no alpha.
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<uint8_t> pixels(count * 4);
+    fbo.readColorPixels(pixels.data());
+    for (size_t i = 0; i < count; i++) {
+        for (size_t c = 0; c < 3; c++) {
+            pixels[i * 3 + c] = pixels[i * 4 + c];
+        }
+    }
     std::unique_ptr<ImageStb> image(ImageStb::newInstance(name));
     if (!image || !image->write(width, height, 3, pixels.data())) {
         return false;
