@@ -27,6 +27,7 @@
 #include "sync/SyncRocket.h"
 #include "ui/GuiSdl.h"
 #include "ui/InputSdl.h"
+#include "ui/SharedContextSdl.h"
 #include "ui/WindowSdl.h"
 
 #include <imgui.h>
@@ -201,10 +202,48 @@ void EnginePlayer::createGuiContext() {
     ImGui::GetIO().IniFilename = nullptr;
 }
 
+namespace {
+
+// The default image between startDefaultTexture and finishDefaultTexture, with the
+// worker that uploads it.
+struct DefaultTextureLoad {
+    Image *image = nullptr;
+    ImageStb *stb = nullptr;
+    SharedContextSdl uploader;
+    bool uploading = false;
+};
+DefaultTextureLoad defaultTextureLoad;
+
+}  // namespace
+
+void EnginePlayer::startDefaultTexture() {
+    DefaultTextureLoad &load = defaultTextureLoad;
+    load.image = MemoryManager<Image>::getInstance().getResource(DEFAULT_TEXTURE_IMAGE, true);
+    load.stb = dynamic_cast<ImageStb *>(load.image);
+    if (!load.stb || !load.stb->prepareLoad()) {
+        // Loaded the ordinary way (or not at all) at the finish.
+        load.stb = nullptr;
+        return;
+    }
+    ImageStb *stb = load.stb;
+    // Every filter samples one colour alike, and without mip levels the texture takes
+    // a quarter less memory to clear and fill.
+    if (stb->isPreparedOneColour() && stb->getTexture()) {
+        stb->getTexture()->setFilter(TEXTURE_FILTER_LINEAR);
+    }
+    load.uploading = load.uploader.start([stb] { stb->uploadPrepared(); });
+}
+
 // Every unit without a texture of its own shows this one, so it cannot be missing.
-bool EnginePlayer::loadDefaultTexture() {
-    Image *image = MemoryManager<Image>::getInstance().getResource(DEFAULT_TEXTURE_IMAGE, true);
-    if (!image || !image->load(false) || !image->getTexture()) {
+bool EnginePlayer::finishDefaultTexture() {
+    DefaultTextureLoad &load = defaultTextureLoad;
+    const bool uploaded = load.uploading && load.uploader.wait();
+    load.uploading = false;
+    Image *image = load.image;
+    const bool loaded = image && (load.stb ? load.stb->finishLoad(uploaded) : image->load(false));
+    load.image = nullptr;
+    load.stb = nullptr;
+    if (!loaded || !image->getTexture()) {
         LOG_FATAL("Failed loading the default texture");
         return false;
     }
@@ -262,6 +301,37 @@ bool EnginePlayer::createProgressBar() {
     return true;
 }
 
+// The default shaders, the main output and its quad, the shadow map and the loading
+// bar: everything drawing needs but the default texture.
+bool EnginePlayer::createDefaultGraphics() {
+    if (!linkDefaultProgram("Default", "_embedded/default.vs", "_embedded/default.fs")) {
+        LOG_FATAL("Failed loading Default shader");
+        return false;
+    }
+    ShaderProgram::useCurrentBind();
+    if (!linkDefaultProgram("DefaultPlain", "_embedded/defaultPlain.vs", "_embedded/defaultPlain.fs")) {
+        LOG_FATAL("Failed loading DefaultPlain shader");
+        return false;
+    }
+    if (!linkDefaultProgram(MAIN_OUTPUT_PROGRAM, "_embedded/default.vs", "_embedded/defaultOutput.fs")) {
+        LOG_FATAL("Failed loading %s shader", MAIN_OUTPUT_PROGRAM);
+        return false;
+    }
+    mainOutputProgram = MemoryManager<ShaderProgram>::getInstance().getResource(MAIN_OUTPUT_PROGRAM, false);
+    if (!createMainOutput()) {
+        return false;
+    }
+    // A player started again after its exit needs a new one.
+    if (!shadow) {
+        shadow = newShadowMap();
+    }
+    if (!shadow->init()) {
+        LOG_FATAL("Failed initializing shadows");
+        return false;
+    }
+    return createProgressBar();
+}
+
 bool EnginePlayer::init() {
     PROFILER_BLOCK("EnginePlayer::init");
     setLoggerPrintState("PRELOAD");
@@ -297,6 +367,7 @@ bool EnginePlayer::init() {
     if (!openMainWindow()) {
         return false;
     }
+    startDefaultTexture();
 
     const GraphicsSettings &graphicsSettings = DemoSettings::getInstance().graphics;
     const WindowSettings &window = WindowSettings::getInstance();
@@ -320,35 +391,8 @@ bool EnginePlayer::init() {
     // The demo's WebGL-style context; the constructor exists once the bindings are in.
     ScriptEngineDuktape::getInstance()->evalString("var gl = new WebGL2RenderingContext();");
 
-    if (!loadDefaultTexture()) {
-        return false;
-    }
-    if (!linkDefaultProgram("Default", "_embedded/default.vs", "_embedded/default.fs")) {
-        LOG_FATAL("Failed loading Default shader");
-        return false;
-    }
-    ShaderProgram::useCurrentBind();
-    if (!linkDefaultProgram("DefaultPlain", "_embedded/defaultPlain.vs", "_embedded/defaultPlain.fs")) {
-        LOG_FATAL("Failed loading DefaultPlain shader");
-        return false;
-    }
-    if (!linkDefaultProgram(MAIN_OUTPUT_PROGRAM, "_embedded/default.vs", "_embedded/defaultOutput.fs")) {
-        LOG_FATAL("Failed loading %s shader", MAIN_OUTPUT_PROGRAM);
-        return false;
-    }
-    mainOutputProgram = MemoryManager<ShaderProgram>::getInstance().getResource(MAIN_OUTPUT_PROGRAM, false);
-    if (!createMainOutput()) {
-        return false;
-    }
-    // A player started again after its exit needs a new one.
-    if (!shadow) {
-        shadow = newShadowMap();
-    }
-    if (!shadow->init()) {
-        LOG_FATAL("Failed initializing shadows");
-        return false;
-    }
-    if (!createProgressBar()) {
+    const bool created = createDefaultGraphics();
+    if (!finishDefaultTexture() || !created) {
         return false;
     }
 

@@ -130,10 +130,14 @@ private:
     // rolls the script back to its previous version.
     void drawDemo(Script *script);
 
-    bool loadDefaultTexture();
+    // The default texture's upload runs on a shared context beside the default
+    // shaders' compiles; finishing it makes it the default texture.
+    void startDefaultTexture();
+    bool finishDefaultTexture();
     bool linkDefaultProgram(const char *program, const char *vertexShader, const char *fragmentShader);
     bool createMainOutput();
     bool createProgressBar();
+    bool createDefaultGraphics();
     // Installs the loading bar as what every pass draws.
     void installLoadingCallback();
     // Reloads the files the watcher (or a forced reload) marked, between two frames.

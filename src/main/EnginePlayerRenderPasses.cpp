@@ -56,8 +56,9 @@ void EnginePlayer::prepareWindow(Window *window) {
 
 // The quad fills the window's canvas rectangle. While that is at least the
 // framebuffer's size, sampling is 1:1 or magnified and the picture is level 0's, so
-// the quad samples level 0 alone, which software GL does faster; a window made smaller
-// than the framebuffer minifies it and samples its mip levels.
+// the quad samples level 0 alone, which software GL does faster, and the mip levels
+// the pass left stale are not built at all; a window made smaller than the framebuffer
+// minifies it, and the quad's bind builds its mip levels first.
 void EnginePlayer::drawMainOutput() {
     const WindowSettings &window = WindowSettings::getInstance();
     bool minified = window.canvasWidth < mainOutputFbo->getWidth() || window.canvasHeight < mainOutputFbo->getHeight();
@@ -126,7 +127,7 @@ void EnginePlayer::mainScreenDraw() {
         }
         setLoggerPrintState("RUN");
         EngineDrawState engineState;
-        mainOutputFbo->end();
+        mainOutputFbo->endWithStaleMipLevels();
         drawMainOutput();
     }
     if (graphics->handleErrors()) {

@@ -3,7 +3,8 @@
 // - frame overhead: frames per second of an empty demo on a small canvas without a
 //   frame-rate limit, beside the reference's clear-framebuffer, draw-quad, swap frame;
 //   the engine's main output filtered linearly like the reference's, and with the
-//   default filter, whose mip levels every pass into the framebuffer rebuilds;
+//   default filter, whose mip levels are built only for a window smaller than the
+//   canvas;
 // - start-up: time from process start to the first drawn frame, the engine and the
 //   reference program (engine_reference_gl, bare and with the engine's steps) started
 //   in turn; the engine's shares of both and its own preload and load times are
@@ -52,7 +53,8 @@ bool startEmptyDemo() {
 }
 
 // The main output's colour texture filter: the reference draws a linear texture; the
-// engine's default (MIPMAP) keeps mip levels, rebuilt at the end of every pass.
+// engine's default (MIPMAP) has mip levels, which a window of the canvas's size never
+// needs built.
 void setOutputFilter(int32_t filter) {
     Fbo *fbo = MemoryManager<Fbo>::getInstance().getResource("mainOutputFbo", false);
     Texture *texture = fbo ? fbo->getColorTexture() : nullptr;
@@ -82,17 +84,10 @@ MinimalGlRenderer *openReference() {
 
 // The bare program taking the steps every engine frame is bound to take: the wait for
 // GL before the swap, the window cleared before the main pass, depth buffers cleared
-// with colour, the output quad drawn with depth test and blending, and, when the
-// engine's output texture has the mipmap filter, its mip levels rebuilt after the
-// pass. Beside it the engine's share shows its own overhead apart from what those
-// steps cost.
-MinimalGlRenderer *openReferenceWithEngineSteps(bool mipmaps) {
-    if (mipmaps) {
-        static MinimalGlRenderer renderer(MinimalGlRenderer::Steps::ofEngine(true));
-        static MinimalGlRenderer *opened = openForTheRun(renderer);
-        return opened;
-    }
-    static MinimalGlRenderer renderer(MinimalGlRenderer::Steps::ofEngine(false));
+// with colour and the output quad drawn with depth test and blending. Beside it the
+// engine's share shows its own overhead apart from what those steps cost.
+MinimalGlRenderer *openReferenceWithEngineSteps() {
+    static MinimalGlRenderer renderer(MinimalGlRenderer::Steps::ofEngine());
     static MinimalGlRenderer *opened = openForTheRun(renderer);
     return opened;
 }
@@ -127,7 +122,7 @@ void BM_FrameOverhead(benchmark::State &state) {
     bool started = startEmptyDemo();
     MinimalGlRenderer *reference = openReference();
     const auto filter = static_cast<int32_t>(state.range(0));
-    MinimalGlRenderer *stepsReference = openReferenceWithEngineSteps(filter == TEXTURE_FILTER_MIPMAP);
+    MinimalGlRenderer *stepsReference = openReferenceWithEngineSteps();
     if (!started || !reference || !stepsReference) {
         state.SkipWithError("the player or the references could not start");
         return;

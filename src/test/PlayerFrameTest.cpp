@@ -2,6 +2,8 @@
 // framebuffer, the pause, roll-back of a demo whose pass fails, the window title and
 // what is left after the exit sequence.
 #include "support/PlayerTestSupport.h"
+#include "support/GlTestProgram.h"
+#include "graphics/TextureOpenGl.h"
 
 #include "BuildInfo.h"
 #include "io/MemoryManager.h"
@@ -326,6 +328,70 @@ TEST_F(PlayerTest, OutputIsShownLetterboxedInTheMainWindow) {
     // The bars outside the canvas are black, not whatever the buffer held.
     EXPECT_EQ(GlTestWindow::readPixel(32, 2), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(GlTestWindow::readPixel(32, 45), (Rgba{0, 0, 0, 255}));
+}
+
+// A window made half the size of the output framebuffer samples its mip levels: each
+// frame shows its own picture there, not the levels of an earlier one.
+TEST_F(PlayerTest, AWindowSmallerThanTheOutputShowsEachFramesOwnPicture) {
+    startPlayer();
+    player().processFrame();
+    WindowSettings::getInstance().setDimensions(32, 18);
+    for (const Rgba &colour : {Rgba{255, 0, 0, 255}, Rgba{0, 0, 255, 255}, Rgba{0, 255, 0, 255}}) {
+        EXPECT_EQ(windowPixelAfterPass(player(), colour, 16, 9), colour);
+    }
+}
+
+// The default texture, uploaded beside the default shaders' compiles, is the whole
+// white picture on every unit once the player has started.
+TEST_F(PlayerTest, DefaultTextureIsTheWhitePictureOnEveryUnit) {
+    startPlayer();
+    auto *texture = dynamic_cast<TextureOpenGl *>(Texture::getDefault());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getWidth(), 1920);
+    EXPECT_EQ(texture->getHeight(), 1080);
+    for (uint32_t unit = 0; unit < DemoSettings::getInstance().graphics.maxTextureUnits; unit++) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(bound, static_cast<GLint>(texture->getId())) << unit;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    std::vector<uint8_t> pixels(1920u * 1080u * 4u, 0);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), uint8_t{255}), static_cast<std::ptrdiff_t>(pixels.size()));
+
+    // Complete for sampling: a quad that samples unit 0, minified 1920 x 1080 into the
+    // window, is white (an incomplete texture samples black).
+    GlTestProgram program;
+    ASSERT_TRUE(program.isLinked());
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float corners[] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, -1, 1, 0, 0, 1, 1, 1, 0, 1, 1};
+    GLuint vertexArray = 0;
+    GLuint buffer = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void *>(3 * sizeof(float)));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 64, 36);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    program.use();
+    program.setMvp(identity);
+    program.setTint(1, 1, 1, 1);
+    program.setUseTexture(true);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    EXPECT_EQ(GlTestWindow::readPixel(32, 18), (Rgba{255, 255, 255, 255}));
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glDeleteBuffers(1, &buffer);
+    glDeleteVertexArrays(1, &vertexArray);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 struct LeftState {

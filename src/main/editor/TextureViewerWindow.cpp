@@ -22,9 +22,18 @@ ImVec2 halfEditorWindow() {
     return ImVec2(editor->getWidth() / 2.0f, editor->getHeight() / 2.0f);
 }
 
-uint32_t textureNameOf(const Texture *texture) {
-    const TextureOpenGl *gl = dynamic_cast<const TextureOpenGl *>(texture);
-    return gl ? gl->getId() : 0;
+TextureOpenGl *openGlTexture(Texture *texture) { return dynamic_cast<TextureOpenGl *>(texture); }
+
+uint32_t textureNameOf(const TextureOpenGl *texture) { return texture ? texture->getId() : 0; }
+
+// ImGui draws with its own binding, which builds no stale mip levels: the framebuffer
+// pass that left them stale (the demo screen) has them built here.
+uint32_t textureNameForDrawing(const Fbo &fbo) {
+    TextureOpenGl *texture = openGlTexture(fbo.getColorTexture());
+    if (texture) {
+        texture->buildStaleMipLevels();
+    }
+    return textureNameOf(texture);
 }
 
 }  // namespace
@@ -32,12 +41,12 @@ uint32_t textureNameOf(const Texture *texture) {
 TextureViewerWindow::TextureViewerWindow() : size(halfEditorWindow()) {}
 
 TextureViewerWindow::TextureViewerWindow(const Fbo &fbo)
-    : textureName(textureNameOf(fbo.getColorTexture())), width(static_cast<int32_t>(fbo.getWidth())),
-      height(static_cast<int32_t>(fbo.getHeight())), size(halfEditorWindow()) {}
+    : fbo(&fbo), width(static_cast<int32_t>(fbo.getWidth())), height(static_cast<int32_t>(fbo.getHeight())),
+      size(halfEditorWindow()) {}
 
 TextureViewerWindow::TextureViewerWindow(const Image &image)
-    : textureName(textureNameOf(image.getTexture())), width(image.getWidth()), height(image.getHeight()),
-      size(halfEditorWindow()) {}
+    : textureName(textureNameOf(openGlTexture(image.getTexture()))), width(image.getWidth()),
+      height(image.getHeight()), size(halfEditorWindow()) {}
 
 ImVec2 TextureViewerWindow::fitToWindow(int32_t width, int32_t height, float windowWidth, float windowHeight) {
     if (width <= 0 || height <= 0) {
@@ -58,6 +67,11 @@ void TextureViewerWindow::Draw(const char *title, bool *open) {
     if (ImGui::Begin(title, open)) {
         EditorStyle style;
         size = ImGui::GetWindowSize();
+        if (fbo) {
+            textureName = textureNameForDrawing(*fbo);
+            width = static_cast<int32_t>(fbo->getWidth());
+            height = static_cast<int32_t>(fbo->getHeight());
+        }
         ImVec2 drawn = fitToWindow(width, height, size.x, size.y);
         ImVec2 cursor = ImGui::GetCursorPos();
         ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(textureName)), drawn, ImVec2(0.0f, 1.0f),

@@ -26,6 +26,8 @@ public:
     static ImVec2 fitToWindow(int32_t width, int32_t height, float windowWidth, float windowHeight);
 
 private:
+    // A framebuffer is read again at each draw: it may have been made again since.
+    const Fbo *fbo = nullptr;
     uint32_t textureName = 0;
     int32_t width = 0;
     int32_t height = 0;

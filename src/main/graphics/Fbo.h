@@ -25,6 +25,10 @@ public:
     // returns to the previous target with the window canvas viewport and clears it.
     virtual void start() = 0;
     virtual void end() = 0;
+    // `end` for a target whose picture its owner alone samples: the colour texture's
+    // mip levels are left stale, and the next engine bind that samples them builds
+    // them first (a picture only ever shown 1:1 never pays for them).
+    virtual void endWithStaleMipLevels() = 0;
     virtual void setDimensions(uint32_t width, uint32_t height) = 0;
     virtual uint32_t getWidth() const = 0;
     virtual uint32_t getHeight() const = 0;

@@ -207,7 +207,9 @@ void FboOpenGl::bind() {
 // own size (shadow maps), and rebuilding it every pass would cost a full extra pass.
 // The rebuild leaves the texture bindings alone, so a texture a script bound with `gl`
 // is still bound after the framebuffer's unbind.
-void FboOpenGl::unbind() {
+void FboOpenGl::unbind() { unbindTarget(true); }
+
+void FboOpenGl::unbindTarget(bool buildMipLevels) {
     PROFILER_BLOCK("FboOpenGl::unbind");
     if (bindStack.empty()) {
         LOG_DEBUG("Can't unbind FBO, stack empty. name:'%s' id:%u, depthBuffer:%u, dimensions:%ux%u, "
@@ -217,7 +219,11 @@ void FboOpenGl::unbind() {
         return;
     }
     if (colorTexture) {
-        colorTexture->rebuildMipmaps();
+        if (buildMipLevels) {
+            colorTexture->rebuildMipmaps();
+        } else {
+            colorTexture->markMipLevelsStale();
+        }
     }
     popBinding();
 }
@@ -257,7 +263,16 @@ void FboOpenGl::start() {
 
 void FboOpenGl::end() {
     PROFILER_BLOCK("FboOpenGl::end");
-    unbind();
+    endPass(true);
+}
+
+void FboOpenGl::endWithStaleMipLevels() {
+    PROFILER_BLOCK("FboOpenGl::end");
+    endPass(false);
+}
+
+void FboOpenGl::endPass(bool buildMipLevels) {
+    unbindTarget(buildMipLevels);
     graphics().resetViewport();
     graphics().clear();
 }

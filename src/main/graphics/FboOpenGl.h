@@ -28,6 +28,7 @@ public:
     void unbind() override;
     void start() override;
     void end() override;
+    void endWithStaleMipLevels() override;
     void setDimensions(uint32_t newWidth, uint32_t newHeight) override;
     uint32_t getWidth() const override { return width; }
     uint32_t getHeight() const override { return height; }
@@ -48,6 +49,8 @@ private:
     void bindTargets() const;
     // Leaves the bind stack's newest entry and binds what is under it, or the window.
     void popBinding();
+    void unbindTarget(bool buildMipLevels);
+    void endPass(bool buildMipLevels);
     TextureOpenGl *createTexture(bool depth, const char *failure);
 
     GLuint framebufferId = 0;

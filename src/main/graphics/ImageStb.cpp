@@ -94,6 +94,11 @@ bool ImageStb::isSupported() const {
 }
 
 bool ImageStb::load(bool /*rollback*/) {
+    return prepareLoad() && finishLoad(false);
+}
+
+bool ImageStb::prepareLoad() {
+    prepared.reset();
     const char *path = getFilePath().c_str();
     if (!beginLoadWithData()) {
         return false;
@@ -115,19 +120,53 @@ bool ImageStb::load(bool /*rollback*/) {
     if (!decoded) {
         decoded = decodePng(getData(), size);
     }
-    const int decodedWidth = decoded->width;
-    const int decodedHeight = decoded->height;
     // A damaged or half-written file (hot reload while it is being saved) must not
     // replace the picture on screen.
     if (!decoded->pixels) {
         LOG_ERROR("Could not decode image. file:'%s', reason:%s", path, decoded->failure);
         return false;
     }
-
     if (!texture) {
         texture = TextureOpenGl::newInstance();
     }
-    if (!texture->create(decodedWidth, decodedHeight, decoded->pixels.get())) {
+    prepared = std::move(decoded);
+    return true;
+}
+
+bool ImageStb::isPreparedOneColour() const {
+    if (!prepared || !prepared->pixels || prepared->width <= 0 || prepared->height <= 0) {
+        return false;
+    }
+    const size_t pixels = static_cast<size_t>(prepared->width) * static_cast<size_t>(prepared->height);
+    const stbi_uc *bytes = prepared->pixels.get();
+    // Each pixel against the one before it, in one pass (4 bytes per pixel).
+    return std::memcmp(bytes, bytes + 4, (pixels - 1) * 4) == 0;
+}
+
+// A texture made before keeps its GL name and is made again on the main thread.
+void ImageStb::uploadPrepared() {
+    auto *gl = dynamic_cast<TextureOpenGl *>(texture);
+    uploadedDetached = prepared && gl && gl->getId() == 0 &&
+                       gl->createDetached(prepared->width, prepared->height, prepared->pixels.get());
+}
+
+bool ImageStb::finishLoad(bool uploaded) {
+    if (!prepared) {
+        return false;
+    }
+    std::unique_ptr<Decoded> decoded = std::move(prepared);
+    const char *path = getFilePath().c_str();
+    const int decodedWidth = decoded->width;
+    const int decodedHeight = decoded->height;
+    auto *gl = dynamic_cast<TextureOpenGl *>(texture);
+    bool created = false;
+    if (uploaded && gl && gl->getId() != 0) {
+        created = gl->finishDetachedCreate(uploadedDetached);
+    } else {
+        created = texture->create(decodedWidth, decodedHeight, decoded->pixels.get());
+    }
+    uploadedDetached = false;
+    if (!created) {
         LOG_ERROR("Could not load image, error creating texture. file:'%s' width:%d, height:%d, texture:%p", path,
                   decodedWidth, decodedHeight, static_cast<void *>(texture));
         return false;

@@ -158,10 +158,14 @@ void TextureOpenGl::free() {
         LOG_TRACE("Freed texture. texture:%p", static_cast<void *>(this));
     }
     id = 0;
+    mipLevelsStale = false;
 }
 
 void TextureOpenGl::bind(uint32_t unit) {
     PROFILER_BLOCK("TextureOpenGl::bind");
+    if (mipLevelsStale && mipmapRebuildSuspensions == 0) {
+        rebuildMipmaps();
+    }
     bindStack.push_back({this, unit});
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(getGlTarget(), id);
@@ -236,6 +240,19 @@ void TextureOpenGl::applyFilterProperties() {
 void TextureOpenGl::generateMipmaps() {
     if (filter == TEXTURE_FILTER_MIPMAP) {
         glGenerateMipmap(getGlTarget());
+        mipLevelsStale = false;
+    }
+}
+
+void TextureOpenGl::markMipLevelsStale() {
+    if (filter == TEXTURE_FILTER_MIPMAP && id != 0) {
+        mipLevelsStale = true;
+    }
+}
+
+void TextureOpenGl::buildStaleMipLevels() {
+    if (mipLevelsStale) {
+        rebuildMipmaps();
     }
 }
 
@@ -251,6 +268,7 @@ void TextureOpenGl::rebuildMipmaps() {
     glGetIntegerv(target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_1D_ARRAY, &previous);
     glBindTexture(target, id);
     glGenerateMipmap(target);
+    mipLevelsStale = false;
     glBindTexture(target, static_cast<GLuint>(previous));
     glActiveTexture(static_cast<GLenum>(activeUnit));
 }
@@ -268,30 +286,69 @@ bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data
         appliedMinification = 0;
     }
     bind(0);
-    applyWrapProperties();
-    applyFilterProperties();
-    GLenum glFormat = getGlFormat();
-    {
-        UnpackAlignment alignment;
-        glTexImage2D(getGlTarget(), 0, getGlInternalFormat(), width, height, 0, glFormat, getGlDataType(), data);
-    }
-    if (!makeMipLevelsDirectly(data)) {
-        generateMipmaps();
-    }
+    uploadLevels(data);
     if (graphicsError()) {
         LOG_ERROR("Could not create texture. texture:%p", static_cast<void *>(this));
         unbind(0);
         return false;
     }
-    LOG_DEBUG("Created texture. id:%u dimensions:%dx%d, type:%s, format:%s, wrap:%s, filter:%s, texture:%p", id,
-              width, height, nameOf(typeNames, type, "Unknown type"), nameOf(formatNames, format, "Unknown format"),
-              nameOf(wrapNames, wrap, "Unknown wrap"), nameOf(filterNames, filter, "Unknown filter"),
-              static_cast<void *>(this));
+    logCreated();
     unbind(0);
     if (graphicsError()) {
         LOG_WARNING("Errorssss!. texture:%p", static_cast<void *>(this));
     }
     return true;
+}
+
+// The worker's context has a binding of its own, and the bind stack and the engine's
+// error handling belong to the main thread: neither is touched here.
+bool TextureOpenGl::createDetached(int32_t newWidth, int32_t newHeight, const void *data) {
+    if (id != 0) {
+        return false;
+    }
+    width = newWidth;
+    height = newHeight;
+    glGenTextures(1, &id);
+    if (id == 0) {
+        return false;
+    }
+    const GLenum target = getGlTarget();
+    glBindTexture(target, id);
+    uploadLevels(data);
+    glBindTexture(target, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool TextureOpenGl::finishDetachedCreate(bool created) {
+    if (!created) {
+        LOG_ERROR("Could not create texture. texture:%p", static_cast<void *>(this));
+        free();
+        return false;
+    }
+    logCreated();
+    return true;
+}
+
+// Acts on the texture bound to the active unit's target.
+void TextureOpenGl::uploadLevels(const void *data) {
+    applyWrapProperties();
+    applyFilterProperties();
+    {
+        UnpackAlignment alignment;
+        glTexImage2D(getGlTarget(), 0, getGlInternalFormat(), width, height, 0, getGlFormat(), getGlDataType(),
+                     data);
+    }
+    mipLevelsStale = false;
+    if (!makeMipLevelsDirectly(data)) {
+        generateMipmaps();
+    }
+}
+
+void TextureOpenGl::logCreated() {
+    LOG_DEBUG("Created texture. id:%u dimensions:%dx%d, type:%s, format:%s, wrap:%s, filter:%s, texture:%p", id,
+              width, height, nameOf(typeNames, type, "Unknown type"), nameOf(formatNames, format, "Unknown format"),
+              nameOf(wrapNames, wrap, "Unknown wrap"), nameOf(filterNames, filter, "Unknown filter"),
+              static_cast<void *>(this));
 }
 
 // Single-channel float data keeps its full range and precision (the music spectrum);

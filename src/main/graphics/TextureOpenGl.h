@@ -42,7 +42,18 @@ public:
     // binding and the active unit as they were, whoever set them: the engine's bind
     // stack or a script's own `gl` calls.
     void rebuildMipmaps();
+    // Level 0 changed and the levels below it wait for whoever samples them: the next
+    // bind (outside a MipmapRebuildSuspended) or `buildStaleMipLevels` builds them.
+    void markMipLevelsStale();
+    void buildStaleMipLevels();
+    bool hasStaleMipLevels() const { return mipLevelsStale; }
     bool create(int32_t newWidth, int32_t newHeight, const void *data = nullptr) override;
+    // `create` for a texture without a GL name, on a worker thread whose own context
+    // shares objects with the main one: that context's binding is used, and nothing
+    // is logged. The main thread, once the worker's GL work has finished, completes it
+    // with finishDetachedCreate(the result), which logs as `create` does.
+    bool createDetached(int32_t newWidth, int32_t newHeight, const void *data);
+    bool finishDetachedCreate(bool created);
     bool update(const void *data) override;
     void setWrap(int32_t newWrap) override { wrap = newWrap; }
     void setFilter(int32_t newFilter) override { filter = newFilter; }
@@ -70,6 +81,9 @@ private:
     // Makes the levels below level 0 of a mipmapped texture without pixels or with one
     // colour without rendering them; false (nothing done) when GL must build them.
     bool makeMipLevelsDirectly(const void *data);
+    // Properties and every level, into the texture bound on the active unit.
+    void uploadLevels(const void *data);
+    void logCreated();
 
     GLuint id = 0;
     int32_t width = 0;
@@ -82,4 +96,5 @@ private:
     int32_t targetType = 0;
     // The minification filter GL has now; a 1:1 draw samples level 0 only.
     GLint appliedMinification = 0;
+    bool mipLevelsStale = false;
 };

@@ -216,6 +216,47 @@ TEST_F(FboTest, EveryPassLeavesItsMipLevelsBuilt) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The main output's pass: its levels wait for the first bind that samples them, and a
+// level-0-only draw never builds them.
+TEST_F(FboTest, APassEndedWithStaleLevelsBuildsThemAtTheNextSamplingBind) {
+    using Texel = std::array<uint8_t, 4>;
+    FboPtr fbo = makeFbo("output");
+    auto *color = dynamic_cast<TextureOpenGl *>(fbo->getColorTexture());
+    const GLuint texture = colorId(*fbo);
+    clearPass(*fbo, Color(1, 0, 0, 1));
+
+    GraphicsOpenGl::getInstance().setClearColor(Color(0, 1, 0, 1));
+    fbo->start();
+    fbo->endWithStaleMipLevels();
+    EXPECT_TRUE(color->hasStaleMipLevels());
+    EXPECT_EQ(minifiedTexelByName(texture), (Texel{255, 0, 0, 255}));
+    {
+        TextureOpenGl::MipmapRebuildSuspended levelZeroOnly;
+        fbo->textureBind();
+        fbo->textureUnbind();
+    }
+    EXPECT_TRUE(color->hasStaleMipLevels());
+    EXPECT_EQ(minifiedTexelByName(texture), (Texel{255, 0, 0, 255}));
+
+    fbo->textureBind();
+    EXPECT_FALSE(color->hasStaleMipLevels());
+    EXPECT_EQ(minifiedTexel(), (Texel{0, 255, 0, 255}));
+    fbo->textureUnbind();
+
+    // A viewer drawing by GL name asks for them; an ordinary pass leaves none stale.
+    GraphicsOpenGl::getInstance().setClearColor(Color(0, 0, 1, 1));
+    fbo->start();
+    fbo->endWithStaleMipLevels();
+    color->buildStaleMipLevels();
+    EXPECT_EQ(minifiedTexelByName(texture), (Texel{0, 0, 255, 255}));
+    fbo->start();
+    fbo->endWithStaleMipLevels();
+    clearPass(*fbo, Color(1, 1, 1, 1));
+    EXPECT_FALSE(color->hasStaleMipLevels());
+    EXPECT_EQ(minifiedTexelByName(texture), (Texel{255, 255, 255, 255}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(FboTest, FreedWhileBoundLeavesTheStack) {
     FboPtr a = makeFbo("a");
     FboPtr b = makeFbo("b");

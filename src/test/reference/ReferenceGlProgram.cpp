@@ -1,7 +1,6 @@
 // The reference program of the start-up benchmark: opens its window, draws its first
 // frame, says so on standard output and ends. With "--engine-steps" its frame takes the
-// steps every engine frame is bound to take (support/MinimalGlRenderer.h), among them
-// the mip rebuild of the framebuffer texture, whose first run compiles GL's own code.
+// steps every engine frame is bound to take (support/MinimalGlRenderer.h).
 #include "support/MinimalGlRenderer.h"
 
 #include <cstdio>
@@ -9,7 +8,7 @@
 
 int main(int argc, char *argv[]) {
     const bool engineSteps = argc > 1 && std::strcmp(argv[1], "--engine-steps") == 0;
-    const MinimalGlRenderer::Steps steps = engineSteps ? MinimalGlRenderer::Steps::ofEngine(true) : MinimalGlRenderer::Steps();
+    const MinimalGlRenderer::Steps steps = engineSteps ? MinimalGlRenderer::Steps::ofEngine() : MinimalGlRenderer::Steps();
     MinimalGlRenderer renderer(steps);
     if (!renderer.open(320, 180)) {
         fprintf(stderr, "reference: could not open its window: %s\n", SDL_GetError());

@@ -121,10 +121,6 @@ void MinimalGlRenderer::frame() {
     glViewport(0, 0, width, height);
     glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
     glClear(clearBits);
-    if (steps.rebuildMipmaps) {
-        glBindTexture(GL_TEXTURE_2D, colorTexture);
-        glGenerateMipmap(GL_TEXTURE_2D);
-    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(clearBits);

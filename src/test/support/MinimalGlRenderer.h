@@ -19,20 +19,16 @@ public:
         bool depthBuffers = false;
         // Draws the quad with depth test and alpha blending on.
         bool blendOutput = false;
-        // Rebuilds the framebuffer texture's mip levels once its pass ends, as the
-        // engine does for a framebuffer texture with the mipmap filter; the quad, drawn
-        // 1:1, still samples level 0 alone.
-        bool rebuildMipmaps = false;
 
-        // Every step above: the frame of the engine, its output texture with mip
-        // levels (the default filter) or without.
-        static Steps ofEngine(bool mipmaps) {
+        // Every step above: the frame of the engine. Its output texture's mip levels,
+        // whatever its filter, are not among them: a quad drawn 1:1 samples level 0
+        // alone, and the engine builds them only for a smaller window.
+        static Steps ofEngine() {
             Steps steps;
             steps.finishBeforeSwap = true;
             steps.clearWindowFirst = true;
             steps.depthBuffers = true;
             steps.blendOutput = true;
-            steps.rebuildMipmaps = mipmaps;
             return steps;
         }
     };

@@ -3,13 +3,26 @@
 
 #include "Logger.h"
 #include "Settings.h"
-
-#include <assimp/DefaultLogger.hpp>
+#include "graphics/model/AssimpLibrary.h"
 
 #include <cstring>
 #include <string>
 
-void AssimpCustomLogStream::write(const char *message) { logPrint(message); }
+namespace {
+
+bool isProblem(const char *message) {
+    return std::strncmp(message, "Warn", 4) == 0 || std::strncmp(message, "Error", 5) == 0;
+}
+
+// The library's C log gives every severity it produces; below TRACE only its problems
+// are forwarded.
+void forward(const char *message, char * /*user*/) {
+    if (message && (LoggerSettings::getInstance().logLevel == LOG_LEVEL_TRACE || isProblem(message))) {
+        AssimpCustomLogStream::logPrint(message);
+    }
+}
+
+}  // namespace
 
 void AssimpCustomLogStream::logPrint(const char *message) {
     if (!message) {
@@ -20,20 +33,16 @@ void AssimpCustomLogStream::logPrint(const char *message) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
     }
-    const bool problem = std::strncmp(message, "Warn", 4) == 0 || std::strncmp(message, "Error", 5) == 0;
-    const LogLevel level = problem ? LOG_LEVEL_INFO : LOG_LEVEL_DEBUG;
+    const LogLevel level = isProblem(message) ? LOG_LEVEL_INFO : LOG_LEVEL_DEBUG;
     logger(__FILE__, "logPrint", __LINE__, level, "%s", text.c_str());
 }
 
-void AssimpCustomLogStream::install() {
-    using Assimp::Logger;
+void AssimpCustomLogStream::install(const AssimpLibrary &library) {
     // Verbose output is only asked for when it is forwarded: producing it costs the
     // importer time on every mesh.
     const bool everything = LoggerSettings::getInstance().logLevel == LOG_LEVEL_TRACE;
-    Assimp::DefaultLogger::create("", everything ? Logger::VERBOSE : Logger::NORMAL, 0);
-    unsigned int severity = Logger::Warn | Logger::Err;
-    if (everything) {
-        severity |= Logger::Debugging | Logger::Info;
-    }
-    Assimp::DefaultLogger::get()->attachStream(new AssimpCustomLogStream(), severity);
+    library.detachAllLogStreams();
+    library.enableVerboseLogging(everything ? AI_TRUE : AI_FALSE);
+    const aiLogStream stream = {forward, nullptr};
+    library.attachLogStream(&stream);
 }

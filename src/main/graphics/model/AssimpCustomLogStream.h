@@ -2,14 +2,12 @@
 // INFO, everything else at DEBUG.
 #pragma once
 
-#include <assimp/LogStream.hpp>
+struct AssimpLibrary;
 
-class AssimpCustomLogStream : public Assimp::LogStream {
+class AssimpCustomLogStream {
 public:
-    void write(const char *message) override;
     static void logPrint(const char *message);
-    // A new default logger of the import library with this stream attached: warnings
-    // and errors only, every severity when the engine logs at TRACE. Replaces the
-    // previous one.
-    static void install();
+    // The import library's log, sent here afresh: warnings and errors only, every
+    // severity when the engine logs at TRACE. Replaces what was installed before.
+    static void install(const AssimpLibrary &library);
 };

@@ -11,11 +11,11 @@
 #include "graphics/Mesh.h"
 #include "graphics/Texture.h"
 #include "graphics/model/AssimpCustomLogStream.h"
+#include "graphics/model/AssimpLibrary.h"
 #include "graphics/model/ColladaNodeScan.h"
 #include "graphics/model/ModelTexturePath.h"
 #include "math/TransformationMatrixGlm.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -124,19 +124,35 @@ ModelAssimp *ModelAssimp::newInstance(const std::string &path) {
     return new (std::nothrow) ModelAssimp(path);
 }
 
-ModelAssimp::ModelAssimp(const std::string &path) : Model(path), importer(std::make_unique<Assimp::Importer>()) {
+ModelAssimp::ModelAssimp(const std::string &path) : Model(path) {
     LOG_INFO("Model init: '%s'", getFilePath().c_str());
 }
 
-ModelAssimp::~ModelAssimp() { clear(); }
+ModelAssimp::~ModelAssimp() {
+    clear();
+    releaseScene();
+}
+
+void ModelAssimp::releaseScene() {
+    const AssimpLibrary *library = assimpLibrary();
+    if (scene && library) {
+        library->releaseImport(scene);
+    }
+    scene = nullptr;
+}
 
 bool ModelAssimp::isSupported() const {
     const std::string extension = lowerCase(getExtension());
     if (std::find(std::begin(MODEL_EXTENSIONS), std::end(MODEL_EXTENSIONS), extension) == std::end(MODEL_EXTENSIONS)) {
         return false;
     }
-    std::string supported;
-    importer->GetExtensionList(supported);
+    const AssimpLibrary *library = assimpLibrary();
+    if (!library) {
+        return false;
+    }
+    aiString list;
+    library->getExtensionList(&list);
+    const std::string supported = list.C_Str();
     if (supported.find(extension) == std::string::npos) {
         LOG_WARNING("File format that should be supported is not supported! supportedExtensions:'%s', file:'%s'",
                     supported.c_str(), getFilePath().c_str());
@@ -145,9 +161,9 @@ bool ModelAssimp::isSupported() const {
     return true;
 }
 
-bool ModelAssimp::isLoaded() const { return importer->GetScene() != nullptr; }
+bool ModelAssimp::isLoaded() const { return scene != nullptr; }
 
-const aiScene *ModelAssimp::getScene() const { return importer->GetScene(); }
+const aiScene *ModelAssimp::getScene() const { return scene; }
 
 unsigned int ModelAssimp::getImportFlags() {
     const ModelSettings &settings = DemoSettings::getInstance().graphics.model;
@@ -172,23 +188,29 @@ bool ModelAssimp::load() {
             return false;
         }
     }
-    AssimpCustomLogStream::install();
-
-    // A new importer for each import: one that fails (a file saved halfway, say)
-    // leaves the previous scene and its meshes to draw.
-    auto next = std::make_unique<Assimp::Importer>();
-    const aiScene *scene = next->ReadFile(getFilePath(), getImportFlags());
-    if (!scene) {
-        LOG_ERROR("Could not load file. file:'%s', error:%s", path, next->GetErrorString());
+    const AssimpLibrary *library = assimpLibrary();
+    if (!library) {
+        LOG_ERROR("Could not load file. file:'%s', error:the import library is missing", path);
         return false;
     }
-    if (scene->mNumMeshes == 0 || !scene->mRootNode) {
+    AssimpCustomLogStream::install(*library);
+
+    // A new import each time: one that fails (a file saved halfway, say) leaves the
+    // previous scene and its meshes to draw.
+    const aiScene *imported = library->importFile(getFilePath().c_str(), getImportFlags());
+    if (!imported) {
+        LOG_ERROR("Could not load file. file:'%s', error:%s", path, library->getErrorString());
+        return false;
+    }
+    // Given back unless it replaces the model's scene.
+    std::unique_ptr<const aiScene, decltype(library->releaseImport)> pending(imported, library->releaseImport);
+    if (imported->mNumMeshes == 0 || !imported->mRootNode) {
         LOG_WARNING("No meshes found in the object, can't load. file:'%s'", path);
         return false;
     }
     // Formats other than COLLADA are not scanned beforehand; what they built is held to
     // the same limit.
-    const size_t depth = nodeDepth(*scene->mRootNode);
+    const size_t depth = nodeDepth(*imported->mRootNode);
     if (depth > MAX_NODE_DEPTH) {
         LOG_ERROR("Could not load file. file:'%s', error:node hierarchy %zu levels deep, more than the %zu levels a "
                   "model may have",
@@ -196,10 +218,11 @@ bool ModelAssimp::load() {
         return false;
     }
     clear();
-    importer = std::move(next);
+    releaseScene();
+    scene = pending.release();
 
     for (unsigned int i = 0; i < scene->mNumMaterials; i++) {
-        handleMaterial(*scene->mMaterials[i]);
+        handleMaterial(*library, *scene->mMaterials[i]);
     }
     unsigned int faces = 0;
     for (unsigned int i = 0; i < scene->mNumMeshes; i++) {
@@ -299,29 +322,30 @@ Texture *ModelAssimp::findTexture(const std::string &texturePath) {
     return nullptr;
 }
 
-void ModelAssimp::handleMaterial(const aiMaterial &source) {
+void ModelAssimp::handleMaterial(const AssimpLibrary &library, const aiMaterial &source) {
     auto material = std::make_unique<Material>();
     aiString name;
-    if (aiGetMaterialString(&source, AI_MATKEY_NAME, &name) == AI_SUCCESS) {
+    if (library.getMaterialString(&source, AI_MATKEY_NAME, &name) == AI_SUCCESS) {
         material->setName(name.C_Str());
     }
     aiColor4D color;
-    if (aiGetMaterialColor(&source, AI_MATKEY_COLOR_DIFFUSE, &color) == AI_SUCCESS) {
+    if (library.getMaterialColor(&source, AI_MATKEY_COLOR_DIFFUSE, &color) == AI_SUCCESS) {
         material->setDiffuse(color.r, color.g, color.b, 1.0);
     }
-    if (aiGetMaterialColor(&source, AI_MATKEY_COLOR_SPECULAR, &color) == AI_SUCCESS) {
+    if (library.getMaterialColor(&source, AI_MATKEY_COLOR_SPECULAR, &color) == AI_SUCCESS) {
         material->setSpecular(color.r, color.g, color.b, 1.0);
     }
-    if (aiGetMaterialColor(&source, AI_MATKEY_COLOR_AMBIENT, &color) == AI_SUCCESS) {
+    if (library.getMaterialColor(&source, AI_MATKEY_COLOR_AMBIENT, &color) == AI_SUCCESS) {
         material->setAmbient(color.r, color.g, color.b, 1.0);
     }
 
     for (const MaterialTexture &entry : MATERIAL_TEXTURES) {
-        if (aiGetMaterialTextureCount(&source, entry.type) == 0) {
+        if (library.getMaterialTextureCount(&source, entry.type) == 0) {
             continue;
         }
         aiString texturePath;
-        if (aiGetMaterialTexture(&source, entry.type, 0, &texturePath) != AI_SUCCESS) {
+        if (library.getMaterialTexture(&source, entry.type, 0, &texturePath, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr) != AI_SUCCESS) {
             LOG_DEBUG("Type %d has textures but no texture could be loaded. file:'%s'", static_cast<int>(entry.type),
                       getFilePath().c_str());
             continue;

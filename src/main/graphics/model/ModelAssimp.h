@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Assimp {
-class Importer;
-}
+struct AssimpLibrary;
 struct aiCamera;
 struct aiLight;
 struct aiMaterial;
@@ -63,7 +61,9 @@ public:
 private:
     explicit ModelAssimp(const std::string &path);
 
-    void handleMaterial(const aiMaterial &material);
+    void handleMaterial(const AssimpLibrary &library, const aiMaterial &material);
+    // Gives the scene back to the import library.
+    void releaseScene();
     // The texture a material names: an image found under the project path or beside the
     // model, inside the project, or a framebuffer's colour texture ("name.color.fbo");
     // else none.
@@ -79,7 +79,8 @@ private:
     // The scene's meshes by their index in the file; none for one that failed to
     // generate, so that nodes still find the right ones.
     std::vector<Mesh *> sceneMeshes;
-    std::unique_ptr<Assimp::Importer> importer;
+    // The imported scene, owned by the import library until released.
+    const aiScene *scene = nullptr;
 };
 
 // The model manager creates Assimp models (unloaded: callers load).

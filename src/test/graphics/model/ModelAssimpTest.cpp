@@ -7,6 +7,7 @@
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
 #include "graphics/model/AssimpCustomLogStream.h"
+#include "graphics/model/AssimpLibrary.h"
 
 #include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
@@ -177,6 +178,9 @@ TEST_F(ModelAssimpTest, ModelsAreObjBlenderOrColladaFiles) {
         {"ship.3ds", false},  {"cube.ply", false},   {"a.assbin", false},   {"a.gltf", false},
         {"a.ase", false},     {"noextension", false}, {"obj", false},
     };
+    // The import library opens once, with a DEBUG line of its own; asking after that
+    // logs nothing.
+    captureLog([] { ASSERT_NE(assimpLibrary(), nullptr); });
     for (const auto &c : cases) {
         std::unique_ptr<ModelAssimp> subject(ModelAssimp::newInstance(c.first));
         bool supported = false;
