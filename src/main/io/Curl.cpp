@@ -61,27 +61,22 @@ LibraryLoader &curlLibrary() {
     return library;
 }
 
-template <class T> bool resolve(LibraryLoader &library, const char *name, T &function) {
-    function = reinterpret_cast<T>(library.getProcAddress(name));
-    return function != nullptr;
-}
-
 bool resolveAll() {
     LibraryLoader &library = curlLibrary();
     if (!library.isLoaded() && !library.load()) {
         return false;
     }
     CurlFunctions found;
-    bool ok = resolve(library, "curl_global_init", found.globalInit) &&
-              resolve(library, "curl_slist_append", found.slistAppend) &&
-              resolve(library, "curl_slist_free_all", found.slistFreeAll) &&
-              resolve(library, "curl_global_cleanup", found.globalCleanup) &&
-              resolve(library, "curl_easy_init", found.easyInit) &&
-              resolve(library, "curl_easy_setopt", found.easySetopt) &&
-              resolve(library, "curl_easy_perform", found.easyPerform) &&
-              resolve(library, "curl_easy_cleanup", found.easyCleanup) &&
-              resolve(library, "curl_easy_strerror", found.easyStrerror) &&
-              resolve(library, "curl_easy_getinfo", found.easyGetinfo);
+    bool ok = library.resolve("curl_global_init", found.globalInit) &&
+              library.resolve("curl_slist_append", found.slistAppend) &&
+              library.resolve("curl_slist_free_all", found.slistFreeAll) &&
+              library.resolve("curl_global_cleanup", found.globalCleanup) &&
+              library.resolve("curl_easy_init", found.easyInit) &&
+              library.resolve("curl_easy_setopt", found.easySetopt) &&
+              library.resolve("curl_easy_perform", found.easyPerform) &&
+              library.resolve("curl_easy_cleanup", found.easyCleanup) &&
+              library.resolve("curl_easy_strerror", found.easyStrerror) &&
+              library.resolve("curl_easy_getinfo", found.easyGetinfo);
     if (ok) {
         functions = found;
     }

@@ -19,6 +19,11 @@ public:
     bool preload();
     bool free();
     void *getProcAddress(const std::string &function) const;
+    // Sets `function` to the named function of the library; false (logged) when missing.
+    template <class T> bool resolve(const char *name, T &function) const {
+        function = reinterpret_cast<T>(getProcAddress(name));
+        return function != nullptr;
+    }
     std::string getFilename() const;
     std::string getFileExtension() const;
     bool isLoaded() const { return handle != nullptr; }

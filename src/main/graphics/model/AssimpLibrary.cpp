@@ -5,23 +5,18 @@
 
 namespace {
 
-template <class T> bool resolve(const LibraryLoader &library, const char *name, T &function) {
-    function = reinterpret_cast<T>(library.getProcAddress(name));
-    return function != nullptr;
-}
-
 bool resolveAll(const LibraryLoader &library, AssimpLibrary &found) {
-    return resolve(library, "aiImportFile", found.importFile) &&
-           resolve(library, "aiReleaseImport", found.releaseImport) &&
-           resolve(library, "aiGetErrorString", found.getErrorString) &&
-           resolve(library, "aiGetExtensionList", found.getExtensionList) &&
-           resolve(library, "aiAttachLogStream", found.attachLogStream) &&
-           resolve(library, "aiDetachAllLogStreams", found.detachAllLogStreams) &&
-           resolve(library, "aiEnableVerboseLogging", found.enableVerboseLogging) &&
-           resolve(library, "aiGetMaterialColor", found.getMaterialColor) &&
-           resolve(library, "aiGetMaterialString", found.getMaterialString) &&
-           resolve(library, "aiGetMaterialTextureCount", found.getMaterialTextureCount) &&
-           resolve(library, "aiGetMaterialTexture", found.getMaterialTexture);
+    return library.resolve("aiImportFile", found.importFile) &&
+           library.resolve("aiReleaseImport", found.releaseImport) &&
+           library.resolve("aiGetErrorString", found.getErrorString) &&
+           library.resolve("aiGetExtensionList", found.getExtensionList) &&
+           library.resolve("aiAttachLogStream", found.attachLogStream) &&
+           library.resolve("aiDetachAllLogStreams", found.detachAllLogStreams) &&
+           library.resolve("aiEnableVerboseLogging", found.enableVerboseLogging) &&
+           library.resolve("aiGetMaterialColor", found.getMaterialColor) &&
+           library.resolve("aiGetMaterialString", found.getMaterialString) &&
+           library.resolve("aiGetMaterialTextureCount", found.getMaterialTextureCount) &&
+           library.resolve("aiGetMaterialTexture", found.getMaterialTexture);
 }
 
 const AssimpLibrary *openLibrary() {
