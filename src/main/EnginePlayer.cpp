@@ -210,7 +210,6 @@ struct DefaultTextureLoad {
     Image *image = nullptr;
     ImageStb *stb = nullptr;
     SharedContextSdl uploader;
-    bool uploading = false;
 };
 DefaultTextureLoad defaultTextureLoad;
 
@@ -231,14 +230,14 @@ void EnginePlayer::startDefaultTexture() {
     if (stb->isPreparedOneColour() && stb->getTexture()) {
         stb->getTexture()->setFilter(TEXTURE_FILTER_LINEAR);
     }
-    load.uploading = load.uploader.start([stb] { stb->uploadPrepared(); });
+    load.uploader.start([stb] { stb->uploadPrepared(); });
 }
 
 // Every unit without a texture of its own shows this one, so it cannot be missing.
 bool EnginePlayer::finishDefaultTexture() {
     DefaultTextureLoad &load = defaultTextureLoad;
-    const bool uploaded = load.uploading && load.uploader.wait();
-    load.uploading = false;
+    // False when nothing was started, or the job could not run.
+    const bool uploaded = load.uploader.wait();
     Image *image = load.image;
     const bool loaded = image && (load.stb ? load.stb->finishLoad(uploaded) : image->load(false));
     load.image = nullptr;

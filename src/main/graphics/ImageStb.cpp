@@ -137,10 +137,9 @@ bool ImageStb::isPreparedOneColour() const {
     if (!prepared || !prepared->pixels || prepared->width <= 0 || prepared->height <= 0) {
         return false;
     }
-    const size_t pixels = static_cast<size_t>(prepared->width) * static_cast<size_t>(prepared->height);
-    const stbi_uc *bytes = prepared->pixels.get();
-    // Each pixel against the one before it, in one pass (4 bytes per pixel).
-    return std::memcmp(bytes, bytes + 4, (pixels - 1) * 4) == 0;
+    // Decoded as 8-bit RGBA whatever the file's colour type.
+    return TextureOpenGl::isOneColour(prepared->pixels.get(),
+                                      static_cast<size_t>(prepared->width) * static_cast<size_t>(prepared->height), 4);
 }
 
 // A texture made before keeps its GL name and is made again on the main thread.

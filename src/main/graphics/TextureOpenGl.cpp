@@ -105,6 +105,12 @@ TextureOpenGl::~TextureOpenGl() {
 
 size_t TextureOpenGl::getBindStackSize() { return bindStack.size(); }
 
+// Each pixel against the one before it, in one pass.
+bool TextureOpenGl::isOneColour(const void *data, size_t pixels, size_t pixelBytes) {
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    return pixels > 0 && std::memcmp(bytes, bytes + pixelBytes, (pixels - 1) * pixelBytes) == 0;
+}
+
 TextureOpenGl::MipmapRebuildSuspended::MipmapRebuildSuspended() { mipmapRebuildSuspensions++; }
 
 TextureOpenGl::MipmapRebuildSuspended::~MipmapRebuildSuspended() { mipmapRebuildSuspensions--; }
@@ -163,8 +169,8 @@ void TextureOpenGl::free() {
 
 void TextureOpenGl::bind(uint32_t unit) {
     PROFILER_BLOCK("TextureOpenGl::bind");
-    if (mipLevelsStale && mipmapRebuildSuspensions == 0) {
-        rebuildMipmaps();
+    if (mipmapRebuildSuspensions == 0) {
+        buildStaleMipLevels();
     }
     bindStack.push_back({this, unit});
     glActiveTexture(GL_TEXTURE0 + unit);
@@ -379,10 +385,7 @@ bool TextureOpenGl::makeMipLevelsDirectly(const void *data) {
             return false;
         }
         const size_t pixelBytes = glFormat == GL_RGBA ? 4 : glFormat == GL_RGB ? 3 : 1;
-        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-        const auto *bytes = static_cast<const unsigned char *>(data);
-        // Each pixel against the one before it, in one pass.
-        if (std::memcmp(bytes, bytes + pixelBytes, (pixels - 1) * pixelBytes) != 0) {
+        if (!isOneColour(data, static_cast<size_t>(width) * static_cast<size_t>(height), pixelBytes)) {
             return false;
         }
     }

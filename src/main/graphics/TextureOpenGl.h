@@ -16,6 +16,8 @@ public:
     // is on the bind stack.
     static void setDefault();
     static size_t getBindStackSize();
+    // Whether `pixels` pixels of `pixelBytes` bytes each are all alike.
+    static bool isOneColour(const void *data, size_t pixels, size_t pixelBytes);
 
     // While one lives, binds sample level 0 only: for a draw that samples its textures
     // at most 1:1, where the picture is the same.
