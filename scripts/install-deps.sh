@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake g++ pkg-config ccache
-  libsdl2-dev duktape-dev libimgui-dev libstb-dev nlohmann-json3-dev libglm-dev libtinyxml2-dev
+  libsdl2-dev duktape-dev libimgui-dev libstb-dev nlohmann-json3-dev libglm-dev libtinyxml2-dev zlib1g-dev
   # RtMidi's JACK back end built against jackd2: the jackd2 server below conflicts with
   # the other JACK development package, whose removal would take librtmidi-dev with it.
   libjack-jackd2-dev librtmidi-dev libassimp-dev libogg-dev libvorbis-dev libtheora-dev libcurl4-openssl-dev

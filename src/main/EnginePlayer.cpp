@@ -350,7 +350,13 @@ bool EnginePlayer::init() {
     loadDemoSettings("script.json");
     applyDemoSettings();
     ScriptEngineDuktape::getInstance()->synchronizeSettings();
-    loadLibraryScripts(LIBRARY_SCRIPTS);
+    // The menu is a script. Without it the library loads once the window is open,
+    // while the default texture's worker makes its GL context: that blocks the main
+    // thread's GL calls, not its scripts.
+    const bool menu = showMenu();
+    if (menu) {
+        loadLibraryScripts(LIBRARY_SCRIPTS);
+    }
 
     // A demo without music never opens an audio device.
     if (!DemoSettings::getInstance().song.empty() && !audio->init()) {
@@ -359,7 +365,7 @@ bool EnginePlayer::init() {
         return false;
     }
 
-    if (showMenu() && !runStartMenu()) {
+    if (menu && !runStartMenu()) {
         return false;
     }
 
@@ -367,6 +373,9 @@ bool EnginePlayer::init() {
         return false;
     }
     startDefaultTexture();
+    if (!menu) {
+        loadLibraryScripts(LIBRARY_SCRIPTS);
+    }
 
     const GraphicsSettings &graphicsSettings = DemoSettings::getInstance().graphics;
     const WindowSettings &window = WindowSettings::getInstance();

@@ -1,19 +1,23 @@
 // PNG decoding and writing on stb (the libraries come compiled in libstb). Every
-// picture is decoded to 8-bit RGBA whatever its colour type.
+// picture is decoded to 8-bit RGBA whatever its colour type, but for a picture of one
+// colour, which is only scanned and becomes a texture filled with that colour.
 #include "graphics/ImageStb.h"
 
 #include "Logger.h"
+#include "graphics/PngOneColour.h"
 #include "graphics/TextureOpenGl.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -29,7 +33,11 @@ struct ImageStb::Decoded {
     std::unique_ptr<stbi_uc, PixelsDeleter> pixels;
     int width = 0;
     int height = 0;
+    // A picture of one colour has no pixels, only its colour.
+    std::optional<std::array<uint8_t, 4>> colour;
     const char *failure = nullptr;
+
+    bool isDecoded() const { return pixels || colour; }
 };
 
 namespace {
@@ -37,6 +45,13 @@ namespace {
 // Safe on any thread: the flip flag and the failure reason are the calling thread's own.
 std::unique_ptr<ImageStb::Decoded> decodePng(const char *data, uint64_t size) {
     auto decoded = std::make_unique<ImageStb::Decoded>();
+    // Flipped or not, one colour is the same picture.
+    if (std::optional<PngOneColour> one = scanOneColourPng(reinterpret_cast<const uint8_t *>(data), size)) {
+        decoded->width = one->width;
+        decoded->height = one->height;
+        decoded->colour = one->rgba;
+        return decoded;
+    }
     stbi_set_flip_vertically_on_load_thread(1);
     int channelsInFile = 0;
     decoded->pixels.reset(stbi_load_from_memory(reinterpret_cast<const stbi_uc *>(data), static_cast<int>(size),
@@ -122,7 +137,7 @@ bool ImageStb::prepareLoad() {
     }
     // A damaged or half-written file (hot reload while it is being saved) must not
     // replace the picture on screen.
-    if (!decoded->pixels) {
+    if (!decoded->isDecoded()) {
         LOG_ERROR("Could not decode image. file:'%s', reason:%s", path, decoded->failure);
         return false;
     }
@@ -134,8 +149,11 @@ bool ImageStb::prepareLoad() {
 }
 
 bool ImageStb::isPreparedOneColour() const {
-    if (!prepared || !prepared->pixels || prepared->width <= 0 || prepared->height <= 0) {
+    if (!prepared || !prepared->isDecoded() || prepared->width <= 0 || prepared->height <= 0) {
         return false;
+    }
+    if (prepared->colour) {
+        return true;
     }
     // Decoded as 8-bit RGBA whatever the file's colour type.
     return TextureOpenGl::isOneColour(prepared->pixels.get(),
@@ -145,8 +163,13 @@ bool ImageStb::isPreparedOneColour() const {
 // A texture made before keeps its GL name and is made again on the main thread.
 void ImageStb::uploadPrepared() {
     auto *gl = dynamic_cast<TextureOpenGl *>(texture);
-    uploadedDetached = prepared && gl && gl->getId() == 0 &&
-                       gl->createDetached(prepared->width, prepared->height, prepared->pixels.get());
+    if (!prepared || !gl || gl->getId() != 0) {
+        uploadedDetached = false;
+        return;
+    }
+    uploadedDetached = prepared->colour
+                           ? gl->createDetachedOneColour(prepared->width, prepared->height, *prepared->colour)
+                           : gl->createDetached(prepared->width, prepared->height, prepared->pixels.get());
 }
 
 bool ImageStb::finishLoad(bool uploaded) {
@@ -161,6 +184,8 @@ bool ImageStb::finishLoad(bool uploaded) {
     bool created = false;
     if (uploaded && gl && gl->getId() != 0) {
         created = gl->finishDetachedCreate(uploadedDetached);
+    } else if (decoded->colour && gl) {
+        created = gl->createOneColour(decodedWidth, decodedHeight, *decoded->colour);
     } else {
         created = texture->create(decodedWidth, decodedHeight, decoded->pixels.get());
     }

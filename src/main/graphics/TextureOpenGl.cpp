@@ -280,6 +280,14 @@ void TextureOpenGl::rebuildMipmaps() {
 }
 
 bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data) {
+    return createWith(newWidth, newHeight, data, nullptr);
+}
+
+bool TextureOpenGl::createOneColour(int32_t newWidth, int32_t newHeight, const std::array<uint8_t, 4> &rgba) {
+    return createWith(newWidth, newHeight, nullptr, rgba.data());
+}
+
+bool TextureOpenGl::createWith(int32_t newWidth, int32_t newHeight, const void *data, const uint8_t *rgba) {
     PROFILER_BLOCK("TextureOpenGl::create");
     width = newWidth;
     height = newHeight;
@@ -292,8 +300,7 @@ bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data
         appliedMinification = 0;
     }
     bind(0);
-    uploadLevels(data);
-    if (graphicsError()) {
+    if (!uploadLevels(data, rgba) || graphicsError()) {
         LOG_ERROR("Could not create texture. texture:%p", static_cast<void *>(this));
         unbind(0);
         return false;
@@ -309,6 +316,14 @@ bool TextureOpenGl::create(int32_t newWidth, int32_t newHeight, const void *data
 // The worker's context has a binding of its own, and the bind stack and the engine's
 // error handling belong to the main thread: neither is touched here.
 bool TextureOpenGl::createDetached(int32_t newWidth, int32_t newHeight, const void *data) {
+    return createDetachedWith(newWidth, newHeight, data, nullptr);
+}
+
+bool TextureOpenGl::createDetachedOneColour(int32_t newWidth, int32_t newHeight, const std::array<uint8_t, 4> &rgba) {
+    return createDetachedWith(newWidth, newHeight, nullptr, rgba.data());
+}
+
+bool TextureOpenGl::createDetachedWith(int32_t newWidth, int32_t newHeight, const void *data, const uint8_t *rgba) {
     if (id != 0) {
         return false;
     }
@@ -320,9 +335,9 @@ bool TextureOpenGl::createDetached(int32_t newWidth, int32_t newHeight, const vo
     }
     const GLenum target = getGlTarget();
     glBindTexture(target, id);
-    uploadLevels(data);
+    const bool uploaded = uploadLevels(data, rgba);
     glBindTexture(target, 0);
-    return glGetError() == GL_NO_ERROR;
+    return uploaded && glGetError() == GL_NO_ERROR;
 }
 
 bool TextureOpenGl::finishDetachedCreate(bool created) {
@@ -336,7 +351,7 @@ bool TextureOpenGl::finishDetachedCreate(bool created) {
 }
 
 // Acts on the texture bound to the active unit's target.
-void TextureOpenGl::uploadLevels(const void *data) {
+bool TextureOpenGl::uploadLevels(const void *data, const uint8_t *rgba) {
     applyWrapProperties();
     applyFilterProperties();
     {
@@ -345,8 +360,48 @@ void TextureOpenGl::uploadLevels(const void *data) {
                      data);
     }
     mipLevelsStale = false;
-    if (!makeMipLevelsDirectly(data)) {
+    const bool levelsMade = makeMipLevelsDirectly(data);
+    if (rgba && !fillLevels(rgba, levelsMade)) {
+        return false;
+    }
+    if (!levelsMade) {
         generateMipmaps();
+    }
+    return true;
+}
+
+// Bands of rows of one colour, uploaded over and over: a band is small enough to stay
+// in the cache, and no buffer of the full picture is ever written.
+bool TextureOpenGl::fillLevels(const uint8_t *rgba, bool everyLevel) {
+    const size_t bandBytes = 256 * 1024;
+    const GLenum glFormat = getGlFormat();
+    const size_t pixelBytes = glFormat == GL_RGBA ? 4 : glFormat == GL_RGB ? 3 : glFormat == GL_RED ? 1 : 0;
+    if (pixelBytes == 0 || getGlDataType() != GL_UNSIGNED_BYTE || width <= 0 || height <= 0) {
+        return false;
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * pixelBytes;
+    const size_t bandRows = std::min(std::max<size_t>(bandBytes / rowBytes, 1), static_cast<size_t>(height));
+    std::vector<uint8_t> band(rowBytes * bandRows);
+    for (size_t offset = 0; offset < band.size(); offset += pixelBytes) {
+        std::memcpy(band.data() + offset, rgba, pixelBytes);
+    }
+    // Rows of the smaller levels are shorter: the band is read tightly packed.
+    UnpackAlignment alignment;
+    const GLenum target = getGlTarget();
+    GLsizei levelWidth = width;
+    GLsizei levelHeight = height;
+    for (GLint level = 0;; level++) {
+        const size_t levelRowBytes = static_cast<size_t>(levelWidth) * pixelBytes;
+        const GLsizei rows = static_cast<GLsizei>(std::min(band.size() / levelRowBytes, static_cast<size_t>(levelHeight)));
+        for (GLsizei y = 0; y < levelHeight; y += rows) {
+            glTexSubImage2D(target, level, 0, y, levelWidth, std::min(rows, levelHeight - y), glFormat,
+                            GL_UNSIGNED_BYTE, band.data());
+        }
+        if (!everyLevel || (levelWidth == 1 && levelHeight == 1)) {
+            return true;
+        }
+        levelWidth = std::max(levelWidth / 2, 1);
+        levelHeight = std::max(levelHeight / 2, 1);
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 class TextureOpenGl : public Texture {
 public:
@@ -56,6 +58,11 @@ public:
     // with finishDetachedCreate(the result), which logs as `create` does.
     bool createDetached(int32_t newWidth, int32_t newHeight, const void *data);
     bool finishDetachedCreate(bool created);
+    // `create` and `createDetached` for a picture of one colour, in an 8-bit colour
+    // format: every level is filled from a few rows of that colour, so no picture of
+    // the full size is made in memory.
+    bool createOneColour(int32_t newWidth, int32_t newHeight, const std::array<uint8_t, 4> &rgba);
+    bool createDetachedOneColour(int32_t newWidth, int32_t newHeight, const std::array<uint8_t, 4> &rgba);
     bool update(const void *data) override;
     void setWrap(int32_t newWrap) override { wrap = newWrap; }
     void setFilter(int32_t newFilter) override { filter = newFilter; }
@@ -83,8 +90,13 @@ private:
     // Makes the levels below level 0 of a mipmapped texture without pixels or with one
     // colour without rendering them; false (nothing done) when GL must build them.
     bool makeMipLevelsDirectly(const void *data);
-    // Properties and every level, into the texture bound on the active unit.
-    void uploadLevels(const void *data);
+    bool createWith(int32_t newWidth, int32_t newHeight, const void *data, const uint8_t *rgba);
+    bool createDetachedWith(int32_t newWidth, int32_t newHeight, const void *data, const uint8_t *rgba);
+    // Properties and every level, into the texture bound on the active unit: from the
+    // pixels, or filled with one RGBA colour when `rgba` is given. False when the colour
+    // does not fit the format.
+    bool uploadLevels(const void *data, const uint8_t *rgba = nullptr);
+    bool fillLevels(const uint8_t *rgba, bool everyLevel);
     void logCreated();
 
     GLuint id = 0;

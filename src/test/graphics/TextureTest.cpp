@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -251,6 +253,51 @@ TEST_F(TextureTest, MipmappedPicturesGetTheirWholeChain) {
             EXPECT_EQ(levels[level].height, c.expected[level].height) << "level " << level;
             if (!c.expected[level].rgba.empty()) {
                 EXPECT_EQ(levels[level].rgba, c.expected[level].rgba) << "level " << level;
+            }
+        }
+    }
+}
+
+struct OneColourCase {
+    const char *name;
+    int32_t format;
+    int32_t filter;
+    int32_t width;
+    int32_t height;
+    // RGBA as read back, per level, or none when the texture is refused.
+    std::vector<uint8_t> expected;
+    size_t levels;
+};
+
+// A texture of one colour is filled from bands of rows: every pixel of every level it
+// has gets the colour, bands wider than the picture's rows or not (the 300 x 300 level
+// 0 takes two bands, its smaller levels one), and formats the colour does not fit are
+// refused.
+TEST_F(TextureTest, OneColourTexturesAreFilledAtEveryLevel) {
+    const std::array<uint8_t, 4> colour = {12, 34, 56, 78};
+    const OneColourCase cases[] = {
+        {"mipmapped RGBA in two bands", TEXTURE_FORMAT_RGBA, TEXTURE_FILTER_MIPMAP, 300, 300, {12, 34, 56, 78}, 9},
+        {"linear RGB of odd width", TEXTURE_FORMAT_RGB, TEXTURE_FILTER_LINEAR, 7, 3, {12, 34, 56, 255}, 1},
+        {"depth is no colour", TEXTURE_FORMAT_DEPTH_COMPONENT, TEXTURE_FILTER_LINEAR, 4, 4, {}, 0},
+    };
+    for (const OneColourCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tex texture(TextureOpenGl::newInstance());
+        texture->setFormat(c.format);
+        texture->setFilter(c.filter);
+        if (c.expected.empty()) {
+            captureStandardOutput([&] { EXPECT_FALSE(texture->createOneColour(c.width, c.height, colour)); });
+            continue;
+        }
+        ASSERT_TRUE(texture->createOneColour(c.width, c.height, colour));
+        std::vector<Level> levels = readLevels(texture->getId());
+        ASSERT_EQ(levels.size(), c.levels);
+        for (size_t level = 0; level < levels.size(); level++) {
+            const std::vector<uint8_t> &rgba = levels[level].rgba;
+            ASSERT_FALSE(rgba.empty());
+            for (size_t offset = 0; offset < rgba.size(); offset += 4) {
+                ASSERT_TRUE(std::equal(c.expected.begin(), c.expected.end(), rgba.begin() + offset))
+                    << "level " << level << ", byte " << offset;
             }
         }
     }

@@ -1,0 +1,23 @@
+// Tells a PNG picture of one colour while it inflates, a row at a time, without
+// decoding it: a 1920 x 1080 picture decodes into 16 MB of fresh memory (the inflated
+// rows, then RGBA), where this keeps two rows. The engine's own default texture is such
+// a picture, and a texture of one colour is filled from a few rows of it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+struct PngOneColour {
+    int width = 0;
+    int height = 0;
+    // 8-bit RGBA, as the decoder gives every picture.
+    std::array<uint8_t, 4> rgba{};
+};
+
+// The picture's size and colour when every pixel has the same colour. None for any other
+// picture and for anything this does not read: palette, 16-bit, low bit depth and
+// interlaced pictures, a transparency chunk, an unknown critical chunk, a damaged or
+// truncated file. The full decoder takes those, and tells the errors.
+std::optional<PngOneColour> scanOneColourPng(const uint8_t *data, size_t size);
