@@ -17,6 +17,7 @@ struct PlatformName {
 const PlatformName platformNames[] = {
     {"libcurl-x64", "libcurl.so.4"},
     {"libassimp", "libassimp.so.5"},
+    {"libtheoradec", "libtheoradec.so.1"},
 };
 
 // A name with a directory part would be looked up relative to the working directory

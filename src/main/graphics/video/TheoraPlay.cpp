@@ -1,4 +1,5 @@
-// The Theora decoder's worker and queues, on libogg and libtheora. One worker thread
+// The Theora decoder's worker and queues, on libogg and libtheora (opened with the first
+// decoder). One worker thread
 // and one mutex per decoder. The worker's waits (paused, ahead of the current time,
 // queue full) are condition-variable waits bounded by the usual sleep, so a halt, a new
 // current time or a taken frame wakes it at once. Converted pictures go into buffers
@@ -7,9 +8,9 @@
 #include "graphics/video/TheoraPlay.h"
 
 #include "graphics/video/TheoraFrameConverter.h"
+#include "graphics/video/TheoraLibrary.h"
 
 #include <ogg/ogg.h>
-#include <theora/theoradec.h>
 
 #include <atomic>
 #include <chrono>
@@ -84,6 +85,7 @@ struct THEORAPLAY_Decoder {
     bool abandoned = false;
     std::thread worker;
     THEORAPLAY_Io *io = nullptr;
+    const TheoraLibrary *theora = nullptr;
     uint32_t maxFrames = 0;
     int32_t prepared = 0;
     uint32_t videoCount = 0;
@@ -182,6 +184,7 @@ void queueFrame(THEORAPLAY_Decoder *ctx, THEORAPLAY_VideoFrame *frame) {
 
 // The libogg and libtheora state of one worker run, released whatever way it ends.
 struct StreamState {
+    const TheoraLibrary &theora;
     ogg_sync_state sync;
     ogg_stream_state stream;
     bool hasStream = false;
@@ -190,23 +193,23 @@ struct StreamState {
     th_setup_info *setup = nullptr;
     th_dec_ctx *decoder = nullptr;
 
-    StreamState() {
+    explicit StreamState(const TheoraLibrary &theora) : theora(theora) {
         ogg_sync_init(&sync);
-        th_info_init(&info);
-        th_comment_init(&comment);
+        theora.infoInit(&info);
+        theora.commentInit(&comment);
     }
     ~StreamState() {
         if (decoder) {
-            th_decode_free(decoder);
+            theora.decodeFree(decoder);
         }
         if (setup) {
-            th_setup_free(setup);
+            theora.setupFree(setup);
         }
         if (hasStream) {
             ogg_stream_clear(&stream);
         }
-        th_comment_clear(&comment);
-        th_info_clear(&info);
+        theora.commentClear(&comment);
+        theora.infoClear(&info);
         ogg_sync_clear(&sync);
     }
     StreamState(const StreamState &) = delete;
@@ -250,7 +253,7 @@ bool findTheoraStream(THEORAPLAY_Decoder *ctx, StreamState &s, int &headers) {
                 std::lock_guard<std::mutex> guard(ctx->lock);
                 ctx->ignoredVorbis = 1;
             }
-            if (!s.hasStream && hasPacket && th_decode_headerin(&s.info, &s.comment, &s.setup, &packet) >= 0) {
+            if (!s.hasStream && hasPacket && s.theora.decodeHeaderin(&s.info, &s.comment, &s.setup, &packet) >= 0) {
                 s.stream = test;  // the stream's buffers move with the record
                 s.hasStream = true;
                 headers = 1;
@@ -269,7 +272,7 @@ bool readRemainingHeaders(THEORAPLAY_Decoder *ctx, StreamState &s, int headers) 
         const int result = ogg_stream_packetout(&s.stream, &packet);
         if (result > 0) {
             // 0 is a data packet: the headers are incomplete.
-            if (th_decode_headerin(&s.info, &s.comment, &s.setup, &packet) <= 0) {
+            if (s.theora.decodeHeaderin(&s.info, &s.comment, &s.setup, &packet) <= 0) {
                 return false;
             }
             headers++;
@@ -336,13 +339,13 @@ bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
     const double fps = s.info.fps_denominator == 0
                            ? 0.0
                            : static_cast<double>(s.info.fps_numerator) / static_cast<double>(s.info.fps_denominator);
-    s.decoder = th_decode_alloc(&s.info, s.setup);
+    s.decoder = s.theora.decodeAlloc(&s.info, s.setup);
     if (!s.decoder) {
         return fail(ctx, "the Theora decoder could not be made");
     }
     int postProcessing = 0;
-    th_decode_ctl(s.decoder, TH_DECCTL_SET_PPLEVEL, &postProcessing, sizeof(postProcessing));
-    th_setup_free(s.setup);
+    s.theora.decodeCtl(s.decoder, TH_DECCTL_SET_PPLEVEL, &postProcessing, sizeof(postProcessing));
+    s.theora.setupFree(s.setup);
     s.setup = nullptr;
 
     const TheoraPicture picture{s.info.pic_x, s.info.pic_y, s.info.pic_width, s.info.pic_height};
@@ -384,7 +387,7 @@ bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
 
         if (ogg_stream_packetout(&s.stream, &packet) > 0) {
             ogg_int64_t granule = 0;
-            const int result = th_decode_packetin(s.decoder, &packet, &granule);
+            const int result = s.theora.decodePacketin(s.decoder, &packet, &granule);
             if (result == TH_DUPFRAME) {
                 frames++;
             } else if (result == 0) {
@@ -398,7 +401,7 @@ bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
                 }
                 if (behind == 0.0 || empty) {
                     th_ycbcr_buffer planes;
-                    th_decode_ycbcr_out(s.decoder, planes);
+                    s.theora.decodeYcbcrOut(s.decoder, planes);
                     auto *frame = new (std::nothrow) THEORAPLAY_VideoFrame();
                     if (!frame) {
                         return fail(ctx, "out of memory");
@@ -462,7 +465,7 @@ void releaseDecoder(THEORAPLAY_Decoder *decoder) {
 void workerRun(THEORAPLAY_Decoder *ctx) {
     bool failed;
     {
-        StreamState state;
+        StreamState state(*ctx->theora);
         failed = decodeStream(ctx, state);
     }
     ctx->io->close(ctx->io);
@@ -521,7 +524,9 @@ THEORAPLAY_Decoder *THEORAPLAY_startDecode(THEORAPLAY_Io *io, uint32_t maxFrames
     if (!io) {
         return nullptr;
     }
-    auto *decoder = format >= THEORAPLAY_VIDFMT_YV12 && format <= THEORAPLAY_VIDFMT_RGBA
+    // Without the library (an ERROR said so once) no video decodes.
+    const TheoraLibrary *theora = theoraLibrary();
+    auto *decoder = theora && format >= THEORAPLAY_VIDFMT_YV12 && format <= THEORAPLAY_VIDFMT_RGBA
                         ? new (std::nothrow) THEORAPLAY_Decoder()
                         : nullptr;
     if (!decoder) {
@@ -529,6 +534,7 @@ THEORAPLAY_Decoder *THEORAPLAY_startDecode(THEORAPLAY_Io *io, uint32_t maxFrames
         return nullptr;
     }
     decoder->io = io;
+    decoder->theora = theora;
     decoder->maxFrames = maxFrames;
     decoder->format = format;
     decoder->maxDimension = std::min(maxDimension, THEORAPLAY_MAX_DIMENSION);

@@ -54,7 +54,8 @@ struct THEORAPLAY_Decoder;
 // Frames wider or higher than this are refused unless the user gives a smaller bound.
 constexpr uint32_t THEORAPLAY_MAX_DIMENSION = 99999;
 
-// None when the file cannot be opened or the decoder cannot be started. A stream whose
+// None when the file cannot be opened, the Theora library cannot be opened (an ERROR
+// says so, once) or the decoder cannot be started. A stream whose
 // frame is wider or higher than maxDimension ends in an error before anything is
 // allocated for its pictures.
 THEORAPLAY_Decoder *THEORAPLAY_startDecodeFile(const char *path, uint32_t maxFrames, THEORAPLAY_VideoFormat format,
