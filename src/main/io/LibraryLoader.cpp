@@ -17,6 +17,7 @@ struct PlatformName {
 const PlatformName platformNames[] = {
     {"libcurl-x64", "libcurl.so.4"},
     {"libassimp", "libassimp.so.5"},
+    {"librtmidi", "librtmidi.so.6"},
 };
 
 // A name with a directory part would be looked up relative to the working directory
