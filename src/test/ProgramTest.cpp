@@ -1,11 +1,12 @@
 // The engine program as a child process: settings lookup, the log file, exit
-// statuses and the profiler capture at a normal end.
+// statuses, the profiler capture at a normal end, and the libraries it starts with.
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -151,6 +152,24 @@ TEST_F(ProgramTest, ProfilerListenerOnABusyPortIsAWarning) {
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(contains(log, "WARNING:\nCould not start listening!\n")) << log;
     EXPECT_FALSE(fileExists("engine_easy_profiler_dump.prof"));
+}
+
+// The libraries opened when a demo first needs them (MIDI with JACK and Berkeley DB,
+// models, video with cairo, HTTP) are not among those the dynamic loader maps before the program starts.
+TEST(ProgramLibrariesTest, LibrariesOpenedOnDemandAreNotLoadedAtStart) {
+    // The loader lists what it would map and stops; only the engine gets the variable.
+    FILE *pipe = popen("LD_TRACE_LOADED_OBJECTS=1 '" ENGINE_BINARY "' 2>&1", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string listing;
+    char buffer[4096];
+    for (size_t read; (read = fread(buffer, 1, sizeof(buffer), pipe)) > 0;) {
+        listing.append(buffer, read);
+    }
+    EXPECT_EQ(pclose(pipe), 0) << listing;
+    ASSERT_TRUE(contains(listing, "libSDL2")) << listing;
+    for (const char *library : {"librtmidi", "libjack", "libdb-", "libassimp", "libtheoradec", "libcairo", "libcurl"}) {
+        EXPECT_FALSE(contains(listing, library)) << library << "\n" << listing;
+    }
 }
 
 }  // namespace

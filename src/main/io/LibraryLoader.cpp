@@ -18,6 +18,7 @@ const PlatformName platformNames[] = {
     {"libcurl-x64", "libcurl.so.4"},
     {"libassimp", "libassimp.so.5"},
     {"libtheoradec", "libtheoradec.so.1"},
+    {"librtmidi", "librtmidi.so.6"},
 };
 
 // A name with a directory part would be looked up relative to the working directory

@@ -1,13 +1,14 @@
-// A MIDI controller on the RtMidi library. Library errors never escape: a machine
-// without a MIDI system (no ALSA sequencer, no JACK server) gets an ERROR and false.
+// A MIDI controller on the RtMidi library, opened with the first controller that starts
+// (io/RtMidiLibrary). Library errors never escape: a machine without a MIDI system (no
+// ALSA sequencer, no JACK server) or without the library gets an ERROR and false.
 #pragma once
 
 #include "io/MidiController.h"
 
-#include <memory>
 #include <string>
 
-class RtMidiIn;
+struct RtMidiLibrary;
+struct RtMidiWrapper;
 
 class MidiControllerRtMidi : public MidiController {
 public:
@@ -28,5 +29,7 @@ public:
 private:
     bool createInput();
 
-    std::unique_ptr<RtMidiIn> input;
+    // Set together: the library that created the input, and the input, none before init.
+    const RtMidiLibrary *library = nullptr;
+    RtMidiWrapper *input = nullptr;
 };
