@@ -80,6 +80,19 @@ bool LibraryLoader::load() {
     return true;
 }
 
+bool LibraryLoader::loadFunctions(const std::function<bool(const LibraryLoader &)> &resolveAll,
+                                  const char *consequence, const char *what) {
+    if (!load()) {
+        LOG_ERROR("%s: %s (%s) could not be opened", consequence, what, getFilename().c_str());
+        return false;
+    }
+    if (!resolveAll(*this)) {
+        LOG_ERROR("%s: %s (%s) lacks a function the engine uses", consequence, what, getFilename().c_str());
+        return false;
+    }
+    return true;
+}
+
 bool LibraryLoader::free() {
     if (handle == nullptr) {
         return true;

@@ -3,6 +3,7 @@
 // library search is used: never the project or the working directory.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class LibraryLoader {
@@ -13,6 +14,11 @@ public:
     LibraryLoader &operator=(const LibraryLoader &) = delete;
 
     bool load();
+    // load(), then `resolveAll` for the functions the caller keeps; false when either
+    // fails, with an ERROR "<consequence>: <what> (<file>) could not be opened" or
+    // "... lacks a function the engine uses".
+    bool loadFunctions(const std::function<bool(const LibraryLoader &)> &resolveAll, const char *consequence,
+                       const char *what);
     // Opens the library without a word, so that a later load() of the same library by
     // another loader finds it in memory: a thread takes the cost of reading and
     // relocating it off its caller's path. False when it cannot be opened.

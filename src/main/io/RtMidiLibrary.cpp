@@ -1,6 +1,5 @@
 #include "io/RtMidiLibrary.h"
 
-#include "Logger.h"
 #include "io/LibraryLoader.h"
 
 namespace {
@@ -24,16 +23,10 @@ const RtMidiLibrary *openLibrary() {
     // Kept open for the rest of the run: its input threads live as long as the controllers.
     static LibraryLoader library("librtmidi");
     static RtMidiLibrary functions;
-    if (!library.load()) {
-        LOG_ERROR("MIDI is unavailable: the MIDI library (%s) could not be opened", library.getFilename().c_str());
-        return nullptr;
-    }
-    if (!resolveAll(library, functions)) {
-        LOG_ERROR("MIDI is unavailable: the MIDI library (%s) lacks a function the engine uses",
-                  library.getFilename().c_str());
-        return nullptr;
-    }
-    return &functions;
+    const bool opened = library.loadFunctions(
+        [](const LibraryLoader &loaded) { return resolveAll(loaded, functions); },
+        "MIDI is unavailable", "the MIDI library");
+    return opened ? &functions : nullptr;
 }
 
 // The C functions create an RtMidiIn and keep it in the wrapper. It is reached as the

@@ -39,6 +39,45 @@ TEST_F(LibraryLoaderTest, NothingResolvesBeforeLoad) {
     EXPECT_NE(log.find("Could not dynamic load library function!"), std::string::npos) << log;
 }
 
+// A library opened with the functions the engine keeps: the ERROR says what the demo
+// loses and why, for a library that is missing and for one that lacks a function.
+TEST_F(LibraryLoaderTest, LoadFunctionsTellsWhatIsLostAndWhy) {
+    struct Case {
+        const char *name;
+        const char *library;
+        const char *function;
+        bool loads;
+        const char *error;
+    };
+    const std::string testLibrary = ENGINE_TEST_LIBRARY;
+    const Case cases[] = {
+        {"all there", testLibrary.c_str(), "engine_test_add", true, nullptr},
+        {"a function missing", testLibrary.c_str(), "engine_test_missing", false,
+         "ERROR:\nTests cannot add: the test library (" ENGINE_TEST_LIBRARY ".so) lacks a function the engine uses"},
+        {"no library", "libengine-no-such-library", "engine_test_add", false,
+         "ERROR:\nTests cannot add: the test library (libengine-no-such-library.so) could not be opened"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryLoader library(c.library);
+        AddFunction add = nullptr;
+        bool loaded = false;
+        std::string log = captureLog([&] {
+            loaded = library.loadFunctions(
+                [&](const LibraryLoader &opened) { return opened.resolve(c.function, add); }, "Tests cannot add",
+                "the test library");
+        });
+        EXPECT_EQ(loaded, c.loads);
+        if (c.error) {
+            EXPECT_NE(log.find(c.error), std::string::npos) << log;
+        } else {
+            ASSERT_NE(add, nullptr);
+            EXPECT_EQ(add(2, 3), 5);
+            EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+        }
+    }
+}
+
 TEST_F(LibraryLoaderTest, CurlByItsEngineName) {
     LibraryLoader curl("libcurl-x64");
     ASSERT_TRUE(curl.load());

@@ -1,6 +1,5 @@
 #include "graphics/model/AssimpLibrary.h"
 
-#include "Logger.h"
 #include "io/LibraryLoader.h"
 
 namespace {
@@ -23,17 +22,10 @@ const AssimpLibrary *openLibrary() {
     // Kept open for the rest of the run: scenes it imported live as long as their models.
     static LibraryLoader library("libassimp");
     static AssimpLibrary functions;
-    if (!library.load()) {
-        LOG_ERROR("Models cannot be loaded: the import library (%s) could not be opened",
-                  library.getFilename().c_str());
-        return nullptr;
-    }
-    if (!resolveAll(library, functions)) {
-        LOG_ERROR("Models cannot be loaded: the import library (%s) lacks a function the engine uses",
-                  library.getFilename().c_str());
-        return nullptr;
-    }
-    return &functions;
+    const bool opened = library.loadFunctions(
+        [](const LibraryLoader &loaded) { return resolveAll(loaded, functions); },
+        "Models cannot be loaded", "the import library");
+    return opened ? &functions : nullptr;
 }
 
 }  // namespace

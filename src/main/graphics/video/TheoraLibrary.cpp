@@ -1,6 +1,5 @@
 #include "graphics/video/TheoraLibrary.h"
 
-#include "Logger.h"
 #include "io/LibraryLoader.h"
 
 namespace {
@@ -23,17 +22,10 @@ const TheoraLibrary *openLibrary() {
     // released at exit free their decoders through it.
     static LibraryLoader &library = *new LibraryLoader("libtheoradec");
     static TheoraLibrary functions;
-    if (!library.load()) {
-        LOG_ERROR("Videos cannot be loaded: the Theora library (%s) could not be opened",
-                  library.getFilename().c_str());
-        return nullptr;
-    }
-    if (!resolveAll(library, functions)) {
-        LOG_ERROR("Videos cannot be loaded: the Theora library (%s) lacks a function the engine uses",
-                  library.getFilename().c_str());
-        return nullptr;
-    }
-    return &functions;
+    const bool opened = library.loadFunctions(
+        [](const LibraryLoader &loaded) { return resolveAll(loaded, functions); },
+        "Videos cannot be loaded", "the Theora library");
+    return opened ? &functions : nullptr;
 }
 
 }  // namespace
