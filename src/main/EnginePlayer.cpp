@@ -335,15 +335,19 @@ bool EnginePlayer::init() {
     PROFILER_BLOCK("EnginePlayer::init");
     setLoggerPrintState("PRELOAD");
     addEmbeddedResources(EmbeddedResourceManager::getInstance());
+
+    // Before any thread of the engine's starts: SDL's video start may fork (D-Bus
+    // starting a session bus), and a child forked while another thread holds an
+    // allocator's lock can hang in its first allocation.
+    if (!gui->init()) {
+        LOG_FATAL("Failed to initialize the GUI");
+        return false;
+    }
+
     // The default texture's picture is large: it decodes while the scripts load and the
     // window opens, and only its upload waits for the context.
     if (Image *defaultImage = MemoryManager<Image>::getInstance().getResource(DEFAULT_TEXTURE_IMAGE, true)) {
         defaultImage->startDecoding();
-    }
-
-    if (!gui->init()) {
-        LOG_FATAL("Failed to initialize the GUI");
-        return false;
     }
 
     loadLibraryScripts(LIBRARY_CORE_SCRIPTS);
