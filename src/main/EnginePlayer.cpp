@@ -331,6 +331,20 @@ bool EnginePlayer::createDefaultGraphics() {
     return createProgressBar();
 }
 
+// The window's settings are the engine's own: no script is needed before it opens.
+bool EnginePlayer::startScripting() {
+    ScriptEngine *engine = ScriptEngineDuktape::getInstance();
+    // A host that embeds the player may have started the engine already.
+    if (!engine->isInitialized() && !engine->init()) {
+        LOG_FATAL("Failed to initialize script engine");
+        return false;
+    }
+    loadLibraryScripts(LIBRARY_CORE_SCRIPTS);
+    engine->synchronizeSettings();
+    loadLibraryScripts(LIBRARY_SCRIPTS);
+    return true;
+}
+
 bool EnginePlayer::init() {
     PROFILER_BLOCK("EnginePlayer::init");
     setLoggerPrintState("PRELOAD");
@@ -350,16 +364,15 @@ bool EnginePlayer::init() {
         defaultImage->startDecoding();
     }
 
-    loadLibraryScripts(LIBRARY_CORE_SCRIPTS);
     loadDemoSettings("script.json");
     applyDemoSettings();
-    ScriptEngineDuktape::getInstance()->synchronizeSettings();
-    // The menu is a script. Without it the library loads once the window is open,
-    // while the default texture's worker makes its GL context: that blocks the main
-    // thread's GL calls, not its scripts.
+    // The menu is a script, so with it scripting starts before any window. Without it
+    // scripting starts once the window is open, while the default texture's worker
+    // makes its GL context: EGL's display is held for that, and the main thread's first
+    // call of each GL function waits on the display; scripts need no GL.
     const bool menu = showMenu();
-    if (menu) {
-        loadLibraryScripts(LIBRARY_SCRIPTS);
+    if (menu && !startScripting()) {
+        return false;
     }
 
     // A demo without music never opens an audio device.
@@ -377,8 +390,8 @@ bool EnginePlayer::init() {
         return false;
     }
     startDefaultTexture();
-    if (!menu) {
-        loadLibraryScripts(LIBRARY_SCRIPTS);
+    if (!menu && !startScripting()) {
+        return false;
     }
 
     const GraphicsSettings &graphicsSettings = DemoSettings::getInstance().graphics;

@@ -13,6 +13,9 @@ public:
     static ScriptEngine *getInstance();
 
     bool init() override;
+    bool isInitialized() const override {
+        return context != nullptr;
+    }
     bool exit() override;
     void garbageCollect() override;
     bool evalString(const std::string &code) override;
