@@ -6,6 +6,7 @@
 #include "Logger.h"
 #include "SettingsFile.h"
 #include "script/Script.h"
+#include "script/ScriptBytecode.h"
 #include "script/ScriptErrorReport.h"
 #include "script/ScriptText.h"
 #include "script/bindings/ScriptBindingState.h"
@@ -123,23 +124,34 @@ bool ScriptEngineDuktape::evalScript(Script *script) {
         script->setError(true);
         return false;
     }
-    // A file without data leaves no string to evaluate, which fails like any error.
-    // The file's text whole: a NUL byte does not hide the code after it, and a stray
-    // 0xFF byte is a character the compiler reports, not a Symbol marker.
     const char *source = script->getData();
-    if (source) {
-        size_t replaced = 0;
-        pushScriptText(context, source, static_cast<size_t>(script->getDataSize()), &replaced);
-        if (replaced > 0) {
-            LOG_WARNING("Script file is not UTF-8 text, %zu invalid byte sequences read as U+FFFD. file:'%s'",
-                        replaced, script->getFilePath().c_str());
-        }
-    } else {
-        duk_push_undefined(context);
-    }
+    const size_t length = source ? static_cast<size_t>(script->getDataSize()) : 0;
+    const bool compiledIn = script->getEmbeddedResource() != nullptr;
     // Compiled under the file's name, so that errors and stack traces name it.
-    duk_push_string(context, scriptFileName(script->getFilePath(), script->getEmbeddedResource() != nullptr).c_str());
-    bool ok = duk_eval_raw(context, nullptr, 0, 2 | DUK_COMPILE_EVAL | DUK_COMPILE_SAFE) == DUK_EXEC_SUCCESS;
+    const std::string fileName = scriptFileName(script->getFilePath(), compiledIn);
+    const EmbeddedScriptBytecode *bytecode = compiledIn ? findScriptBytecode(fileName, source, length) : nullptr;
+    bool ok = false;
+    if (bytecode && pushScriptBytecode(context, *bytecode)) {
+        // Run as an evaluation runs it: eval code with the global object as this.
+        duk_push_global_object(context);
+        ok = duk_pcall_method(context, 0) == DUK_EXEC_SUCCESS;
+    } else {
+        // A file without data leaves no string to evaluate, which fails like any error.
+        // The file's text whole: a NUL byte does not hide the code after it, and a stray
+        // 0xFF byte is a character the compiler reports, not a Symbol marker.
+        if (source) {
+            size_t replaced = 0;
+            pushScriptText(context, source, length, &replaced);
+            if (replaced > 0) {
+                LOG_WARNING("Script file is not UTF-8 text, %zu invalid byte sequences read as U+FFFD. file:'%s'",
+                            replaced, script->getFilePath().c_str());
+            }
+        } else {
+            duk_push_undefined(context);
+        }
+        duk_push_string(context, fileName.c_str());
+        ok = duk_eval_raw(context, nullptr, 0, 2 | DUK_COMPILE_EVAL | DUK_COMPILE_SAFE) == DUK_EXEC_SUCCESS;
+    }
     if (!ok) {
         logThrownValue(context, __func__, "Error in '%s': %s\n", script->getFilePath().c_str());
     }
