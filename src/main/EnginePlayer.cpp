@@ -11,6 +11,7 @@
 #include "graphics/FrameState.h"
 #include "graphics/GraphicsOpenGl.h"
 #include "graphics/ImageStb.h"
+#include "graphics/LevelZeroSampler.h"
 #include "graphics/ShaderOpenGl.h"
 #include "graphics/ShaderProgramOpenGl.h"
 #include "graphics/Shadow.h"

@@ -24,6 +24,7 @@ class Fbo;
 class Graphics;
 class Gui;
 class Input;
+class LevelZeroSampler;
 class Menu;
 class MidiManager;
 class ProgressBar;
@@ -148,6 +149,7 @@ private:
 
     Fbo *mainOutputFbo = nullptr;
     TexturedQuad *mainOutputFboQuad = nullptr;
+    std::unique_ptr<LevelZeroSampler> mainOutputSampler;
     // What shows the main output in the window: the default vertex shader with a
     // fragment shader that only reads the framebuffer, which gives the default
     // program's unlit picture of the white quad at the cost of a copy. Owned by the

@@ -12,6 +12,7 @@
 #include "graphics/FontFontStash.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageStb.h"
+#include "graphics/LevelZeroSampler.h"
 #include "graphics/ShaderOpenGl.h"
 #include "graphics/ShaderProgramOpenGl.h"
 #include "graphics/Shadow.h"
@@ -58,6 +59,9 @@ bool EnginePlayer::exit() {
     // The quad that shows the main output goes with the framebuffers.
     delete mainOutputFboQuad;
     mainOutputFboQuad = nullptr;
+    if (mainOutputSampler) {
+        mainOutputSampler->free();
+    }
     mainOutputProgram = nullptr;
     MemoryManager<Fbo>::getInstance().clear();
     mainOutputFbo = nullptr;

@@ -12,6 +12,7 @@
 #include "graphics/FboOpenGl.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageStb.h"
+#include "graphics/LevelZeroSampler.h"
 #include "graphics/ShaderOpenGl.h"
 #include "graphics/ShaderProgramOpenGl.h"
 #include "graphics/Shadow.h"
@@ -66,9 +67,21 @@ void EnginePlayer::drawMainOutput() {
     if (!minified) {
         levelZeroOnly.emplace();
     }
+    // Shown pixel for pixel, the picture is its first level.
+    auto *colour = dynamic_cast<TextureOpenGl *>(mainOutputFbo->getColorTexture());
+    const bool levelZeroSampler = !minified && colour;
+    if (levelZeroSampler) {
+        if (!mainOutputSampler) {
+            mainOutputSampler = std::make_unique<LevelZeroSampler>();
+        }
+        mainOutputSampler->bind(*colour, 0);
+    }
     mainOutputProgram->bind();
     mainOutputFboQuad->draw();
     mainOutputProgram->unbind();
+    if (levelZeroSampler) {
+        mainOutputSampler->unbind(0);
+    }
 }
 
 bool EnginePlayer::openEditorWindow() {

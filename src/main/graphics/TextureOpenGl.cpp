@@ -221,6 +221,14 @@ void TextureOpenGl::unbind(uint32_t unit) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+GLint TextureOpenGl::getGlWrap() const {
+    return static_cast<GLint>(inTable(glWraps, wrap) ? glWraps[wrap] : GL_REPEAT);
+}
+
+GLint TextureOpenGl::getGlMagnification() const {
+    return inTable(glFilters, filter) ? glFilters[filter].magnification : GL_LINEAR;
+}
+
 void TextureOpenGl::applyWrapProperties() {
     if (!inTable(glWraps, wrap)) {
         LOG_ERROR("Unknown wrap property. wrap:%d, texture:%p", wrap, static_cast<void *>(this));

@@ -75,6 +75,10 @@ public:
     int32_t getType() const { return type; }
     int32_t getFormat() const { return format; }
     int32_t getWrap() const { return wrap; }
+    // The GL values of the wrap and of the magnification filter (the filter of level
+    // zero alone), GL_REPEAT and GL_LINEAR for unknown ones.
+    GLint getGlWrap() const;
+    GLint getGlMagnification() const;
     int32_t getFilter() const { return filter; }
     int32_t getTargetType() const { return targetType; }
     int32_t getDataType() const { return dataType; }
