@@ -19,7 +19,9 @@ bool EnginePlayer::drawShadowPasses() {
     bool captured = false;
     for (uint32_t index = 0; index < count && index < lights.getLightCount(); index++) {
         Light &light = lights.getLight(index);
-        if (!light.isGenerateShadowMap()) {
+        // Without its framebuffer (made for the first pass) the map has nothing to
+        // capture into; the failure was logged where it was made.
+        if (!light.isGenerateShadowMap() || !shadow->getFbo()) {
             continue;
         }
         if (!captured) {

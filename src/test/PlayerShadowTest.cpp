@@ -3,9 +3,11 @@
 // the default camera with the shadow map bound on unit 10.
 #include "support/PlayerTestSupport.h"
 
+#include "graphics/FboOpenGl.h"
 #include "graphics/LightManager.h"
 #include "graphics/Shadow.h"
 #include "graphics/TextureOpenGl.h"
+#include "io/MemoryManager.h"
 
 #include <vector>
 
@@ -74,6 +76,35 @@ TEST_F(PlayerTest, ShadowCastingSpotLightsGetTheirPassEveryFrame) {
     ASSERT_EQ(passes.size(), 1u);
     EXPECT_EQ(passes[0].camera, "Default");
     EXPECT_NE(passes[0].unit10, depth);
+}
+
+// A demo without shadow-casting lights never pays for the map's framebuffer; the first
+// pass makes it, at the canvas size, and the pass draws into it.
+TEST_F(PlayerTest, TheShadowMapsFramebufferIsMadeForTheFirstPass) {
+    startPlayer();
+    player().processFrame();
+    player().mainScreenDraw();
+    // (getResource would make one.)
+    EXPECT_EQ(MemoryManager<Fbo>::getInstance().getResources().count("shadow10"), 0u);
+
+    Light &light = LightManager::getInstance().getLight(0);
+    light.setType(LIGHT_TYPE_SPOT);
+    light.setPosition(0, 10, 0);
+    light.setDirection(0, -1, -1);
+    light.setGenerateShadowMap(true);
+    LightManager::getInstance().setActiveLightCount(1);
+    GLint framebufferInPass = -1;
+    player().setDrawCallback([&framebufferInPass] {
+        if (player().getActiveCamera()->getName() == "shadow10") {
+            glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebufferInPass);
+        }
+    });
+    player().mainScreenDraw();
+    Fbo *map = MemoryManager<Fbo>::getInstance().getResource("shadow10", false);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(player().getShadow()->getFbo(), map);
+    EXPECT_EQ(map->getWidth(), WindowSettings::getInstance().canvasWidth);
+    EXPECT_EQ(framebufferInPass, static_cast<GLint>(static_cast<FboOpenGl *>(map)->getFramebufferId()));
 }
 
 }  // namespace

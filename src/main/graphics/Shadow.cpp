@@ -61,11 +61,6 @@ bool Shadow::init() {
     camera = std::make_unique<Camera>();
     camera->setName(name);
 
-    fbo = MemoryManager<Fbo>::getInstance().getResource(name, true);
-    if (!fbo || !fbo->generate()) {
-        LOG_FATAL("Failed initializing %s", name.c_str());
-        return false;
-    }
     const std::string &programName = DemoSettings::getInstance().graphics.shaderProgramDefaultShadow;
     shaderProgram = MemoryManager<ShaderProgram>::getInstance().getResource(programName, false);
     if (!shaderProgram || !shaderProgram->isLinked()) {
@@ -73,6 +68,20 @@ bool Shadow::init() {
         shaderProgram = nullptr;
     }
     return true;
+}
+
+Fbo *Shadow::getFbo() {
+    if (!fbo && !fboFailed && !name.empty()) {
+        Fbo *made = MemoryManager<Fbo>::getInstance().getResource(name, true);
+        if (!made || !made->generate()) {
+            // Once: a frame loop asking again would log it at every frame.
+            LOG_ERROR("Failed initializing %s", name.c_str());
+            fboFailed = true;
+            return nullptr;
+        }
+        fbo = made;
+    }
+    return fbo;
 }
 
 void Shadow::setCameraFromLight(const Light &light) {
@@ -90,8 +99,12 @@ void Shadow::setCameraFromLight(const Light &light) {
     camera->setLookAtRelative(direction.x, direction.y, direction.z);
 }
 
-void Shadow::captureStart() {
-    fbo->start();
+bool Shadow::captureStart() {
+    Fbo *target = getFbo();
+    if (!target) {
+        return false;
+    }
+    target->start();
     TransformationMatrixGlm &matrix = TransformationMatrixGlm::getInstance();
     matrix.perspective3d(CameraView::of(*camera));
     // Just after the 3D set-up the model matrix is the identity: this is the light's
@@ -105,6 +118,7 @@ void Shadow::captureStart() {
     // Every frame, for every shadow-casting light: not a message for the title or the
     // pause level.
     LOG_TRACE("Capturing shadow!");
+    return true;
 }
 
 void Shadow::captureEnd() {

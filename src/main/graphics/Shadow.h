@@ -28,17 +28,21 @@ public:
     // until the first capture.
     const float *getMvp() const { return shadowMvp; }
     Camera *getCamera() { return camera.get(); }
-    Fbo *getFbo() { return fbo; }
+    // The map's framebuffer, made at the first call after init (the first shadow pass):
+    // most demos cast no shadow, and their start need not wait for it. Null when it
+    // cannot be made.
+    Fbo *getFbo();
     ShaderProgram *getShaderProgram() { return shaderProgram; }
 
-    // Names the map after its unit, creates the camera and the framebuffer and looks up
-    // the shadow program of the demo settings; false when the framebuffer fails.
+    // Names the map after its unit, creates the camera and looks up the shadow program of
+    // the demo settings.
     bool init();
     // Places the camera at a spot light, looking along its direction.
     void setCameraFromLight(const Light &light);
     // Binds the framebuffer, sets up the 3D matrices through the shadow camera, records
-    // the matrix and binds the shadow program.
-    void captureStart();
+    // the matrix and binds the shadow program; false, with nothing done, when there is
+    // no framebuffer to capture into.
+    bool captureStart();
     void captureEnd();
     // The depth texture on the map's unit, with the depth comparison that a
     // sampler2DShadow needs; unbinding switches the comparison off again.
@@ -55,6 +59,7 @@ private:
     std::string name;
     int textureUnit = 0;
     Fbo *fbo = nullptr;
+    bool fboFailed = false;
     std::unique_ptr<Camera> camera;
     ShaderProgram *shaderProgram = nullptr;
 };
