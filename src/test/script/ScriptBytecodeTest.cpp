@@ -17,19 +17,23 @@ bool endsWith(const std::string &text, const std::string &end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-TEST(ScriptBytecode, EveryCompiledInScriptIsFoundByTheNameTheEngineGivesIt) {
-    EmbeddedResourceManager resources;
-    addEmbeddedResources(resources);
+TEST(ScriptBytecode, EveryCompiledInScriptIsFoundByTheNameAndTextTheEngineGivesIt) {
+    EmbeddedResourceManager &resources = EmbeddedResourceManager::getInstance();
+    if (!resources.getResource("_embedded/polyfill.js", false)) {
+        addEmbeddedResources(resources);
+    }
     size_t scripts = 0;
     for (const auto &[name, resource] : resources.getResources()) {
         if (!endsWith(name, ".js")) {
             continue;
         }
         scripts++;
-        const auto *text = reinterpret_cast<const char *>(resource->getData());
-        const size_t size = static_cast<size_t>(resource->getSize());
-        // Compiled-in files are found under their own name.
-        const std::string fileName = scriptFileName(File(name).getFilePath(), true);
+        // What the engine's evaluation of the script file reads.
+        File file(name);
+        ASSERT_TRUE(file.loadRaw(0)) << name;
+        const char *text = file.getData();
+        const size_t size = static_cast<size_t>(file.getDataSize());
+        const std::string fileName = scriptFileName(file.getFilePath(), file.getEmbeddedResource() != nullptr);
         const EmbeddedScriptBytecode *bytecode = findScriptBytecode(fileName, text, size);
         ASSERT_NE(bytecode, nullptr) << name;
         EXPECT_GT(bytecode->size, 0u) << name;
