@@ -99,10 +99,10 @@ void Shadow::setCameraFromLight(const Light &light) {
     camera->setLookAtRelative(direction.x, direction.y, direction.z);
 }
 
-bool Shadow::captureStart() {
+void Shadow::captureStart() {
     Fbo *target = getFbo();
     if (!target) {
-        return false;
+        return;
     }
     target->start();
     TransformationMatrixGlm &matrix = TransformationMatrixGlm::getInstance();
@@ -118,7 +118,6 @@ bool Shadow::captureStart() {
     // Every frame, for every shadow-casting light: not a message for the title or the
     // pause level.
     LOG_TRACE("Capturing shadow!");
-    return true;
 }
 
 void Shadow::captureEnd() {

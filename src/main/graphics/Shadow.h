@@ -40,9 +40,9 @@ public:
     // Places the camera at a spot light, looking along its direction.
     void setCameraFromLight(const Light &light);
     // Binds the framebuffer, sets up the 3D matrices through the shadow camera, records
-    // the matrix and binds the shadow program; false, with nothing done, when there is
-    // no framebuffer to capture into.
-    bool captureStart();
+    // the matrix and binds the shadow program. Callers check getFbo() first: without a
+    // framebuffer nothing is done.
+    void captureStart();
     void captureEnd();
     // The depth texture on the map's unit, with the depth comparison that a
     // sampler2DShadow needs; unbinding switches the comparison off again.
