@@ -9,8 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -39,15 +37,16 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        char text[32] = {0};
-        ssize_t length = pid > 0 ? read(fds[0], text, sizeof(text) - 1) : -1;
+        // Xvfb writes the number and its newline in two writes, and ends itself if the
+        // second finds the pipe closed: the pipe is read up to the newline (or its end).
+        std::string number;
+        char c = 0;
+        while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
         close(fds[0]);
-        if (length > 0) {
-            std::string number(text, static_cast<size_t>(length));
-            number.erase(number.find_last_not_of("\n") + 1);
-            if (acceptsClients(number)) {
-                display = ":" + number;
-            }
+        if (c == '\n' && !number.empty()) {
+            display = ":" + number;
         }
     }
     ~PrivateXServer() {
@@ -58,30 +57,8 @@ public:
     }
 
     pid_t pid = -1;
-    // Empty when the server did not start or took no client.
+    // Empty when the server did not start.
     std::string display;
-
-private:
-    // The server has said it is ready; a loaded machine has seen one take no client
-    // even so. Its socket is tried for a few seconds before anything runs on it.
-    static bool acceptsClients(const std::string &number) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof(address.sun_path), "/tmp/.X11-unix/X%s", number.c_str());
-        for (int attempt = 0; attempt < 50; attempt++) {
-            int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-            const bool connected =
-                fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
-            if (fd >= 0) {
-                close(fd);
-            }
-            if (connected) {
-                return true;
-            }
-            usleep(100000);
-        }
-        return false;
-    }
 };
 
 struct Pixel {
@@ -123,7 +100,7 @@ bool isBlack(const Pixel &p) {
 std::vector<unsigned char> firstRedScreen() {
     PrivateXServer server;
     if (server.display.empty()) {
-        // Another server is tried.
+        ADD_FAILURE() << "Xvfb did not start";
         return {};
     }
     // The window settings keep their default, 1920x1080, larger than the screen.
@@ -175,17 +152,8 @@ TEST(FullscreenOutputTest, PictureFillsASmallerScreenLetterboxed) {
     writeTinyProject(".", project);
     writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
 
-    // A private X server on a loaded machine now and then refuses its first clients
-    // (the grab and the engine both fail to open its display at once): such a run
-    // shows nothing about the engine and is made again on a new server.
-    std::vector<unsigned char> screen;
-    for (int run = 0; run < 5 && screen.empty(); run++) {
-        if (run > 0) {
-            sleep(1);
-        }
-        screen = firstRedScreen();
-    }
-    ASSERT_FALSE(screen.empty()) << "the screen could not be read";
+    std::vector<unsigned char> screen = firstRedScreen();
+    ASSERT_FALSE(screen.empty()) << "the screen could not be read\n" << readTextFile("stdout.log");
     // The canvas is 320x180, centred: 30 rows of bar above and below it.
     struct Expected {
         int x, y;
