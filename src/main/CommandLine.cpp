@@ -399,12 +399,9 @@ void parseCommandLine(int argc, char *argv[]) {
         }
     }
     // Tool mode brings defaults of its own, which the options of those fields override.
-    // The editor turns tool mode on, and with it the tool's log level.
+    // The editor turns tool mode on below, without them.
     if ((option = parser.get(optionId("tool"))) && booleanOption(*option)) {
         window.verticalSync = false;
-        loggerSettings.logLevel = 2;
-    }
-    if ((option = parser.get(optionId("editor"))) && booleanOption(*option)) {
         loggerSettings.logLevel = 2;
     }
     OptionApplier applier(parser);

@@ -45,7 +45,7 @@ TEST_F(CommandLineTest, OptionsChangeTheirSettings) {
         {{"--log-level", "1", "--tool", "true"}, [&] { return logger.logLevel == 1 && !window.verticalSync; }},
         {{"--vertical-sync=true", "--tool=true"}, [&] { return gui.tool && window.verticalSync && logger.logLevel == 2; }},
         {{"--tool=false"}, [&] { return !gui.tool && logger.logLevel == 3 && window.verticalSync; }},
-        {{"--editor=true"}, [&] { return gui.editor && gui.tool && logger.logLevel == 2 && window.verticalSync; }},
+        {{"--editor=true"}, [&] { return gui.editor && gui.tool && logger.logLevel == 3 && window.verticalSync; }},
         {{"--log-level=4", "--editor=true"}, [&] { return gui.editor && logger.logLevel == 4; }},
         {{"--editor=false"}, [&] { return !gui.editor && !gui.tool && logger.logLevel == 3; }},
         {{"--log-level=2x"}, [&] { return logger.logLevel == 2; }},

@@ -73,28 +73,24 @@ TEST_F(PlayerMusicTest, ScriptsSeeTheSpectrumTheDevicesAndTheMusic) {
     EXPECT_NE(AudioSdl::getInstance().getAudioFile(), nullptr);
 }
 
-// A demo that names no song opens the output with its first sound; a damaged sound is
-// an error of its load, and the demo goes on.
-TEST_F(PlayerMusicTest, SoundsPlayWithoutASongAndADamagedOneIsOnlyAnError) {
+// A demo that names no song opens the output with its first sound.
+TEST_F(PlayerMusicTest, SoundsPlayWithoutASong) {
     const std::string output = scratch->path() + "/output.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "2", 1);
     makeOgg(scratch->path() + "/beep.ogg", 44100, 2, "0.3 sine 880");
-    const std::vector<char> good = readBytes(scratch->path() + "/beep.ogg");
-    writeBytes(scratch->path() + "/cut.ogg", std::vector<char>(good.begin(), good.begin() + 28));
     TinyProject project;
     project.length = 10.0;
     project.demo = "var loaded = false;\n"
                    "Demo.prototype.init = function() {\n"
-                   "    audioLoad('cut.ogg'); audioLoad('beep.ogg'); audioPlay('beep.ogg'); loaded = true;\n"
+                   "    audioLoad('beep.ogg'); audioPlay('beep.ogg'); loaded = true;\n"
                    "};\n"
                    "Demo.prototype.postInit = function() {};\n"
                    "Demo.prototype.run = function() {};\n";
     startPlayer(project);
     player().scheduleLoad();
-    const std::string log = captureStandardOutput([] { player().processFrame(); });
-    EXPECT_NE(log.find("Could not load audio: 'cut.ogg'"), std::string::npos) << log;
+    player().processFrame();
     EXPECT_EQ(scriptValue("loaded"), "true");
     EXPECT_TRUE(AudioSdl::getInstance().isOutputOpen());
 

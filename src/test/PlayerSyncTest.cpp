@@ -74,8 +74,9 @@ TEST(PlayerSyncTest, TheDemoFollowsTheEditorAndWaitsAtItsEndWhileConnected) {
     EXPECT_TRUE(contains(result.out, "Demo finished.")) << result.out;
 }
 
-// "--editor=true" alone is tool mode: the log speaks at INFO and the sync editor is
-// connected as the program starts, not only from the editor's menu.
+// "--editor=true" alone is tool mode (the log level stays as it was: INFO is asked for
+// here) and the sync editor is connected as the program starts, not only from the
+// editor's menu.
 TEST(PlayerSyncTest, TheEditorOptionAloneConnectsToTheSyncEditorAtStart) {
     ScratchDirectory scratch;
     mkdir((scratch.path() + "/sync").c_str(), 0755);
@@ -86,8 +87,8 @@ TEST(PlayerSyncTest, TheEditorOptionAloneConnectsToTheSyncEditorAtStart) {
     peer.expectClient();
     ProcessResult result;
     std::thread engine([&] {
-        result = runEngine({"--log-file=", "--resolution=64x36", "--fullscreen=false", "--vertical-sync=false",
-                            "--editor=true", "--show-menu=false", "--gnu-rocket-host=127.0.0.1",
+        result = runEngine({"--log-file=", "--log-level=2", "--resolution=64x36", "--fullscreen=false",
+                            "--vertical-sync=false", "--editor=true", "--show-menu=false", "--gnu-rocket-host=127.0.0.1",
                             "--gnu-rocket-port=" + std::to_string(peer.port()), "--project-path=" + scratch.path()},
                            60);
     });

@@ -66,8 +66,19 @@ AudioFileOgg::~AudioFileOgg() {
 }
 
 bool AudioFileOgg::isSupported() const {
-    // The bytes decide: an Ogg Vorbis file plays whatever its name.
-    return true;
+    std::string extension = getExtension();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == "ogg";
+}
+
+std::string AudioFileOgg::notFoundReason(const std::string &path) {
+    File file(path);
+    if (!file.isFile()) {
+        return "";
+    }
+    // There is a file, but it is not taken for audio: its name says why.
+    return " (the file exists, but only .ogg files are played)";
 }
 
 bool AudioFileOgg::load(bool) {

@@ -17,7 +17,11 @@ public:
 
     ~AudioFileOgg() override;
 
+    // Only a name ending in ".ogg", in any letter case, is an audio file.
     bool isSupported() const override;
+    // What follows "File not found: '<path>'" when the path names a file after all
+    // (one that is not an ".ogg" file); empty when there is none.
+    static std::string notFoundReason(const std::string &path);
     // Reads the bytes and decodes them; when this is the music that plays, playback
     // goes on at the same position with the new content.
     bool load(bool rollback) override;

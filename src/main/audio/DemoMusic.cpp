@@ -23,7 +23,8 @@ void loadDemoMusic(Audio &audio) {
     }
     AudioFile *file = MemoryManager<AudioFile>::getInstance().getResource(song, false);
     if (!file || !file->exists() || !file->isFile()) {
-        LOG_FATAL("File not found: '%s'. It is the \"song\" of script.json.", song.c_str());
+        LOG_FATAL("File not found: '%s'. It is the \"song\" of script.json.%s", song.c_str(),
+                  AudioFileOgg::notFoundReason(song).c_str());
         return;
     }
     // The reason (not Ogg Vorbis, damaged, an unplayable rate) is logged by the decode.

@@ -7,6 +7,7 @@
 // definition and the place in the demo's text that added it.
 #include "script/ScriptErrorReport.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -34,11 +35,17 @@ std::string readString(duk_context *ctx, const char *key) {
     return value;
 }
 
+// A line number, 0 when unknown: a script may throw an object whose line is any number
+// at all (1e308, NaN, Infinity, -5, 2.5), and only a whole line of a file counts.
 long readLine(duk_context *ctx, const char *key) {
     duk_get_prop_string(ctx, -1, key);
-    long value = duk_is_number(ctx, -1) ? static_cast<long>(duk_get_number(ctx, -1)) : 0;
+    const double number = duk_is_number(ctx, -1) ? duk_get_number(ctx, -1) : 0.0;
     duk_pop(ctx);
-    return value;
+    constexpr double MOST_LINES = 2147483647.0;
+    if (!(number >= 1.0 && number <= MOST_LINES) || std::floor(number) != number) {
+        return 0;
+    }
+    return static_cast<long>(number);
 }
 
 // Property reads may run script getters that throw: this runs protected.
@@ -150,10 +157,11 @@ ScriptErrorReport describeThrownValue(duk_context *ctx) {
 
     ScriptErrorReport report;
     report.stack = fields.stack;
+    // The error's own text comes first (its name, "SyntaxError: ..."), the place after it.
+    report.text = error;
     if (chosen != nullptr) {
-        report.text = chosen->file + ":" + std::to_string(chosen->line) + ": ";
+        report.text += " (at " + chosen->file + ":" + std::to_string(chosen->line) + ")";
     }
-    report.text += error;
     if (!fields.definition.empty()) {
         report.text += " (in " + fields.definition + ")";
     }

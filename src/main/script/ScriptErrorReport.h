@@ -8,8 +8,8 @@
 #include <string>
 
 struct ScriptErrorReport {
-    // "<file>:<line>: <error text>[ (in <what>)]", or the bare error text when no
-    // script file is on the error's way.
+    // "<error text>[ (at <file>:<line>)][ (in <what>)]": the error text starts with the
+    // error's name; the place is left out when no script file is on the error's way.
     std::string text;
     // The interpreter's stack trace, empty for a thrown value that has none.
     std::string stack;

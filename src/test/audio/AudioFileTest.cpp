@@ -119,18 +119,25 @@ TEST_F(AudioFileTest, BadFilesAreRefusedWithTheirError) {
     EXPECT_EQ(memcmp(truncated->getData(), expected.data(), expected.size()), 0);
 }
 
-// The bytes decide, not the name: sound themes call their Ogg Vorbis files ".oga".
-TEST_F(AudioFileTest, AnOggVorbisFileDecodesWhateverItsName) {
+// Only a name ending in ".ogg", in any letter case, is an audio file: the same Ogg
+// Vorbis bytes under another name are none.
+TEST_F(AudioFileTest, OnlyAnOggNameInAnyCaseIsAnAudioFile) {
     makeOgg("tone.ogg", 44100, 2, "0.5 sine 440");
     const std::vector<char> bytes = readBytes("tone.ogg");
     const std::vector<char> expected = oggdecPcm("tone.ogg");
-    for (const char *name : {"a.oga", "b.OGG", "c.wav", "plain"}) {
+    for (const char *name : {"a.ogg", "b.OGG", "c.Ogg"}) {
         writeBytes(name, bytes);
         AudioFile *file = loaded(name);
         ASSERT_NE(file, nullptr) << name;
         ASSERT_EQ(file->getDecodedSize(), static_cast<int32_t>(expected.size())) << name;
         EXPECT_EQ(memcmp(file->getData(), expected.data(), expected.size()), 0) << name;
     }
+    for (const char *name : {"a.oga", "c.wav", "plain", "d.ogg.bak"}) {
+        writeBytes(name, bytes);
+        EXPECT_EQ(MemoryManager<AudioFile>::getInstance().getResource(name, false), nullptr) << name;
+        EXPECT_EQ(AudioFileOgg::notFoundReason(name), " (the file exists, but only .ogg files are played)") << name;
+    }
+    EXPECT_EQ(AudioFileOgg::notFoundReason("missing.oga"), "");
 }
 
 // Nine kilobytes whose last page claims 2^29 - 1 frames (hours): the file holds what

@@ -1,5 +1,4 @@
-// The demo's song at the first frame: any file that decodes as Ogg Vorbis plays whatever
-// its name; a song that is missing or does not decode ends the program with a message
+// The demo's song at the first frame: an ".ogg" file in any letter case; a song that is missing or does not decode ends the program with a message
 // that says which and names the setting; rates a device cannot play are refused.
 #include "audio/AudioFileOgg.h"
 #include "audio/AudioSdl.h"
@@ -27,9 +26,9 @@ protected:
     }
 };
 
-TEST_F(DemoMusicTest, ASongPlaysWhateverItsName) {
+TEST_F(DemoMusicTest, ASongPlaysUnderAnOggNameInAnyCase) {
     makeOgg("theme.ogg", 44100, 2, "0.5 sine 440");
-    for (const char *name : {"theme.oga", "SONG.OGG", "music"}) {
+    for (const char *name : {"SONG.OGG", "Other.Ogg"}) {
         std::filesystem::copy_file("theme.ogg", name);
         startSong(name);
         AudioFile *music = AudioSdl::getInstance().getAudioFile();
@@ -42,15 +41,19 @@ TEST_F(DemoMusicTest, ASongPlaysWhateverItsName) {
 TEST_F(DemoMusicTest, AMissingOrUndecodableSongIsFatalAndSaysWhich) {
     makeOgg("good.ogg", 44100, 2, "0.5 sine 440");
     const std::vector<char> good = readBytes("good.ogg");
-    writeBytes("cut.oga", std::vector<char>(good.begin(), good.begin() + 28));
+    writeBytes("cut.ogg", std::vector<char>(good.begin(), good.begin() + 28));
+    std::filesystem::copy_file("good.ogg", "theme.oga");
     ASSERT_TRUE(runCommand("sox -n -r 44100 -c 2 wave.wav synth 0.5 sine 1000"));
+    std::filesystem::copy_file("wave.wav", "wave.ogg");
     std::filesystem::create_directory("folder.ogg");
     const std::pair<const char *, const char *> cases[] = {
         {"missing.ogg", "FATAL.*File not found: 'missing.ogg'. It is the \"song\" of script.json."},
         {"folder.ogg", "FATAL.*File not found: 'folder.ogg'. It is the \"song\" of script.json."},
-        {"cut.oga", "FATAL.*Could not load audio: 'cut.oga' does not decode as Ogg Vorbis. It is the \"song\" of "
+        {"theme.oga", "FATAL.*File not found: 'theme.oga'. It is the \"song\" of script.json. \\(the file exists, "
+                      "but only .ogg files are played\\)"},
+        {"cut.ogg", "FATAL.*Could not load audio: 'cut.ogg' does not decode as Ogg Vorbis. It is the \"song\" of "
                     "script.json."},
-        {"wave.wav", "FATAL.*Could not load audio: 'wave.wav' does not decode as Ogg Vorbis."},
+        {"wave.ogg", "FATAL.*Could not load audio: 'wave.ogg' does not decode as Ogg Vorbis."},
     };
     for (const auto &[song, message] : cases) {
         EXPECT_EXIT((logToStandardError(), startSong(song)), ::testing::ExitedWithCode(1), message) << song;

@@ -108,11 +108,10 @@ TEST_F(ScriptFileTest, TheWholeFileIsTheScriptWhateverItsBytes) {
                                          "U+FFFD. file:'") != std::string::npos;
             EXPECT_EQ(warned, c.source.find('\xFF') != std::string::npos) << log;
         } else {
-            // Compile errors name the file and line before the error itself.
-            EXPECT_NE(log.find(std::string("ERROR:\nError in '") + directory + "/Demo.js': " + directory +
-                               "/Demo.js:1: " + c.check),
-                      std::string::npos)
-                << log;
+            // Compile errors begin with the error's name; the file and line follow.
+            const size_t entry = log.find(std::string("ERROR:\nError in '") + directory + "/Demo.js': " + c.check);
+            EXPECT_NE(entry, std::string::npos) << log;
+            EXPECT_NE(log.find(" (at " + directory + "/Demo.js:1)", entry), std::string::npos) << log;
             EXPECT_EQ(log.find("Loaded script."), std::string::npos) << log;
         }
         script.reset();
@@ -133,7 +132,8 @@ TEST_F(ScriptFileTest, ReloadWithSyntaxErrorRollsBackAndLogsTheDiff) {
     // Freed once before the failed text; pre-load ran for it and for the roll-back.
     EXPECT_EQ(counts(), "3 2 1 1");
 
-    size_t error = log.find("Error in '" + directory + "/Demo.js': " + directory + "/Demo.js:2: SyntaxError");
+    size_t error = log.find("Error in '" + directory + "/Demo.js': SyntaxError");
+    EXPECT_NE(log.find("(at " + directory + "/Demo.js:2)", error), std::string::npos) << log;
     size_t diff = log.find("File diff. file:'" + directory + "/Demo.js', diff results:");
     size_t loaded = log.find("Loaded script.");
     ASSERT_NE(error, std::string::npos) << log;

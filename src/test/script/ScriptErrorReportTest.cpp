@@ -38,41 +38,41 @@ const ErrorCase ERROR_CASES[] = {
      "    var a = 1;\n"
      "    undefinedThing();\n"
      "};\n",
-     "ERROR:\neval failed for 'Effect.init(\"Demo\")': <demo>:4: ReferenceError: identifier 'undefinedThing' "
-     "undefined\n",
+     "ERROR:\neval failed for 'Effect.init(\"Demo\")': ReferenceError: identifier 'undefinedThing' "
+     "undefined (at <demo>:4)\n",
      // The failed roll-back that follows (nothing to go back to) leaves the title alone.
-     "ERROR: eval failed for 'Effect.init(\"Demo\")': <demo>:4: Reference", true},
+     "ERROR: eval failed for 'Effect.init(\"Demo\")': ReferenceError", true},
     {"SyntaxError",
      "var a = 1;\n"
      "\n"
      "var b = 'unterminated;\n",
-     "ERROR:\nError in '<demo>': <demo>:3: SyntaxError: unterminated string (line 3)\n",
-     "ERROR: Error in '<demo>': <demo>:3: SyntaxError", true},
+     "ERROR:\nError in '<demo>': SyntaxError: unterminated string (line 3) (at <demo>:3)\n",
+     "ERROR: Error in '<demo>': SyntaxError", true},
     // The library throws; the demo's line that called it is what the demo maker can fix.
     {"LibraryCalledWrongly",
      "Demo.prototype.init = function() {\n"
      "    var loader = new Loader();\n"
      "    loader.addAnimation(null);\n"
      "};\n",
-     "': <demo>:3: TypeError: ",
-     "ERROR: eval failed for 'Effect.init(\"Demo\")': <demo>:3: TypeError", true},
+     " (at <demo>:3)\n",
+     "ERROR: eval failed for 'Effect.init(\"Demo\")': TypeError", true},
     // Code made from a definition's text has no file: the report names the definition,
     // the line of its code and where the demo added it.
     {"DefinitionRunFunction",
      "Demo.prototype.init = function() {\n"
      "    this.loader.addAnimation({'layer': 2, 'runFunction': '{\\n  undefinedName();\\n}'});\n"
      "};\n",
-     "ERROR:\neval failed for 'Effect.run(\"Demo\")': <demo>:2: ReferenceError: identifier 'undefinedName' "
-     "undefined (in runFunction line 2 of the definition in layer 000002)\n",
-     "ERROR: eval failed for 'Effect.run(\"Demo\")': <demo>:2: ReferenceError", false},
+     "ERROR:\neval failed for 'Effect.run(\"Demo\")': ReferenceError: identifier 'undefinedName' "
+     "undefined (at <demo>:2) (in runFunction line 2 of the definition in layer 000002)\n",
+     "ERROR: eval failed for 'Effect.run(\"Demo\")': ReferenceError", false},
     {"TimelineEntryCode",
      "Demo.prototype.init = function() {\n"
      "    this.loader.addSceneToTimeline({'scene': 'Default', 'start': '{ return nothing.here; }'});\n"
      "    this.loader.addAnimation({});\n"
      "};\n",
-     "ERROR:\neval failed for 'Effect.run(\"Demo\")': <demo>:2: ReferenceError: identifier 'nothing' undefined "
-     "(in start line 1 of the timeline entry in layer 000001 (scene 'Default'))\n",
-     "ERROR: eval failed for 'Effect.run(\"Demo\")': <demo>:2: ReferenceError", false},
+     "ERROR:\neval failed for 'Effect.run(\"Demo\")': ReferenceError: identifier 'nothing' undefined "
+     "(at <demo>:2) (in start line 1 of the timeline entry in layer 000001 (scene 'Default'))\n",
+     "ERROR: eval failed for 'Effect.run(\"Demo\")': ReferenceError", false},
     // The library catches this one itself and marks the definition.
     {"DefinitionInitFunction",
      "Demo.prototype.init = function() {\n"
@@ -120,6 +120,38 @@ TEST_P(ScriptErrorReportTest, NamesTheDemosFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(Errors, ScriptErrorReportTest, ::testing::ValuesIn(ERROR_CASES),
                          [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
+
+// A thrown object may carry any line number at all: only a whole line of a file is a
+// place; any other number (too large for a line, not a number, infinite, below 1 or a
+// fraction) leaves the place out instead of being converted to an integer.
+TEST(ScriptErrorReportLineTest, OnlyWholeLineNumbersArePlaces) {
+    duk_context *ctx = duk_create_heap_default();
+    ASSERT_NE(ctx, nullptr);
+    struct Case {
+        const char *line;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"7", "Error: x (at data/Demo.js:7)"},
+        {"2147483647", "Error: x (at data/Demo.js:2147483647)"},
+        {"1e308", "Error: x"},
+        {"NaN", "Error: x"},
+        {"Infinity", "Error: x"},
+        {"-Infinity", "Error: x"},
+        {"-5", "Error: x"},
+        {"2.5", "Error: x"},
+        {"2147483648", "Error: x"},
+        {"'7'", "Error: x"},
+    };
+    for (const Case &c : cases) {
+        const std::string code = std::string("var e = new Error('x'); e.fileName = 'data/Demo.js'; e.lineNumber = ") +
+                                 c.line + "; e.stack = ''; e";
+        ASSERT_EQ(duk_peval_string(ctx, code.c_str()), 0) << c.line;
+        EXPECT_EQ(describeThrownValue(ctx).text, c.expected) << c.line;
+        duk_pop(ctx);
+    }
+    duk_destroy_heap(ctx);
+}
 
 TEST(ScriptFileNameTest, LibraryFilesAreTheCompiledInOnes) {
     EXPECT_TRUE(isDemoScriptFile("data/Demo.js"));

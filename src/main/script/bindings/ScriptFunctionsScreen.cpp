@@ -47,17 +47,16 @@ duk_ret_t duk_settingsWindowSetWindowDimensions(duk_context *ctx) {
 }
 
 // Reads a JSON text with `load`; a value that is not a string has no text to read.
+// The settings functions give the script nothing back: a failure is in the log.
 duk_ret_t loadFromString(duk_context *ctx, bool (*load)(const std::string &), const char *function) {
     duk_size_t length = 0;
     const char *text = duk_is_string(ctx, 0) ? duk_get_lstring(ctx, 0, &length) : nullptr;
-    bool loaded = false;
     if (text) {
-        loaded = load(std::string(text, length));
+        load(std::string(text, length));
     } else {
         logger(__FILE__, function, __LINE__, LOG_LEVEL_ERROR, "Settings text is not a string");
     }
-    duk_push_boolean(ctx, loaded);
-    return 1;
+    return 0;
 }
 
 duk_ret_t duk_settingsLoadSettingsFromString(duk_context *ctx) {
@@ -121,8 +120,8 @@ const ScriptFunctionRow SCREEN_ROWS[] = {
     {"settingsWindowSetWindowDimensions", duk_settingsWindowSetWindowDimensions, 2},
     {"settingsLoadSettingsFromString", duk_settingsLoadSettingsFromString, 1},
     {"settingsDemoLoadDemoSettingsFromString", duk_settingsDemoLoadDemoSettingsFromString, 1},
-    SCRIPT_FUNCTION(settingsDemoSaveDemoSettings, [] { return saveDemoSettings(DEMO_SETTINGS_FILE); }),
-    SCRIPT_FUNCTION(settingsSaveSettings, [] { return saveSettings(""); }),
+    SCRIPT_FUNCTION(settingsDemoSaveDemoSettings, [] { saveDemoSettings(DEMO_SETTINGS_FILE); }),
+    SCRIPT_FUNCTION(settingsSaveSettings, [] { saveSettings(""); }),
     {"inputSetUserExit", duk_inputSetUserExit, 1},
     SCRIPT_FUNCTION(inputIsUserExit, [] { return input().isUserExit(); }),
     SCRIPT_FUNCTION(inputPollEvents, [] { input().pollEvents(); }),

@@ -38,12 +38,9 @@ duk_ret_t duk_setTextFont(duk_context *ctx) {
         if (!reported) {
             LOG_WARNING("Could not load font '%s'", name);
         }
-        // A text that draws keeps its font rather than taking one that draws nothing.
-        Font *current = text.getFont();
-        if (current && current != font && current->isLoaded()) {
-            return 0;
-        }
     }
+    // Taken even when it failed: its text then draws nothing (and says so), rather than
+    // appearing in the font of the text before it.
     text.setFont(font);
     return 0;
 }

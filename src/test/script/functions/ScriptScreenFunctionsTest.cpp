@@ -52,22 +52,22 @@ TEST_F(ScriptScreenFunctionsTest, TempoOfTheDemoClock) {
 TEST_F(ScriptScreenFunctionsTest, SettingsReadFromTexts) {
     startPlayer();
     EXPECT_EQ(scriptValue("settingsLoadSettingsFromString('{\"window\": {\"width\": 1280}, \"showMenu\": false}')"),
-              "true");
+              "undefined");
     EXPECT_EQ(WindowSettings::getInstance().width, 1280u);
     EXPECT_EQ(WindowSettings::getInstance().height, 1080u);
 
     EXPECT_EQ(scriptValue("settingsDemoLoadDemoSettingsFromString("
                           "'{\"title\": \"From script\", \"graphics\": {\"canvasWidth\": 1440, \"canvasHeight\": 1080}}')"),
-              "true");
+              "undefined");
     EXPECT_EQ(DemoSettings::getInstance().title, "From script");
     EXPECT_EQ(scriptValue("getScreenWidth()"), "1440");
 
-    // Text that is not JSON changes nothing; the script learns it failed.
+    // Text that is not JSON changes nothing; the log says so, the script gets undefined.
     std::string log;
-    log = captureStandardOutput([] { EXPECT_EQ(scriptValue("settingsLoadSettingsFromString('{\"window\": ')"), "false"); });
+    log = captureStandardOutput([] { EXPECT_EQ(scriptValue("settingsLoadSettingsFromString('{\"window\": ')"), "undefined"); });
     EXPECT_TRUE(contains(log, "Could not parse json! data:'{\"window\": '")) << log;
     log = captureStandardOutput(
-        [] { EXPECT_EQ(scriptValue("settingsDemoLoadDemoSettingsFromString('not json')"), "false"); });
+        [] { EXPECT_EQ(scriptValue("settingsDemoLoadDemoSettingsFromString('not json')"), "undefined"); });
     EXPECT_TRUE(contains(log, "Could not parse json! data:'not json'")) << log;
     EXPECT_EQ(WindowSettings::getInstance().width, 1280u);
     EXPECT_EQ(DemoSettings::getInstance().title, "From script");
@@ -77,18 +77,18 @@ TEST_F(ScriptScreenFunctionsTest, SettingsSavedToFilesReportFailedWrites) {
     startPlayer();
     WindowSettings::getInstance().setDimensions(640, 480);
     settingsFileName() = scratch->path() + "/saved.json";
-    EXPECT_EQ(scriptValue("settingsSaveSettings()"), "true");
+    EXPECT_EQ(scriptValue("settingsSaveSettings()"), "undefined");
     WindowSettings::getInstance().setDimensions(64, 36);
     ASSERT_TRUE(loadSettings(scratch->path() + "/saved.json"));
     EXPECT_EQ(WindowSettings::getInstance().width, 640u);
 
     DemoSettings::getInstance().title = "Saved";
-    EXPECT_EQ(scriptValue("settingsDemoSaveDemoSettings()"), "true");
+    EXPECT_EQ(scriptValue("settingsDemoSaveDemoSettings()"), "undefined");
     EXPECT_TRUE(contains(readTextFile(scratch->path() + "/script.json"), "\"title\": \"Saved\""));
 
     // A directory that does not exist cannot take the file.
     settingsFileName() = scratch->path() + "/missing/settings.json";
-    std::string log = captureStandardOutput([] { EXPECT_EQ(scriptValue("settingsSaveSettings()"), "false"); });
+    std::string log = captureStandardOutput([] { EXPECT_EQ(scriptValue("settingsSaveSettings()"), "undefined"); });
     EXPECT_TRUE(contains(log, "Could not write settings file!")) << log;
     EXPECT_FALSE(fileExists(scratch->path() + "/missing/settings.json"));
 }
@@ -135,9 +135,9 @@ TEST_F(ScriptScreenFunctionsTest, WrongArgumentKinds) {
         {"getScreenHeight({})", "36"},
         {"settingsWindowSetWindowDimensions('1280', true)", "undefined"},
         {"settingsWindowSetWindowDimensions(1280)", "undefined"},
-        {"settingsLoadSettingsFromString({window: {width: 10}})", "false"},
-        {"settingsDemoLoadDemoSettingsFromString(42)", "false"},
-        {"settingsDemoLoadDemoSettingsFromString()", "false"},
+        {"settingsLoadSettingsFromString({window: {width: 10}})", "undefined"},
+        {"settingsDemoLoadDemoSettingsFromString(42)", "undefined"},
+        {"settingsDemoLoadDemoSettingsFromString()", "undefined"},
         {"inputSetUserExit(1)", "<error: TypeError: boolean required, found 1 (stack index 0)>"},
         {"inputSetUserExit('true')", "<error: TypeError: boolean required, found 'true' (stack index 0)>"},
         {"inputSetUserExit()", "<error: TypeError: boolean required, found undefined (stack index 0)>"},

@@ -80,7 +80,7 @@ TEST_F(ScriptTextFunctionsTest, SettersShapeTheSharedText) {
     }
 }
 
-TEST_F(ScriptTextFunctionsTest, FontsAreFoundByNameAndAWorkingOneIsKept) {
+TEST_F(ScriptTextFunctionsTest, FontsAreFoundByNameAndAFailedOneDrawsNothing) {
     startWithFont();
     std::string log = captureStandardOutput([] { scriptValue("setTextFont('missing.ttf')"); });
     EXPECT_NE(log.find("duk_setTextFont"), std::string::npos) << log;
@@ -102,14 +102,21 @@ TEST_F(ScriptTextFunctionsTest, FontsAreFoundByNameAndAWorkingOneIsKept) {
     EXPECT_NE(dejavu, bad);
     EXPECT_TRUE(dejavu->isLoaded());
 
-    // Neither a missing nor a broken font replaces one that draws. The broken one was
-    // reported already and is not read again while its file stays as it is.
-    for (const char *name : {"'missing.ttf'", "'bad.ttf'", "42"}) {
+    // A name without a font file keeps the font there is.
+    for (const char *name : {"'missing.ttf'", "42"}) {
         log = captureStandardOutput([&] { scriptValue(std::string("setTextFont(") + name + ")"); });
-        const bool logged = log.find("ERROR") != std::string::npos || log.find("WARNING") != std::string::npos;
-        EXPECT_EQ(logged, std::string(name) != "'bad.ttf'") << name << "\n" << log;
+        EXPECT_NE(log.find("ERROR"), std::string::npos) << name << "\n" << log;
         EXPECT_EQ(text().getFont(), dejavu) << name;
     }
+    // A font that failed to load is the text's font all the same (reported already, it
+    // is not read again while its file stays as it is): its text is not drawn in the
+    // font of the text before it, and drawing says why.
+    log = captureStandardOutput([] { scriptValue("setTextFont('bad.ttf')"); });
+    EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
+    EXPECT_EQ(text().getFont(), bad);
+    log = captureStandardOutput([] { scriptValue("setDrawTextString('x'); drawText()"); });
+    EXPECT_NE(log.find("WARNING:\nFont has not been initialized! font:"), std::string::npos) << log;
+    EXPECT_NE(log.find(", fontInternalId:-1"), std::string::npos) << log;
 }
 
 // Scripts set their font every frame: a font file of a type that is refused (or that
