@@ -94,6 +94,8 @@ public:
     void setLoadingPercent(double percent) { loadingPercent = percent; }
     double getLoadingPercent() const { return loadingPercent; }
     void forceRedraw() { forceRedrawFlag = true; }
+    // Sleeps up to `milliseconds` while paused, less when there is news to show.
+    void sleepWhilePaused(uint64_t milliseconds);
     bool isRedrawForced() const { return forceRedrawFlag; }
     void setDrawCallback(const std::function<void()> &callback) { drawCallback = callback; }
 
@@ -186,7 +188,7 @@ private:
     std::string lengthText;
     uint64_t previousFrameTime = 0;
     bool capturingFrame = false;
-    int32_t lastTitleSecond = 0;
+    int64_t lastTitleSecond = 0;
     // Set from loading until the demo's first frame has been presented.
     bool firstFramePending = false;
     // The clock's seek count when loading set the start position.

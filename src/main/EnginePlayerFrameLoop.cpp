@@ -219,7 +219,13 @@ void EnginePlayer::processFrame() {
     previousFrameTime = timer.getTimeInMilliseconds();
     timer.update();
     sync->update();
+    const uint64_t seeksBeforeInput = timer.getSeekCount();
     input->pollEvents();
+    if (timer.getSeekCount() != seeksBeforeInput) {
+        // A seek key moved the clock after the sync read its row: the frame shows the
+        // tracks' values at the new time, not the old one's.
+        sync->update();
+    }
     if (fileRefreshManager->isModified()) {
         reloadChangedFiles();
     }
@@ -230,11 +236,11 @@ void EnginePlayer::processFrame() {
             forceRedraw();
         }
         if (!capturingFrame) {
-            SystemTime::sleepInMilliseconds(editor ? 10 : 100);
+            sleepWhilePaused(editor ? 10 : 100);
         }
         updateWindowTitle();
         if (!forceRedrawFlag) {
-            SystemTime::sleepInMilliseconds(10);
+            sleepWhilePaused(10);
             if (!editor) {
                 return;
             }
@@ -257,10 +263,36 @@ void EnginePlayer::processFrame() {
         SystemTime::sleepInMilliseconds(static_cast<uint64_t>(fps.getSleepTime()));
     }
 
-    int32_t second = static_cast<int32_t>(timer.getTimeInSeconds());
+    int64_t second = static_cast<int64_t>(timer.getTimeInSeconds());
     if (second != lastTitleSecond) {
         lastTitleSecond = second;
         updateWindowTitle();
+    }
+}
+
+// The idle sleep of a paused frame. News ends it: a frame that already has something to
+// show (a seek, an editor edit) draws at once, and an editor command or a key press
+// arriving meanwhile wakes the loop to handle it in the next frame.
+void EnginePlayer::sleepWhilePaused(uint64_t milliseconds) {
+    constexpr uint64_t SLICE_MS = 5;
+    const SyncRocket &rocket = SyncRocket::getInstance();
+    const uint64_t deadline = SystemTime::getMonotonicTimeInMilliseconds() + milliseconds;
+    for (;;) {
+        if (forceRedrawFlag || input->hasPendingInput()) {
+            return;
+        }
+        const uint64_t current = SystemTime::getMonotonicTimeInMilliseconds();
+        if (current >= deadline) {
+            return;
+        }
+        const uint64_t slice = std::min(deadline - current, SLICE_MS);
+        if (rocket.isConnected()) {
+            if (rocket.waitForEditor(static_cast<int>(slice))) {
+                return;
+            }
+        } else {
+            SystemTime::sleepInMilliseconds(slice);
+        }
     }
 }
 

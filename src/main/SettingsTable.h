@@ -35,6 +35,9 @@ constexpr Limit ASPECT_RATIO{0.001, 1000.0};
 // A frame sleeps 1000 / targetFps ms, at most a second; 0 or below means no frame limit.
 constexpr Limit FRAME_RATE{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 0.0,
                            1.0};
+// Above zero, as the tempo setters demand: every beat and row length divides by it.
+constexpr Limit POSITIVE{0.0, std::numeric_limits<double>::infinity(), -1.0,
+                         std::numeric_limits<double>::denorm_min()};
 // The clock counts milliseconds in 64 bits and the frame loop whole seconds in 32:
 // a billion seconds (31 years) leaves both decades of room.
 constexpr Limit START_POSITION{-1e9, 1e9};
@@ -205,8 +208,8 @@ void visitFields(DemoSettings &s, V &v) {
     v(row("rocketXmlFile", s.rocketXmlFile, "sync.rocket"));
     v(row("midiManagerFile", s.midiManagerFile, "syncMidi.json"));
     v(row("targetFps", s.targetFps, 500.0, FRAME_RATE));
-    v(row("beatsPerMinute", s.beatsPerMinute, 100.0));
-    v(row("rowsPerBeat", s.rowsPerBeat, 8.0));
+    v(row("beatsPerMinute", s.beatsPerMinute, 100.0, POSITIVE));
+    v(row("rowsPerBeat", s.rowsPerBeat, 8.0, POSITIVE));
     v.custom("custom", s.custom);
     v(row("networking", s.networking, false));
 }

@@ -201,6 +201,12 @@ TEST_F(SettingsFileTest, UnusableDemoNumbersKeepTheirDefaults) {
         R"({"graphics": {"aspectRatio": 1e-9}})",
         R"({"graphics": {"aspectRatio": 1e30}})",
         R"({"graphics": {"canvasWidth": 1, "canvasHeight": 16384}})",
+        // Tempos the script setters refuse: every beat and row length divides by them.
+        R"({"beatsPerMinute": 0})",
+        R"({"beatsPerMinute": -120})",
+        R"({"rowsPerBeat": 0})",
+        R"({"rowsPerBeat": -0.0})",
+        R"({"rowsPerBeat": -8})",
     };
     for (const char *text : cases) {
         resetEngineState();
@@ -209,12 +215,18 @@ TEST_F(SettingsFileTest, UnusableDemoNumbersKeepTheirDefaults) {
         EXPECT_EQ(demo.targetFps, 500.0) << text;
         EXPECT_FLOAT_EQ(demo.graphics.aspectRatio, 1920.0f / 1080.0f) << text;
         EXPECT_EQ(WindowSettings::getInstance().canvasWidth, 1920u) << text;
+        EXPECT_EQ(demo.beatsPerMinute, 100.0) << text;
+        EXPECT_EQ(demo.rowsPerBeat, 8.0) << text;
         EXPECT_NE(out.find("ERROR"), std::string::npos) << text;
     }
     // The edges of the ranges are usable.
     ASSERT_TRUE(loadDemoSettingsFromString(R"({"targetFps": 1, "graphics": {"canvasWidth": 1, "canvasHeight": 1}})"));
     EXPECT_EQ(DemoSettings::getInstance().targetFps, 1.0);
     EXPECT_EQ(WindowSettings::getInstance().canvasWidth, 1080u);
+    // Any positive tempo is taken, as by the setters; the clock keeps its seeks in range.
+    ASSERT_TRUE(loadDemoSettingsFromString(R"({"beatsPerMinute": 1e-308, "rowsPerBeat": 1e-308})"));
+    EXPECT_EQ(DemoSettings::getInstance().beatsPerMinute, 1e-308);
+    EXPECT_EQ(DemoSettings::getInstance().rowsPerBeat, 1e-308);
 }
 
 // A frame rate of 0 or below asks for no frame limit: it is kept, and frames do not sleep.

@@ -129,17 +129,16 @@ void AudioSdl::setDuration(const std::string &path, double seconds) {
 bool AudioSdl::load(const std::string &path) {
     AudioFile *file = findAudioFile(path);
     if (!file || !file->exists()) {
-        LOG_FATAL("File not found: '%s'", path.c_str());
+        LOG_FATAL("File not found: '%s'%s", path.c_str(), AudioFileOgg::notFoundReason(path).c_str());
         return false;
     }
     // A file whose bytes did not decode has no PCM and is tried again.
     if (file->getPcm()) {
         return true;
     }
-    // A damaged sound is the script's trouble, not the demo's end: the song's own load
-    // makes its failure FATAL (startDemoMusic).
+    // The decode has logged why.
     if (!file->load(false)) {
-        LOG_ERROR("Could not load audio: '%s'", path.c_str());
+        LOG_FATAL("Could not load audio: '%s'", path.c_str());
         return false;
     }
     if (outputDevice == 0) {
@@ -197,7 +196,7 @@ std::shared_ptr<const PcmBuffer> AudioSdl::pcmForDevice(AudioFile &file) {
 bool AudioSdl::play(const std::string &path) {
     AudioFile *file = findAudioFile(path);
     if (!file || !file->exists()) {
-        LOG_FATAL("File not found: '%s'", path.c_str());
+        LOG_FATAL("File not found: '%s'%s", path.c_str(), AudioFileOgg::notFoundReason(path).c_str());
         return false;
     }
     if (!file->getPcm()) {
@@ -221,6 +220,9 @@ bool AudioSdl::play(const std::string &path) {
     {
         std::lock_guard<std::mutex> lock(getMutex());
         playing.push_back(instance);
+        if (first) {
+            music = file;
+        }
         if (first || file == endedMusic) {
             endedMusic = nullptr;
         }
@@ -298,11 +300,17 @@ void AudioSdl::setPosition(double seconds) {
     uint32_t firstPosition = 0;
     {
         std::lock_guard<std::mutex> lock(getMutex());
+        // Any time may come (a seek far past the end): a looping file wraps, any other
+        // keeps the position (its end is found by the next mix), up to what a sample
+        // position holds.
+        const double wanted = samplesPerSecond * std::max(seconds, 0.0);
         for (AudioInstance &instance : playing) {
-            uint32_t position = static_cast<uint32_t>(static_cast<uint64_t>(samplesPerSecond * std::max(seconds, 0.0)));
             const uint32_t samples = instance.getDecodedSize() / 2;
+            uint32_t position;
             if (instance.isLooping() && samples > 0) {
-                position %= samples;
+                position = static_cast<uint32_t>(std::fmod(wanted, static_cast<double>(samples)));
+            } else {
+                position = wanted < 4294967295.0 ? static_cast<uint32_t>(wanted) : UINT32_MAX;
             }
             instance.setSamplePosition(position);
             // The time since the last buffer belongs to the old position.
@@ -582,7 +590,9 @@ void AudioSdl::mix(uint8_t *buffer, int length) {
                 }
             }
             if (remove) {
-                if (isFirst) {
+                // The music, not a sound that came after it and outlasted it, is what a
+                // seek back brings back and what a clock driven by the audio runs on from.
+                if (isFirst && instance.getFile() == music) {
                     keepPositionOf(instance, now);
                     endedMusic = instance.getFile();
                 }

@@ -105,6 +105,8 @@ private:
     double keptPosition = 0.0;
     uint64_t keptSinceMs = 0;
     bool keptActive = false;
-    // The first file, once it has left the list by reaching its end (or its duration).
+    // The music: the file whose play opened the output.
+    AudioFile *music = nullptr;
+    // The music, once it has left the list by reaching its end (or its duration).
     AudioFile *endedMusic = nullptr;
 };

@@ -13,9 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -316,6 +318,9 @@ void fftDataSamplePosition(int32_t samplePosition) {
     if (!wasPaused) {
         audio.pause(true);
     }
+    // Logged once the lock is released: in tool mode a warning pauses the clock, which
+    // pauses the audio, which takes this lock.
+    std::string missing;
     {
         std::lock_guard<std::mutex> lock(AudioSdl::getMutex());
         SpectrumState &s = state();
@@ -344,21 +349,27 @@ void fftDataSamplePosition(int32_t samplePosition) {
         } else {
             const uint32_t oldest = s.history.front().samplePosition;
             const uint32_t newest = s.history.back().samplePosition;
-            LOG_WARNING("No FFT data found. size:%d, approximatePosition:%.3f, approximateSamplePosition:%u, "
-                        "minSamplePosition:%u, maxSamplePosition:%u",
-                        static_cast<int>(s.history.size()), samplesToSeconds(samplePosition),
-                        static_cast<unsigned>(samplePosition), oldest, newest);
+            char text[256];
+            snprintf(text, sizeof(text),
+                     "No FFT data found. size:%d, approximatePosition:%.3f, approximateSamplePosition:%u, "
+                     "minSamplePosition:%u, maxSamplePosition:%u",
+                     static_cast<int>(s.history.size()), samplesToSeconds(samplePosition),
+                     static_cast<unsigned>(samplePosition), oldest, newest);
+            missing = text;
         }
     }
     if (!wasPaused) {
         audio.pause(false);
     }
+    if (!missing.empty()) {
+        LOG_WARNING("%s", missing.c_str());
+    }
 }
 
 void fftDataPosition(double seconds) {
     AudioSdl &audio = AudioSdl::getInstance();
-    const int64_t samples = static_cast<int64_t>(audio.getOutputChannels() * (audio.getSampleRate() * seconds));
-    fftDataSamplePosition(static_cast<int32_t>(samples));
+    const double samples = audio.getOutputChannels() * (audio.getSampleRate() * seconds);
+    fftDataSamplePosition(static_cast<int32_t>(std::clamp(samples, 0.0, 2147483647.0)));
 }
 
 Texture *getFftTexture() { return state().texture; }

@@ -223,11 +223,14 @@ bool handleCommand(sync_device *device, const uint8_t *command, const sync_cb *c
         }
         return true;
     case SYNC_SAVE_TRACKS:
-        // The file gets every key the editor sent before asking.
+        // The file gets every key the editor sent before asking, and every track the
+        // editor holds is saved: it answered each request before it took this one, so a
+        // track it sent no keys for has none (the library writes such a file too).
+        // Failures are logged track by track.
         if (!applyKeyEdits(device)) {
             return false;
         }
-        sync_save_tracks(device);
+        sync_save_tracks(device, true);
         return true;
     default:
         return false;
@@ -382,16 +385,35 @@ int sync_send_row(sync_device *device, int row, const sync_cb *callbacks, void *
     if (device->socket == SYNC_INVALID_SOCKET) {
         return -1;
     }
-    if (callbacks && callbacks->is_playing && callbacks->is_playing(argument) && row != device->row) {
-        uint8_t message[5];
-        message[0] = SYNC_SET_ROW;
-        putBigEndian(message + 1, static_cast<uint32_t>(row));
-        if (!sendAll(device->socket, message, sizeof(message), now() + device->stallTimeout)) {
-            return fail(device);
-        }
-        device->row = row;
+    if (callbacks && callbacks->is_playing && callbacks->is_playing(argument)) {
+        return sync_report_row(device, row);
     }
     return 0;
+}
+
+int sync_report_row(sync_device *device, int row) {
+    if (device->socket == SYNC_INVALID_SOCKET) {
+        return -1;
+    }
+    if (row == device->row) {
+        return 0;
+    }
+    uint8_t message[5];
+    message[0] = SYNC_SET_ROW;
+    putBigEndian(message + 1, static_cast<uint32_t>(row));
+    if (!sendAll(device->socket, message, sizeof(message), now() + device->stallTimeout)) {
+        return fail(device);
+    }
+    device->row = row;
+    return 0;
+}
+
+bool sync_wait_for_commands(const sync_device *device, int timeoutMs) {
+    if (device->socket == SYNC_INVALID_SOCKET) {
+        return false;
+    }
+    pollfd entry{device->socket, POLLIN, 0};
+    return poll(&entry, 1, timeoutMs) > 0;
 }
 
 int sync_update(sync_device *device, int row, const sync_cb *callbacks, void *argument) {

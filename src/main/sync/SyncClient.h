@@ -46,6 +46,12 @@ int sync_update(sync_device *device, int row, const sync_cb *callbacks, void *ar
 int sync_process_commands(sync_device *device, const sync_cb *callbacks, void *argument);
 // ...then the row, sent when the demo plays and it changed.
 int sync_send_row(sync_device *device, int row, const sync_cb *callbacks, void *argument);
+// The row, sent whether the demo plays or not when it differs from the last one sent:
+// where the demo stopped as the editor paused it.
+int sync_report_row(sync_device *device, int row);
+// Waits at most `timeoutMs` for bytes from the editor (or its closing); true when some
+// arrived, false at the timeout or without a connection.
+bool sync_wait_for_commands(const sync_device *device, int timeoutMs);
 // Sends GET_TRACK for the track at `index`; -1, with the connection closed, on failure.
 int sync_request_track(sync_device *device, size_t index);
 void sync_close_connection(sync_device *device);

@@ -106,6 +106,23 @@ std::string sync_track_name_encode(const std::string &name) {
     return sync_track_path_escape(name);
 }
 
+namespace {
+
+// What an escape in a file name may stand for. The library escapes every byte but
+// letters, digits, "_" and "."; of those, a decoding may give back the printable ones
+// that names of tracks hold (":" of "group:name", "-", space...). Separators and control
+// characters would lead a save out of the sync directory or cut its path, and the
+// characters no portable file name holds make "-2A" far likelier a name of its own.
+bool decodable(unsigned char c) {
+    return c >= 0x20 && c < 0x7F && !std::strchr("/\\*?\"<>|", c);
+}
+
+// "sync_" + name + ".track" must fit one directory entry.
+constexpr size_t FILE_NAME_MAX = 255;
+constexpr size_t FILE_NAME_EXTRA = 5 + 6;
+
+}  // namespace
+
 std::string sync_track_name_decode(const std::string &part) {
     std::string decoded;
     decoded.reserve(part.size());
@@ -119,7 +136,11 @@ std::string sync_track_name_decode(const std::string &part) {
         if (high < 0 || low < 0) {
             return part;
         }
-        decoded += static_cast<char>(high << 4 | low);
+        const unsigned char byte = static_cast<unsigned char>(high << 4 | low);
+        if (!decodable(byte)) {
+            return part;
+        }
+        decoded += static_cast<char>(byte);
         i += 2;
     }
     // Only what the library itself would have written counts: "-41" is an "A" it
@@ -127,21 +148,60 @@ std::string sync_track_name_decode(const std::string &part) {
     return sync_track_name_encode(decoded) == part ? decoded : part;
 }
 
+bool sync_track_name_is_file_safe(const std::string &name) {
+    if (name.size() + FILE_NAME_EXTRA > FILE_NAME_MAX) {
+        return false;
+    }
+    for (char c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '/' || c == '\\') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string sync_track_raw_path(const sync_device *device, const std::string &name) {
+    if (device->trackPathTransform != sync_track_path_escape && !sync_track_name_is_file_safe(name)) {
+        return "";
+    }
+    return sync_track_path(device, name);
+}
+
 std::string sync_track_encoded_path(const sync_device *device, const std::string &name) {
     if (device->trackPathTransform == sync_track_path_escape) {
         return "";
     }
-    std::string encoded = device->base + "_" + sync_track_name_encode(name) + ".track";
-    return encoded == sync_track_path(device, name) ? "" : encoded;
+    const std::string part = sync_track_name_encode(name);
+    if (part.size() + FILE_NAME_EXTRA > FILE_NAME_MAX) {
+        return "";
+    }
+    std::string encoded = device->base + "_" + part + ".track";
+    return encoded == sync_track_raw_path(device, name) ? "" : encoded;
 }
 
-std::string sync_track_write_path(const sync_device *device, const std::string &name) {
-    std::string path = sync_track_path(device, name);
-    std::string encoded = sync_track_encoded_path(device, name);
-    struct stat status;
-    if (!encoded.empty() && stat(path.c_str(), &status) != 0 && stat(encoded.c_str(), &status) == 0 &&
-        S_ISREG(status.st_mode)) {
-        return encoded;
+std::string sync_track_claim_file(sync_device *device, size_t index, std::string *why) {
+    sync_track &track = *device->tracks[index];
+    auto freeFor = [device, index](const std::string &path) {
+        auto owner = device->fileOwners.find(path);
+        return owner == device->fileOwners.end() || owner->second == index;
+    };
+    if (!track.file.empty() && freeFor(track.file)) {
+        device->fileOwners[track.file] = index;
+        return track.file;
     }
-    return path;
+    const std::string raw = sync_track_raw_path(device, track.name);
+    const std::string encoded = sync_track_encoded_path(device, track.name);
+    for (const std::string &candidate : {raw, encoded}) {
+        if (!candidate.empty() && freeFor(candidate)) {
+            device->fileOwners[candidate] = index;
+            track.file = candidate;
+            return candidate;
+        }
+    }
+    if (why) {
+        *why = raw.empty() && encoded.empty() ? "the name is too long for a file name"
+                                              : "its files belong to other tracks";
+    }
+    return "";
 }

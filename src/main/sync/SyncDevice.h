@@ -24,6 +24,8 @@ struct sync_device {
     // Name to index, so that per-frame lookups by name do not walk every track.
     std::unordered_map<std::string, size_t> trackIndices;
     sync_track_path_transform trackPathTransform = nullptr;
+    // Which track each track file belongs to (path to index): one file, one track.
+    std::unordered_map<std::string, size_t> fileOwners;
 
     // Editor connection (SyncClient).
     int socket = SYNC_INVALID_SOCKET;
@@ -73,26 +75,43 @@ std::string sync_track_path_escape(const std::string &path);
 // a track is read from such a file as well as from one with its plain name.
 std::string sync_track_name_encode(const std::string &name);
 // The track name of a file name part (between "sync_" and ".track"): decoded when it
-// is exactly what the library writes for some name, taken as it stands otherwise.
+// is exactly what the library writes for some name and every escape stands for a
+// character that track names hold (printable ASCII but for / \ * ? " < > |), taken as
+// it stands otherwise. So "grp-3Aval" is "grp:val" and "dash-2Dname" "dash-name", while
+// "part-01", "scene-12", "cam-2A" and "d-2F..-2Fx" are names of their own.
 std::string sync_track_name_decode(const std::string &part);
+// Whether a track's own name can name its file: no "/", "\" or control character (NUL
+// included), and a file name ("sync_" + name + ".track") of at most 255 bytes.
+bool sync_track_name_is_file_safe(const std::string &name);
+// The track's file under its own name: sync_track_path, or empty when the name cannot
+// name a file (sync_track_name_is_file_safe) and the device keeps separators.
+std::string sync_track_raw_path(const sync_device *device, const std::string &name);
 // The path of a track's file under the library's encoded name, empty when it is the
-// same as sync_track_path (a name without such characters, or a device that escapes
-// whole paths the library's way).
+// same as the raw path (a name without such characters, or a device that escapes
+// whole paths the library's way) or too long for a file name.
 std::string sync_track_encoded_path(const sync_device *device, const std::string &name);
-// The file a track is written to: its path, unless only the library's encoded file
-// exists, which is then written in place so that the library's tools keep reading it.
-std::string sync_track_write_path(const sync_device *device, const std::string &name);
+// The file the track at `index` is written to, claimed for it: the file it was read
+// from, else its raw path, else its encoded path, whichever no other track holds.
+// Empty when none is left (the reason in `why`).
+std::string sync_track_claim_file(sync_device *device, size_t index, std::string *why = nullptr);
 
 // Largest track file that is read (over seven million keys).
 constexpr uint64_t SYNC_TRACK_FILE_MAX_SIZE = 64ull * 1024 * 1024;
 
 // Reads a track's keys from its file, the plain or the library's encoded name, the
-// newer when both exist. A missing file leaves the track without keys; anything but a
+// newer when both exist; a file another track holds is not read, except the track's
+// own raw file, which it then takes over (the other track keeps its keys and moves to a
+// file of its own). A missing file leaves the track without keys; anything but a
 // regular file, a file beyond the size cap, or one that is not a whole, well-formed
 // track is refused with an ERROR entry and leaves the track without keys. 0 or -1.
-int sync_read_track_file(const sync_device *device, sync_track *track);
+int sync_read_track_file(sync_device *device, sync_track *track);
 // Writes one track file; the old file is replaced only once the new one is complete.
-int sync_write_track_file(const sync_track *track, const std::string &path);
-// Writes every track's file. Tracks still waiting for their keys from the editor are
-// left alone. A track that cannot be written does not stop the others; -1 when any failed.
-int sync_save_tracks(const sync_device *device);
+// The new file is made under a short temporary name beside it and renamed over the
+// old entry, so a symbolic link there is replaced, never followed. 0, or -1 with the
+// reason in `why`.
+int sync_write_track_file(const sync_track *track, const std::string &path, std::string *why = nullptr);
+// Writes every track's file, a track without keys as a file without keys. Unless
+// `unanswered` is set, tracks still waiting for their keys from the editor are left
+// alone (their request may still be on its way). A track that cannot be written is
+// logged with the reason and does not stop the others; -1 when any failed.
+int sync_save_tracks(sync_device *device, bool unanswered = false);

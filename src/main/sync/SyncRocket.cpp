@@ -150,6 +150,7 @@ void SyncRocket::seekToEditorRow(int newRow) {
     editorRow.row = newRow;
     editorRow.beats = timer->getTimeInBeats();
     editorRow.rowsPerBeat = rowsPerBeat;
+    editorKnownRow = newRow;
     shownChanged = true;
 }
 
@@ -158,10 +159,15 @@ double SyncRocket::currentRow() {
     // Any later time reads the same as rows per beat times beats, but for the rounding
     // of the row's conversion to a time and back, which the editor must never see.
     if (editorRow.set && editorRow.rowsPerBeat == rowsPerBeat && beats >= editorRow.beats) {
-        return editorRow.row + (beats - editorRow.beats) * rowsPerBeat;
+        const double counted = editorRow.row + (beats - editorRow.beats) * rowsPerBeat;
+        // At a tempo so fast that the beats overflow, the difference is no number.
+        if (!std::isnan(counted)) {
+            return counted;
+        }
     }
     editorRow.set = false;
-    return rowsPerBeat * beats;
+    const double row = rowsPerBeat * beats;
+    return std::isnan(row) ? 0.0 : row;
 }
 
 void SyncRocket::update() {
@@ -170,6 +176,8 @@ void SyncRocket::update() {
     }
     row = currentRow();
     if (connected && device) {
+        const bool wasPlaying = !timer->isPaused();
+        const int32_t sentBefore = device->row;
         int result = sync_process_commands(device.get(), &syncCallbacks, this);
         if (device->keysChanged) {
             device->keysChanged = false;
@@ -179,7 +187,18 @@ void SyncRocket::update() {
         row = currentRow();
         if (result == 0) {
             int wholeRow = static_cast<int>(std::max(std::min(std::floor(row), 2147483647.0), -2147483648.0));
-            result = sync_send_row(device.get(), wholeRow, &syncCallbacks, this);
+            // When the editor paused the demo, the rows played since the editor last
+            // heard of one are told too, so that its cursor stands where the demo stopped.
+            if (wasPlaying && timer->isPaused()) {
+                if (wholeRow != editorKnownRow) {
+                    result = sync_report_row(device.get(), wholeRow);
+                }
+            } else {
+                result = sync_send_row(device.get(), wholeRow, &syncCallbacks, this);
+            }
+            if (result == 0 && device->row != sentBefore) {
+                editorKnownRow = device->row;
+            }
         }
         if (result != 0) {
             LOG_WARNING("Lost socket connection to GNU Rocket");
@@ -192,6 +211,10 @@ void SyncRocket::update() {
             changeHandler();
         }
     }
+}
+
+bool SyncRocket::waitForEditor(int timeoutMs) const {
+    return connected && device && sync_wait_for_commands(device.get(), timeoutMs);
 }
 
 void SyncRocket::save() {

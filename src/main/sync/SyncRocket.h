@@ -6,6 +6,7 @@
 #include "sync/Sync.h"
 #include "sync/SyncClient.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,9 @@ public:
     const std::string &getBasePath() const { return basePath; }
     sync_device *getDevice() const { return device.get(); }
 
+    // Waits at most `timeoutMs` for a command from the connected editor; true when one
+    // arrived. Without a connection it returns false at once.
+    bool waitForEditor(int timeoutMs) const;
     // Writes the track files, unless the XML export is in use.
     void save();
     bool parseRocketXml(const std::string &path);
@@ -82,6 +86,9 @@ private:
         double beats = 0.0;
         double rowsPerBeat = 0.0;
     } editorRow;
+    // The row the editor's cursor was last put on: by the editor itself, or by the last
+    // row sent to it.
+    int32_t editorKnownRow = INT32_MIN;
     bool shownChanged = false;
     std::function<void()> changeHandler;
 };

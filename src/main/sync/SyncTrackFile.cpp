@@ -115,6 +115,11 @@ ReadResult readRegularFile(const std::string &path, std::vector<uint8_t> &bytes)
     return result;
 }
 
+bool fileExists(const std::string &path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
 bool modificationTime(const std::string &path, struct timespec &time) {
     struct stat status;
     if (stat(path.c_str(), &status) != 0) {
@@ -124,32 +129,8 @@ bool modificationTime(const std::string &path, struct timespec &time) {
     return true;
 }
 
-// The file to read a track from: its plain name, or the library's encoded name, or of
-// both the newer (the plain one on a tie).
-std::string chooseTrackFile(const sync_device *device, const std::string &name) {
-    std::string path = sync_track_path(device, name);
-    std::string encoded = sync_track_encoded_path(device, name);
-    struct timespec plainTime {};
-    struct timespec encodedTime {};
-    if (encoded.empty() || !modificationTime(encoded, encodedTime)) {
-        return path;
-    }
-    if (!modificationTime(path, plainTime)) {
-        return encoded;
-    }
-    bool encodedNewer = encodedTime.tv_sec != plainTime.tv_sec ? encodedTime.tv_sec > plainTime.tv_sec
-                                                               : encodedTime.tv_nsec > plainTime.tv_nsec;
-    const std::string &chosen = encodedNewer ? encoded : path;
-    const std::string &other = encodedNewer ? path : encoded;
-    LOG_INFO("Sync track '%s' has two files, reading the newer '%s' over '%s'", name.c_str(), chosen.c_str(),
-             other.c_str());
-    return chosen;
-}
-
-}  // namespace
-
-int sync_read_track_file(const sync_device *device, sync_track *track) {
-    std::string path = chooseTrackFile(device, track->name);
+// The track's keys from the file at `path`: 0, or -1 with the keys unchanged.
+int readKeys(const std::string &path, sync_track &track) {
     std::vector<uint8_t> bytes;
     if (readRegularFile(path, bytes) != ReadResult::READ) {
         return -1;
@@ -181,11 +162,97 @@ int sync_read_track_file(const sync_device *device, sync_track *track) {
         at += KEY_SIZE;
     }
     sync_sort_keys(keys);
-    track->keys = std::move(keys);
+    track.keys = std::move(keys);
     return 0;
 }
 
-int sync_write_track_file(const sync_track *track, const std::string &path) {
+int ownerOf(const sync_device *device, const std::string &path) {
+    auto owner = device->fileOwners.find(path);
+    return owner == device->fileOwners.end() ? -1 : static_cast<int>(owner->second);
+}
+
+// The track's raw file, read by another track as that track's encoded file ("a-2Db"
+// read for "a-b" before "a-2Db" was asked for): it is this track's own, so it takes it
+// over; the other keeps the keys it read and moves to a file of its own.
+void takeOverRawFile(sync_device *device, size_t index, const std::string &raw) {
+    const int other = ownerOf(device, raw);
+    if (other < 0 || static_cast<size_t>(other) == index) {
+        return;
+    }
+    sync_track &moved = *device->tracks[static_cast<size_t>(other)];
+    device->fileOwners[raw] = index;
+    device->tracks[index]->file = raw;
+    moved.file.clear();
+    std::string why;
+    const std::string movedTo = sync_track_claim_file(device, static_cast<size_t>(other), &why);
+    // Where the other track has a file of its own, its keys are the ones in it.
+    if (!movedTo.empty() && fileExists(movedTo)) {
+        readKeys(movedTo, moved);
+    }
+    LOG_INFO("Sync tracks '%s' and '%s' were read from one file '%s': it stays the file of '%s', and '%s' is saved to "
+             "'%s'%s",
+             device->tracks[index]->name.c_str(), moved.name.c_str(), raw.c_str(), device->tracks[index]->name.c_str(),
+             moved.name.c_str(), movedTo.c_str(), movedTo.empty() ? (" (no file: " + why + ")").c_str() : "");
+}
+
+// The file to read a track from: its raw name, or the library's encoded name, or of
+// both the newer (the raw one on a tie). A file that is another track's is not read.
+// `index` is the track's in the device, -1 for a track the device does not hold.
+std::string chooseTrackFile(sync_device *device, const std::string &name, int index) {
+    const std::string raw = sync_track_raw_path(device, name);
+    std::string encoded = sync_track_encoded_path(device, name);
+    if (!raw.empty() && index >= 0) {
+        takeOverRawFile(device, static_cast<size_t>(index), raw);
+    }
+    const int encodedOwner = encoded.empty() ? -1 : ownerOf(device, encoded);
+    if (encodedOwner >= 0 && encodedOwner != index) {
+        if (fileExists(encoded)) {
+            LOG_INFO("Sync track '%s' does not read '%s': it is the file of track '%s'", name.c_str(), encoded.c_str(),
+                     device->tracks[static_cast<size_t>(encodedOwner)]->name.c_str());
+        }
+        encoded.clear();
+    }
+    struct timespec rawTime {};
+    struct timespec encodedTime {};
+    if (encoded.empty() || !modificationTime(encoded, encodedTime)) {
+        return raw;
+    }
+    if (raw.empty() || !modificationTime(raw, rawTime)) {
+        return encoded;
+    }
+    bool encodedNewer = encodedTime.tv_sec != rawTime.tv_sec ? encodedTime.tv_sec > rawTime.tv_sec
+                                                             : encodedTime.tv_nsec > rawTime.tv_nsec;
+    const std::string &chosen = encodedNewer ? encoded : raw;
+    const std::string &other = encodedNewer ? raw : encoded;
+    LOG_INFO("Sync track '%s' has two files, reading the newer '%s' over '%s'", name.c_str(), chosen.c_str(),
+             other.c_str());
+    return chosen;
+}
+
+}  // namespace
+
+int sync_read_track_file(sync_device *device, sync_track *track) {
+    const int index = find_track(device, track->name);
+    const std::string path = chooseTrackFile(device, track->name, index);
+    if (path.empty()) {
+        return -1;
+    }
+    // The file read is the track's from now on, also when it holds nothing usable: a
+    // save writes the keys back where they came from.
+    if (index >= 0 && ownerOf(device, path) < 0) {
+        device->fileOwners[path] = static_cast<size_t>(index);
+        track->file = path;
+    }
+    return readKeys(path, *track);
+}
+
+int sync_write_track_file(const sync_track *track, const std::string &path, std::string *why) {
+    auto failed = [why](const char *reason) {
+        if (why) {
+            *why = reason;
+        }
+        return -1;
+    };
     std::vector<uint8_t> bytes;
     bytes.reserve(COUNT_SIZE + KEY_SIZE * track->keys.size());
     appendLittleEndian(bytes, static_cast<uint32_t>(track->keys.size()));
@@ -195,28 +262,54 @@ int sync_write_track_file(const sync_track *track, const std::string &path) {
         bytes.push_back(static_cast<uint8_t>(key.type));
     }
     // Written beside the old file and renamed over it: a full disk or a crash never
-    // leaves a track file half written.
-    std::string temporary = path + ".tmp";
-    FILE *file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        return -1;
+    // leaves a track file half written. The temporary name is short (a track's own file
+    // name may already be as long as a name can be) and new (O_EXCL: no link followed).
+    const size_t slash = path.rfind('/');
+    std::string temporary = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".sync-XXXXXX";
+    int fd = mkostemp(&temporary[0], O_CLOEXEC);
+    if (fd < 0) {
+        return failed(std::strerror(errno));
     }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return -1;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    const int writeError = done == bytes.size() ? 0 : errno;
+    // mkostemp makes the file readable by its owner alone; a track file is an ordinary one.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    if (close(fd) != 0 || writeError != 0 || done != bytes.size()) {
+        unlink(temporary.c_str());
+        return failed(writeError != 0 ? std::strerror(writeError) : "could not write the file");
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        unlink(temporary.c_str());
+        return failed(std::strerror(renameError));
     }
     return 0;
 }
 
-int sync_save_tracks(const sync_device *device) {
+int sync_save_tracks(sync_device *device, bool unanswered) {
     int result = 0;
-    for (const std::unique_ptr<sync_track> &track : device->tracks) {
-        if (track->awaitingEditor) {
+    for (size_t index = 0; index < device->tracks.size(); index++) {
+        const sync_track &track = *device->tracks[index];
+        if (track.awaitingEditor && !unanswered) {
             continue;
         }
-        if (sync_write_track_file(track.get(), sync_track_write_path(device, track->name)) != 0) {
+        std::string why;
+        const std::string path = sync_track_claim_file(device, index, &why);
+        if (path.empty() || sync_write_track_file(&track, path, &why) != 0) {
+            LOG_ERROR("Could not save sync track '%s' to '%s': %s", track.name.c_str(),
+                      path.empty() ? sync_track_path(device, track.name).c_str() : path.c_str(), why.c_str());
             result = -1;
         }
     }

@@ -4,6 +4,9 @@
 #include "Settings.h"
 #include "audio/Audio.h"
 
+#include <algorithm>
+#include <cmath>
+
 Timer::Timer(MillisecondClock clock) : clock(clock), beatsPerMinute(DemoSettings::getInstance().beatsPerMinute) {}
 
 bool Timer::audioDrivesTime() const {
@@ -46,6 +49,12 @@ void Timer::pause(bool flag) {
 
 void Timer::setTime(double seconds) {
     seekCount++;
+    // A row at an extreme tempo can ask for any time at all (infinity, or NaN at row 0
+    // of a tempo whose beat overflows): the clock holds at most MAX_SECONDS.
+    if (std::isnan(seconds)) {
+        seconds = 0.0;
+    }
+    seconds = std::min(seconds, MAX_SECONDS);
     if (seconds < 0) {
         start();
     } else {
@@ -55,7 +64,11 @@ void Timer::setTime(double seconds) {
         if (!audioDrivesTime()) {
             double milliseconds = 1000.0 * seconds;
             int64_t whole = static_cast<int64_t>(milliseconds);
-            offset += whole - static_cast<int64_t>(time.load());
+            // Measured from the clock now, not from the last update: the time that passed
+            // since then (a pause and a seek key in one frame) must not be added to the
+            // time sought.
+            const uint64_t current = (paused ? pauseStart : clock()) + static_cast<uint64_t>(offset) - start_;
+            offset += whole - static_cast<int64_t>(current);
             seekFraction = milliseconds - static_cast<double>(whole);
         }
     }

@@ -17,6 +17,10 @@ class Audio;
 
 class Timer {
 public:
+    // The latest time a seek reaches (about 31 million years): milliseconds in 64 bits
+    // and the whole seconds of the frame loop stay far from overflowing.
+    static constexpr double MAX_SECONDS = 1e15;
+
     explicit Timer(MillisecondClock clock = SystemTime::getMonotonicTimeInMilliseconds);
 
     void start();

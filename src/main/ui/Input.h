@@ -33,6 +33,9 @@ public:
     virtual bool setUserExit(bool userExit) = 0;
     virtual bool isUserExit() const = 0;
     virtual void pollEvents() = 0;
+    // Whether a key press or a request to quit waits in the queue: what ends the sleep
+    // of a paused frame early. Leaves the queue to pollEvents.
+    virtual bool hasPendingInput() = 0;
 
     // Names of the keys held down, each mapped to true.
     std::map<std::string, bool> getPressedKeyMap() const { return pressedKeyMap; }

@@ -130,6 +130,11 @@ void InputSdl::pollEvents() {
     }
 }
 
+bool InputSdl::hasPendingInput() {
+    SDL_PumpEvents();
+    return SDL_HasEvent(SDL_KEYDOWN) || SDL_HasEvent(SDL_QUIT);
+}
+
 void InputSdl::processEvent(const SDL_Event &current) {
     passToGuiLibrary(current);
     switch (current.type) {

@@ -16,6 +16,7 @@ public:
     bool setUserExit(bool userExit) override;
     bool isUserExit() const override;
     void pollEvents() override;
+    bool hasPendingInput() override;
 
     void processEvent(const SDL_Event &event);
 

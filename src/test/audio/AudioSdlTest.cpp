@@ -150,6 +150,22 @@ TEST_F(AudioSdlTest, ASeekBackAfterTheEndPlaysTheMusicAgain) {
     EXPECT_EQ(audio().getPlayingCount(), 0u);
 }
 
+// The song ended first and a sound effect after it: a seek back brings the song back,
+// not the sound that happened to be first in the list when it ended.
+TEST_F(AudioSdlTest, ASeekBackAfterTheEndRestartsTheSong) {
+    makeOgg("song.ogg", 44100, 2, "0.3 sine 440");
+    makeOgg("effect.ogg", 44100, 2, "0.9 sine 880");
+    startDiskAudio();
+    loadAndPlay("song.ogg");
+    loadAndPlay("effect.ogg");
+    waitUntilNothingPlays();
+    audio().setPosition(0.1);
+    AudioFile *playing = audio().getAudioFile();
+    ASSERT_NE(playing, nullptr);
+    EXPECT_EQ(playing->getFilePath(), root + "/song.ogg");
+    EXPECT_EQ(audio().getPlayingCount(), 1u);
+}
+
 TEST_F(AudioSdlTest, ASeekPastTheEndRemovesTheFileCleanly) {
     makeOgg("once.ogg", 44100, 2, "1 sine 1000");
     startDiskAudio();
@@ -362,32 +378,27 @@ TEST_F(AudioSdlTest, ADurationEndsThePlayingFile) {
     EXPECT_NE(log.find("File not found: 'unknown.ogg'"), std::string::npos) << log;
 }
 
-// A file a script asks for that is not there ends the program (the script functions
-// look first); one that does not decode is an error of that call, and the demo goes on.
-TEST_F(AudioSdlTest, AMissingFileIsFatalAndADamagedOneAnError) {
+// A sound a script loads is held to the song's rules: one that is not there, or has no
+// ".ogg" name, or does not decode, ends the program; the reason follows the message.
+TEST_F(AudioSdlTest, ASoundThatIsMissingOrDoesNotDecodeIsFatal) {
     makeOgg("good.ogg", 44100, 2, "1 sine 440");
     const std::vector<char> good = readBytes("good.ogg");
     writeBytes("cut.ogg", std::vector<char>(good.begin(), good.begin() + 28));
     writeBytes("empty.ogg", {});
-    for (const char *name : {"cut.ogg", "empty.ogg"}) {
-        bool loaded = true;
-        const std::string log = captureLog([&] { loaded = audio().load(name); });
-        EXPECT_FALSE(loaded) << name;
-        EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
-        EXPECT_NE(log.find(std::string("Could not load audio: '") + name + "'"), std::string::npos) << log;
-        EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
-        const std::string played = captureLog([&] { loaded = audio().play(name); });
-        EXPECT_FALSE(loaded) << name;
-        EXPECT_NE(played.find("Audio file not loaded"), std::string::npos) << played;
+    writeBytes("beep.oga", good);
+    const std::pair<const char *, const char *> cases[] = {
+        {"missing.ogg", "FATAL:.File not found: 'missing.ogg'"},
+        {"beep.oga", "FATAL:.File not found: 'beep.oga' \\(the file exists, but only .ogg files are played\\)"},
+        {"cut.ogg", "FATAL:.Could not load audio: 'cut.ogg'"},
+        {"empty.ogg", "FATAL:.Could not load audio: 'empty.ogg'"},
+    };
+    for (const auto &[sound, message] : cases) {
+        EXPECT_EXIT((logToStandardError(), AudioSdl::getInstance().load(sound)), ::testing::ExitedWithCode(1), message)
+            << sound;
     }
-    // Mended on disk, it loads at the next try.
-    writeBytes("cut.ogg", good);
-    EXPECT_TRUE(audio().load("cut.ogg"));
-
-    EXPECT_EXIT((logToStandardError(), AudioSdl::getInstance().load("missing.ogg")), ::testing::ExitedWithCode(1),
-                "File not found: 'missing.ogg'");
     EXPECT_EXIT((logToStandardError(), AudioSdl::getInstance().play("missing.ogg")), ::testing::ExitedWithCode(1),
                 "File not found: 'missing.ogg'");
+    EXPECT_TRUE(audio().load("good.ogg"));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 // until the first frame that shows it, counted in frames of the player, beside the
 // same bytes over plain loopback read at the same point of the same frames; and
 // reading 100 tracks by name per frame, beside reading them through handles (the value
-// lookup alone).
+// lookup alone); and the milliseconds from a paused edit to the frame that shows it,
+// beside a bare socket read by a 60 Hz loop.
 #include "EnginePlayer.h"
 #include "Settings.h"
 #include "io/File.h"
 #include "script/ScriptEngineDuktape.h"
+#include "support/SideBySide.h"
 #include "support/SyncEditorPeer.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
@@ -29,6 +31,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -230,6 +234,157 @@ void BM_SyncPausedKeyEditToShownFrame(benchmark::State &state) {
     state.counters["engine_ms_p50"] = engineMilliseconds[engineMilliseconds.size() / 2];
 }
 BENCHMARK(BM_SyncPausedKeyEditToShownFrame)->Iterations(60)->UseRealTime();
+
+// A connection of the "editor" to a bare socket on the loopback interface, as a demo
+// would read it with GNU Rocket's own client; -1 when none could be made.
+int connectBareSocket(SyncEditorPeer &peer) {
+    peer.expectClient();
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(peer.port());
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    send(fd, "hello, synctracker!", 19, MSG_NOSIGNAL);
+    peer.waitClient();
+    return fd;
+}
+
+// Samples in microseconds, reported in milliseconds.
+void reportMilliseconds(benchmark::State &state, const char *name, const std::vector<int> &microseconds) {
+    state.counters[std::string(name) + "_ms_p50"] = percentile(microseconds, 0.50) / 1000.0;
+    state.counters[std::string(name) + "_ms_p95"] = percentile(microseconds, 0.95) / 1000.0;
+    state.counters[std::string(name) + "_ms_max"] = *std::max_element(microseconds.begin(), microseconds.end()) / 1000.0;
+}
+
+// The editor holds the demo paused and sets a key at a moment of its own (the demo
+// maker's hand), unrelated to the frames: milliseconds from the command leaving the
+// editor to the end of the first frame that shows it, the player running its paused
+// frames as its loop does (editor window off, its longest idle sleep). Alternated with
+// the reference: the same command sent the same way to a bare socket that a 60 Hz loop
+// reads at the start of each frame, redrawing when it is whole.
+void BM_SyncPausedEditToShownMilliseconds(benchmark::State &state) {
+    EnginePlayer *player = runningPlayer();
+    if (!player) {
+        state.SkipWithError("the player did not start");
+        return;
+    }
+    GuiSettings &gui = GuiSettings::getInstance();
+    gui.tool = true;
+    gui.editor = false;
+    LoggerSettings::getInstance().logLevel = 4;
+    mkdir((getProjectPath() + "sync").c_str(), 0755);
+    const Bytes connectReply = Bytes{'h', 'e', 'l', 'l', 'o', ',', ' ', 'd', 'e', 'm', 'o', '!'} +
+                               SyncEditorPeer::pause(true) + SyncEditorPeer::setRow(0);
+    SyncEditorPeer editor(std::string(connectReply.begin(), connectReply.end()));
+    gui.gnuRocketHost = "127.0.0.1";
+    gui.gnuRocketPort = editor.port();
+    editor.expectClient();
+    SyncRocket &sync = SyncRocket::getInstance();
+    sync.exit();
+    if (!sync.init(&player->getTimer()) || !editor.waitClient() || !sync.isConnected()) {
+        state.SkipWithError("no connection to the editor peer");
+        return;
+    }
+    const sync_track *track = sync.getTrack("bench");
+    editor.receive(1 + 4 + 5);
+    using Clock = std::chrono::steady_clock;
+    double shown = -1.0;
+    Clock::time_point shownAt;
+    player->setDrawCallback([&] {
+        double value = sync.getTrackValue(track);
+        if (value != shown) {
+            shown = value;
+            shownAt = Clock::now();
+        }
+    });
+    for (int i = 0; i < 3; i++) {
+        player->processFrame();
+    }
+
+    SyncEditorPeer bare("");
+    int reference = connectBareSocket(bare);
+    if (reference < 0) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+
+    // The moment of each command within the frames: spread over more than a paused
+    // frame's length, the same series for both.
+    std::vector<int> delays;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 1000; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        delays.push_back(static_cast<int>(seed >> 16) % 150);
+    }
+    auto sendLater = [](SyncEditorPeer &peer, Bytes bytes, int delay, Clock::time_point &sentAt) {
+        return std::thread([&peer, bytes, delay, &sentAt] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            sentAt = Clock::now();
+            peer.send(bytes);
+        });
+    };
+    auto microseconds = [](Clock::duration d) {
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
+    };
+
+    std::vector<int> engineMicroseconds;
+    std::vector<int> referenceMicroseconds;
+    bool engineFirst = true;
+    float value = 0.0f;
+    size_t iteration = 0;
+    for (auto _ : state) {
+        const int delay = delays[iteration++ % delays.size()];
+        value += 1.0f;
+        const Bytes edit = SyncEditorPeer::setKey(0, 0, value, KEY_STEP);
+        measureInTurns(
+            engineFirst,
+            [&] {
+                Clock::time_point sentAt;
+                std::thread sender = sendLater(editor, edit, delay, sentAt);
+                const Clock::time_point limit = Clock::now() + std::chrono::seconds(10);
+                while (shown != value && Clock::now() < limit) {
+                    player->processFrame();
+                }
+                sender.join();
+                engineMicroseconds.push_back(microseconds(shownAt - sentAt));
+            },
+            [&] {
+                Clock::time_point sentAt;
+                std::thread sender = sendLater(bare, edit, delay, sentAt);
+                const auto frame = std::chrono::microseconds(16667);
+                Clock::time_point tick = Clock::now();
+                const Clock::time_point limit = tick + std::chrono::seconds(10);
+                size_t got = 0;
+                Clock::time_point redrawnAt;
+                while (got < edit.size() && Clock::now() < limit) {
+                    uint8_t buffer[64];
+                    ssize_t received = recv(reference, buffer, sizeof(buffer), MSG_DONTWAIT);
+                    got += received > 0 ? static_cast<size_t>(received) : 0;
+                    if (got >= edit.size()) {
+                        redrawnAt = Clock::now();
+                        break;
+                    }
+                    tick += frame;
+                    std::this_thread::sleep_until(tick);
+                }
+                sender.join();
+                referenceMicroseconds.push_back(microseconds(redrawnAt - sentAt));
+            });
+    }
+    close(reference);
+    sync.exit();
+    player->getTimer().pause(false);
+    gui.tool = false;
+    reportMilliseconds(state, "engine", engineMicroseconds);
+    reportMilliseconds(state, "reference_60hz", referenceMicroseconds);
+}
+BENCHMARK(BM_SyncPausedEditToShownMilliseconds)->Iterations(40)->UseRealTime();
 
 constexpr int TRACK_COUNT = 100;
 

@@ -264,12 +264,15 @@ TEST_F(SyncClientTest, AListenerThatNeverAnswersIsGivenUpOn) {
     EXPECT_EQ(a->keys.size(), 1u);
 }
 
-TEST_F(SyncClientTest, SaveRequestWritesOnlyTracksTheEditorFilled) {
-    std::string keptPath = sync_track_path(device.get(), "a");
-    writeTextFile(keptPath, std::string("\x00\x00\x00\x00", 4));
+// The editor answers a request with every key it holds; asked to save after that, a
+// track it sent no keys for holds none, and its file says so (4 bytes, as the GNU
+// Rocket library writes it): the next run does not play the keys the editor removed.
+TEST_F(SyncClientTest, SaveRequestWritesEveryTrackTheEditorHoldsEmptiedOnesToo) {
+    std::string emptiedPath = sync_track_path(device.get(), "a");
+    writeTextFile(emptiedPath, std::string("\x01\x00\x00\x00\x02\x00\x00\x00\x00\x00\x80\x3F\x00", 13));
     connect();
     ASSERT_EQ(deliver(SyncEditorPeer::setKey(1, 2, 1.0f, KEY_STEP) + SyncEditorPeer::saveTracks()), 0);
-    EXPECT_EQ(readTextFile(keptPath), std::string("\x00\x00\x00\x00", 4));
+    EXPECT_EQ(readTextFile(emptiedPath), std::string("\x00\x00\x00\x00", 4));
     EXPECT_EQ(readTextFile(sync_track_path(device.get(), "b")).size(), 4u + 9u);
 }
 

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 
 namespace {
@@ -325,6 +326,75 @@ TEST_F(SyncRocketTest, AnEditorRowIsShownAndSentBackExactlyAtAnyTempo) {
     EXPECT_TRUE(sync.getTrack("t")->keys.empty());
 }
 
+// When the editor pauses a playing demo, the rows the demo played since the last row it
+// sent are reported: the editor's cursor stands on the row the demo stopped at.
+TEST_F(SyncRocketTest, WhenTheEditorPausesThePlayingDemoTheRowItStoppedAtIsSent) {
+    makeSyncDirectory();
+    SyncEditorPeer peer;
+    connectToolMode(peer);
+    timer->setBeatsPerMinute(174.0);
+    sync.setRowsPerBeat(16.0);
+    ASSERT_TRUE(sync.init(timer.get()));
+    ASSERT_TRUE(peer.waitClient());
+    ASSERT_EQ(peer.receive(5), SyncEditorPeer::setRow(0));
+    int socket = sync.getDevice()->socket;
+
+    // Playing: 46.4 rows a second, the row sent every update.
+    fakeclock::advance(2600);
+    timer->update();
+    sync.update();
+    EXPECT_EQ(peer.receive(5), SyncEditorPeer::setRow(120));
+    // The frame that handles the pause has played on to row 121.94 first.
+    fakeclock::advance(28);
+    timer->update();
+    peer.send(SyncEditorPeer::pause(true));
+    ASSERT_TRUE(waitForIncoming(socket, 2));
+    sync.update();
+    EXPECT_TRUE(timer->isPaused());
+    EXPECT_NEAR(sync.getRow(), 121.94, 0.01);
+    EXPECT_EQ(peer.receive(5), SyncEditorPeer::setRow(121));
+    // Paused, nothing more is sent.
+    fakeclock::advance(500);
+    timer->update();
+    sync.update();
+    EXPECT_TRUE(peer.receiveAvailable().empty());
+}
+
+// Any tempo the setters take, and any row the editor may send: the clock and the row
+// stay finite numbers, and nothing overflows (the sanitizer build checks every
+// conversion from floating point to integer).
+TEST_F(SyncRocketTest, EveryEditorRowAtEveryAcceptedTempoKeepsTheClockInRange) {
+    makeSyncDirectory();
+    writeTrack("t", RAMP_TRACK);
+    ASSERT_TRUE(sync.init(timer.get()));
+    struct Case {
+        double beatsPerMinute;
+        double rowsPerBeat;
+    };
+    const Case tempos[] = {{1e-308, 8}, {100, 1e-308}, {1e-308, 1e-308}, {7, 3}, {1e308, 8}, {100, 1e308},
+                           {5e-324, 5e-324}};
+    const int32_t rows[] = {0, 1, -1, 2147483647, -2147483647 - 1};
+    for (const Case &tempo : tempos) {
+        timer->setBeatsPerMinute(tempo.beatsPerMinute);
+        sync.setRowsPerBeat(tempo.rowsPerBeat);
+        ASSERT_EQ(sync.getRowsPerBeat(), tempo.rowsPerBeat);
+        for (int32_t row : rows) {
+            std::string what = std::to_string(tempo.beatsPerMinute) + " bpm, " + std::to_string(tempo.rowsPerBeat) +
+                               " rows per beat, row " + std::to_string(row);
+            sync.seekToEditorRow(row);
+            fakeclock::advance(16);
+            timer->update();
+            sync.update();
+            EXPECT_TRUE(std::isfinite(timer->getTimeInSeconds())) << what;
+            EXPECT_GE(timer->getTimeInSeconds(), 0.0) << what;
+            EXPECT_LE(timer->getTimeInSeconds(), Timer::MAX_SECONDS + 1.0) << what;
+            EXPECT_FALSE(std::isnan(sync.getRow())) << what;
+            const double value = sync.getValue("t");
+            EXPECT_TRUE(value >= 0.0 && value <= 1.0) << what << ": " << value;
+        }
+    }
+}
+
 // What the editor does to what the demo shows is reported once per update: the
 // connection, a row set, keys set or deleted; a pause, a save or nothing is not.
 TEST_F(SyncRocketTest, ChangesTheEditorMakesToWhatIsShownAreReportedOncePerUpdate) {
@@ -395,6 +465,114 @@ TEST_F(SyncRocketTest, TrackFilesTheRocketLibraryNamedAreReadAndSavedBackInPlace
               std::string("\x00\x00\x00\x00\x00\x00\x10\x41\x00", 9));
     EXPECT_EQ(readTrack("new:one").size(), 13u);
     EXPECT_FALSE(fileExists(syncDirectory() + "/sync_new-3Aone.track"));
+}
+
+// File names as they may be found in a project's sync directory, hostile ones among
+// them: each file is one track, read under the name it stands for, and saved back to
+// itself; nothing is ever written anywhere but a plain file directly in the directory.
+TEST_F(SyncRocketTest, EachTrackFileIsOneTrackAndEverySaveStaysAPlainFileInTheSyncDirectory) {
+    makeSyncDirectory();
+    const std::string directory = syncDirectory();
+    // Files outside the sync directory that a save must never touch.
+    writeTextFile(scratch.path() + "/outside.txt", "precious");
+    writeTextFile(scratch.path() + "/linked.txt", "precious");
+    writeTextFile(scratch.path() + "/target.txt", RAMP_TRACK);
+    ASSERT_EQ(mkdir((directory + "/sync_d").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((scratch.path() + "/linked.txt").c_str(), (directory + "/sync_l").c_str()), 0);
+    ASSERT_EQ(symlink((scratch.path() + "/target.txt").c_str(), (directory + "/sync_sym.track").c_str()), 0);
+    ASSERT_EQ(mkdir((directory + "/sync_folder.track").c_str(), 0755), 0);
+    const std::string longName(239, 'x');
+    struct Case {
+        std::string file;   // in the sync directory
+        std::string track;  // the track it is read as
+    };
+    const Case cases[] = {
+        {"sync_d-2F..-2F..-2Foutside.txt-00.track", "d-2F..-2F..-2Foutside.txt-00"},
+        {"sync_l-00.track", "l-00"},
+        {"sync_part-01.track", "part-01"},
+        {"sync_scene-12.track", "scene-12"},
+        {"sync_cam-2A.track", "cam-2A"},
+        {"sync_up-2F..track", "up-2F."},
+        {"sync_grp-3Aval.track", "grp:val"},
+        {"sync_dash-2Dname.track", "dash-name"},
+        {"sync_" + longName + ".track", longName},
+        {"sync_sym.track", "sym"},
+    };
+    for (const Case &c : cases) {
+        if (c.file != "sync_sym.track") {
+            writeTextFile(directory + "/" + c.file, RAMP_TRACK);
+        }
+    }
+    std::string log = captureStandardOutput([&] { EXPECT_TRUE(sync.init(timer.get())); });
+    EXPECT_NE(log.find("tracks:11"), std::string::npos) << log;
+    seekToRow(5);
+    for (const Case &c : cases) {
+        ASSERT_TRUE(sync.hasTrack(c.track)) << c.file;
+        EXPECT_DOUBLE_EQ(sync.getValue(c.track), 0.5) << c.file;
+    }
+    for (const char *decoded : {"part\x01", "scene\x12", "cam*", "l"}) {
+        EXPECT_FALSE(sync.hasTrack(decoded)) << decoded;
+    }
+
+    // Every track with one key of its own, saved.
+    track_key key{0, 9.0f, KEY_STEP};
+    for (size_t i = 0; i < sync.getDevice()->tracks.size(); i++) {
+        sync.getDevice()->tracks[i]->keys.clear();
+        sync_set_key(sync.getDevice()->tracks[i].get(), &key);
+    }
+    log = captureStandardOutput([&] { sync.save(); });
+    const std::string saved = std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x10\x41\x00", 13);
+    for (const Case &c : cases) {
+        struct stat status;
+        ASSERT_EQ(lstat((directory + "/" + c.file).c_str(), &status), 0) << c.file;
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << c.file;
+        EXPECT_EQ(readTextFile(directory + "/" + c.file), saved) << c.file;
+    }
+    for (const char *outside : {"/outside.txt", "/linked.txt"}) {
+        EXPECT_EQ(readTextFile(scratch.path() + outside), "precious") << outside;
+    }
+    EXPECT_EQ(readTextFile(scratch.path() + "/target.txt"), RAMP_TRACK);
+    EXPECT_NE(log.find("ERROR:\nCould not save sync track 'folder' to '" + directory +
+                       "/sync_folder.track': Is a directory"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Could not save one or more GNU Rocket tracks in '"), std::string::npos) << log;
+    // Nothing else was made, in the directory or beside it.
+    EXPECT_EQ(File(directory).getDirectoryFiles().size(), std::size(cases) + 3);  // sync_d, sync_l, the folder
+}
+
+// Names of the demo's own that the library would write to one file: "a-b" (the library
+// writes "sync_a-2Db.track") and "a-2Db". Both are read from the one file found, then
+// each is saved to a file of its own, and the next run reads each its own keys back.
+TEST_F(SyncRocketTest, TwoNamesOfOneFileKeepBothTracksDataInFilesOfTheirOwn) {
+    makeSyncDirectory();
+    writeTrack("a-2Db", RAMP_TRACK);
+    EXPECT_TRUE(sync.init(timer.get()));
+    ASSERT_TRUE(sync.hasTrack("a-b"));
+    std::string log = captureStandardOutput([&] { sync.getTrack("a-2Db"); });
+    EXPECT_NE(log.find("Sync tracks 'a-2Db' and 'a-b' were read from one file '" + syncDirectory() +
+                       "/sync_a-2Db.track': it stays the file of 'a-2Db', and 'a-b' is saved to '" + syncDirectory() +
+                       "/sync_a-b.track'"),
+              std::string::npos)
+        << log;
+    seekToRow(5);
+    EXPECT_DOUBLE_EQ(sync.getValue("a-b"), 0.5);
+    EXPECT_DOUBLE_EQ(sync.getValue("a-2Db"), 0.5);
+
+    track_key one{0, 1.0f, KEY_STEP};
+    track_key two{0, 2.0f, KEY_STEP};
+    sync_set_key(sync.getTrack("a-b"), &one);
+    sync_set_key(sync.getTrack("a-2Db"), &two);
+    sync.save();
+    sync.exit();
+
+    SyncRocket next;
+    EXPECT_TRUE(next.init(timer.get()));
+    next.getTrack("a-2Db");
+    next.update();
+    EXPECT_EQ(next.getValue("a-b"), 1.0);
+    EXPECT_EQ(next.getValue("a-2Db"), 2.0);
+    next.exit();
 }
 
 TEST_F(SyncRocketTest, OfAPlainAndAnEncodedFileForOneTrackTheNewerIsRead) {

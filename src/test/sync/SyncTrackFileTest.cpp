@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -115,13 +117,22 @@ TEST_F(SyncTrackFileTest, SavingSkipsTracksAwaitingTheEditorAndGoesOnPastAFailur
     writeBytes(pathOf("kept"), THREE_KEYS);
     sync_track *kept = track("kept");
     kept->awaitingEditor = true;
-    sync_track *unwritable = track("no/such/directory");
+    ASSERT_EQ(mkdir(pathOf("folder").c_str(), 0755), 0);
+    sync_track *unwritable = track("folder");
     unwritable->keys = {{1, 1.0f, KEY_STEP}};
+    // A name with separators is saved under the library's escapes, inside the directory.
+    sync_track *separated = track("no/such/directory");
+    separated->keys = {{1, 1.0f, KEY_STEP}};
     track("empty");
     sync_track *edited = track("edited");
     edited->keys = {{2, 2.0f, KEY_LINEAR}};
 
-    EXPECT_EQ(sync_save_tracks(device.get()), -1);
+    std::string log;
+    log = captureStandardOutput([&] { EXPECT_EQ(sync_save_tracks(device.get()), -1); });
+    EXPECT_NE(log.find("Could not save sync track 'folder' to '" + pathOf("folder") + "': Is a directory"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(readBytes(pathOf("no-2Fsuch-2Fdirectory")).size(), 13u);
     EXPECT_EQ(readBytes(pathOf("kept")), THREE_KEYS);
     EXPECT_EQ(readBytes(pathOf("empty")), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(readBytes(pathOf("edited")),

@@ -7,6 +7,8 @@
 #include "script/bindings/ScriptArguments.h"
 #include "sync/SyncRocket.h"
 
+#include <cmath>
+
 namespace {
 
 duk_ret_t duk_syncEditorSetRowsPerBeat(duk_context *ctx) {
@@ -15,7 +17,8 @@ duk_ret_t duk_syncEditorSetRowsPerBeat(duk_context *ctx) {
 }
 
 duk_ret_t duk_syncEditorGetRowsPerBeat(duk_context *ctx) {
-    duk_push_int(ctx, static_cast<duk_int_t>(SyncRocket::getInstance().getRowsPerBeat()));
+    // A whole number, but as large as the setting may be: no cast into a C integer.
+    duk_push_number(ctx, std::trunc(SyncRocket::getInstance().getRowsPerBeat()));
     return 1;
 }
 
