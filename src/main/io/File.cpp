@@ -248,13 +248,15 @@ bool File::loadRaw(int historyIndex) {
             fclose(file);
             return false;
         }
-        if (size > MAX_FILE_SIZE) {
-            LOG_ERROR("File is too large to load, not read. file:'%s', size:%" PRIu64 ", limit:%" PRIu64, path.c_str(),
-                      size, MAX_FILE_SIZE);
+        // Any size: a long song or video is read whole (hot reload compares times and
+        // sizes, never contents). Memory that cannot be had is an error, not an end.
+        try {
+            buffer = std::make_unique<FileBuffer>(static_cast<size_t>(size) + 1, '\0');
+        } catch (const std::bad_alloc &) {
+            LOG_ERROR("Could not allocate memory to read file '%s'. size:%" PRIu64, path.c_str(), size);
             fclose(file);
             return false;
         }
-        buffer = std::make_unique<FileBuffer>(static_cast<size_t>(size) + 1, '\0');
         size_t readBytes = fread(buffer->data(), 1, static_cast<size_t>(size), file);
         fclose(file);
         if (readBytes != size) {

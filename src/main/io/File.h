@@ -31,10 +31,6 @@ public:
     // Upper bound of the settle loop in modified(): a file that keeps changing for this
     // many grace periods is reported as not (yet) modified and tested again later.
     static constexpr int MAX_SETTLE_WAITS = FILE_MAX_SETTLE_WAITS;
-    // The largest file read from disk. Every version stays in memory, and a resource
-    // this large is a file that strayed into the project (a disk image, a capture), not
-    // something a demo plays: it is refused with an ERROR rather than read.
-    static constexpr uint64_t MAX_FILE_SIZE = 512ull * 1024 * 1024;
 
     explicit File(const std::string &path);
     File(const File &other) = default;

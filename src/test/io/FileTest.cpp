@@ -269,17 +269,16 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const ::testing::TestParamInfo<SaveCase> &info) { return std::string(info.param.name); });
 
-// A file larger than any demo needs is refused before a byte of it is read.
-TEST_F(FileTest, FileOverTheSizeLimitIsRefusedUnread) {
+// A long song or video is a large file: one over 512 MiB is read whole like any other.
+TEST_F(FileTest, AFileOfAnySizeIsRead) {
+    const uint64_t size = 513ull * 1024 * 1024;
     writeFile("huge.bin", "");
-    std::filesystem::resize_file("huge.bin", File::MAX_FILE_SIZE + 1);  // sparse: no disk space taken
+    std::filesystem::resize_file("huge.bin", size);  // sparse: no disk space taken
     File file("huge.bin");
-    std::string log = captureLog([&] { EXPECT_FALSE(file.load(false)); });
-    EXPECT_NE(log.find("ERROR:\nFile is too large to load, not read. file:'huge.bin', size:536870913, "
-                       "limit:536870912"),
-              std::string::npos)
-        << log;
-    EXPECT_FALSE(file.isLoaded());
+    std::string log = captureLog([&] { EXPECT_TRUE(file.load(false)); });
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_TRUE(file.isLoaded());
+    EXPECT_EQ(file.getDataSize(), size);
 }
 
 TEST_F(FileTest, VanishedFileIsNotModified) {

@@ -282,17 +282,9 @@ Texture *ModelAssimp::findTexture(const std::string &texturePath) {
 
     // The name as written resolves against the project path like every file name;
     // exporters mostly write it relative to the model, so beside the model comes next.
-    // Either way the texture is looked up inside the project only: a path that leaves it
-    // ("../../...", an absolute one) is never opened.
-    const TextureCandidates candidates = getTextureCandidates(getFilePath(), name);
-    if (candidates.leavesProject) {
-        LOG_WARNING("Texture path leaves the project, texture not looked up. file:'%s', path:'%s'", path,
-                    name.c_str());
-        return nullptr;
-    }
-    for (const std::string &candidate : candidates.names) {
+    for (const std::string &candidate : getTextureCandidates(getFilePath(), name)) {
         File file(candidate);
-        if (!file.isFile() || !isInsideProject(file, candidate)) {
+        if (!file.isFile()) {
             continue;
         }
         if (lowerCase(file.getExtension()) != "png") {

@@ -1,5 +1,4 @@
-// Lexical path checks for model textures (no file system access beyond the File the
-// caller made).
+// The names a model's texture is looked up under (lexical only: no file system access).
 #include "graphics/model/ModelTexturePath.h"
 
 #include "io/File.h"
@@ -46,38 +45,27 @@ bool normaliseRelativePath(const std::string &path, std::string &normalised) {
     return true;
 }
 
-TextureCandidates getTextureCandidates(const std::string &modelPath, const std::string &texturePath) {
-    TextureCandidates candidates;
-    if (isAbsolutePath(texturePath)) {
-        candidates.leavesProject = true;
-        return candidates;
-    }
-    bool inside = false;
-    std::string normalised;
-    if (normaliseRelativePath(texturePath, normalised)) {
-        inside = true;
-        if (!normalised.empty()) {
-            candidates.names.push_back(normalised);
-        }
-    }
-    // The model's own place in the project; a model found elsewhere has none.
+std::vector<std::string> getTextureCandidates(const std::string &modelPath, const std::string &texturePath) {
+    // The name as written, resolved like every file name (the project first).
+    std::vector<std::string> names{texturePath};
+    // Exporters mostly write the name relative to the model: beside the model comes
+    // next, when the model lies in the project.
     const std::string &project = getProjectPath();
-    if (modelPath.compare(0, project.size(), project) == 0) {
-        const std::string modelName = modelPath.substr(project.size());
-        const size_t slash = modelName.rfind('/');
-        const std::string besideModel =
-            (slash == std::string::npos ? "" : modelName.substr(0, slash + 1)) + texturePath;
-        if (normaliseRelativePath(besideModel, normalised)) {
-            inside = true;
-            if (!normalised.empty() && (candidates.names.empty() || candidates.names.front() != normalised)) {
-                candidates.names.push_back(normalised);
-            }
-        }
+    if (isAbsolutePath(texturePath) || modelPath.compare(0, project.size(), project) != 0) {
+        return names;
     }
-    candidates.leavesProject = !inside;
-    return candidates;
-}
-
-bool isInsideProject(const File &file, const std::string &name) {
-    return file.getEmbeddedResource() != nullptr || file.getFilePath() == getProjectPath() + name;
+    const std::string modelName = modelPath.substr(project.size());
+    const size_t slash = modelName.rfind('/');
+    if (slash == std::string::npos) {
+        return names;
+    }
+    std::string besideModel = modelName.substr(0, slash + 1) + texturePath;
+    std::string normalised;
+    if (normaliseRelativePath(besideModel, normalised)) {
+        besideModel = normalised;
+    }
+    if (!besideModel.empty() && besideModel != texturePath) {
+        names.push_back(besideModel);
+    }
+    return names;
 }

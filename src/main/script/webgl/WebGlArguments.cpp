@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -401,6 +402,41 @@ bool webglIsLiveSync(GLsync sync) {
     return liveSyncs().count(sync) != 0;
 }
 
+namespace {
+
+GLenum recordedError = GL_NO_ERROR;
+
+}  // namespace
+
+void webglRecordError(GLenum error) {
+    // The first error stands until getError reads it, as GL keeps its flag.
+    if (recordedError == GL_NO_ERROR) {
+        recordedError = error;
+    }
+}
+
+GLenum webglGetError() {
+    const GLenum error = recordedError;
+    recordedError = GL_NO_ERROR;
+    return error != GL_NO_ERROR ? error : glGetError();
+}
+
+int32_t readWebGlInteger(duk_context *ctx, duk_idx_t index) {
+    if (!duk_is_number(ctx, index)) {
+        return 0;
+    }
+    const double number = duk_get_number(ctx, index);
+    if (!std::isfinite(number)) {
+        return 0;
+    }
+    constexpr double TWO_TO_32 = 4294967296.0;
+    double wrapped = std::fmod(std::trunc(number), TWO_TO_32);
+    if (wrapped < 0.0) {
+        wrapped += TWO_TO_32;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(wrapped));
+}
+
 void webglRefuse(const char *function, const char *format, ...) {
     char reason[512];
     va_list args;
@@ -408,6 +444,10 @@ void webglRefuse(const char *function, const char *format, ...) {
     vsnprintf(reason, sizeof(reason), format, args);
     va_end(args);
     logger(__FILE__, function, __LINE__, LOG_LEVEL_WARNING, "WebGL call refused: %s", reason);
+    // What WebGL 2 answers such a call with: a negative value is INVALID_VALUE, anything
+    // else it refuses (a type that does not match its data, a misaligned offset, a missing
+    // binding) INVALID_OPERATION.
+    webglRecordError(std::strncmp(reason, "negative", 8) == 0 ? GL_INVALID_VALUE : GL_INVALID_OPERATION);
 }
 
 duk_ret_t webglCreateObject(duk_context *ctx, GlGenerateFunction generate, WebGlObjectKind kind) {

@@ -107,10 +107,23 @@ duk_ret_t webglCreateObject(duk_context *ctx, GlGenerateFunction generate, WebGl
 duk_ret_t webglDeleteObject(duk_context *ctx, GlDeleteFunction remove);
 duk_ret_t webglIsObject(duk_context *ctx, GlIsFunction test);
 
+// A signed integer argument (GLint, GLsizei, a count, an offset) read as WebGL reads it:
+// a number modulo 2^32 (WebIDL's `long`), so Infinity and NaN are 0 and 2^31 is -2^31,
+// which GL then refuses as a negative size, where clamping would draw 2^31 - 1
+// vertices. Anything but a number is 0.
+int32_t readWebGlInteger(duk_context *ctx, duk_idx_t index);
+
 // A signed integer argument used as a byte offset into a bound buffer, as GL takes it.
 inline const void *readBufferOffset(duk_context *ctx, duk_idx_t index) {
-    return reinterpret_cast<const void *>(static_cast<intptr_t>(readInteger(ctx, index)));
+    return reinterpret_cast<const void *>(static_cast<intptr_t>(readWebGlInteger(ctx, index)));
 }
+
+// Records the error a refused call gives in WebGL 2 (INVALID_OPERATION, or
+// INVALID_VALUE for a negative value): getError answers it before GL's own flag, as
+// WebGL keeps one flag per error.
+void webglRecordError(GLenum error);
+// The recorded error, then GL's: what getError answers.
+GLenum webglGetError();
 
 // Argument and result kinds of the one-line method rows (see ScriptCall.h). The plain
 // C types of GL read as the shared readers do: GLenum, GLuint and GLbitfield unsigned,
@@ -145,8 +158,34 @@ template <> struct ScriptResult<GLboolean> {
 // Byte offsets and sizes (GLintptr, GLsizeiptr) read as signed 32-bit integers.
 static_assert(std::is_same_v<GLintptr, GLsizeiptr>, "one reader serves both byte offsets and sizes");
 template <> struct ScriptArgument<GLintptr> {
-    static GLintptr read(duk_context *ctx, duk_idx_t index, const char *) { return readInteger(ctx, index); }
+    static GLintptr read(duk_context *ctx, duk_idx_t index, const char *) { return readWebGlInteger(ctx, index); }
 };
+// GLint and GLsizei of a method row, read as WebGL reads them (readWebGlInteger).
+struct WebGlInteger {
+    GLint value;
+    operator GLint() const { return value; }
+};
+template <> struct ScriptArgument<WebGlInteger> {
+    static WebGlInteger read(duk_context *ctx, duk_idx_t index, const char *) {
+        return {readWebGlInteger(ctx, index)};
+    }
+};
+// A method row's script signature: its own, with every signed 32-bit integer read as
+// WebGL reads it.
+template <class T> using WebGlKind = std::conditional_t<std::is_same_v<T, GLint>, WebGlInteger, T>;
+template <class Signature> struct WebGlSignature;
+template <class R, class... A> struct WebGlSignature<R(A...)> {
+    using type = R(WebGlKind<A>...);
+};
+template <class Native>
+using WebGlInvokerOf =
+    ScriptInvoker<typename WebGlSignature<typename ScriptNativeSignature<std::decay_t<Native>>::type>::type>;
+template <class Native> duk_ret_t callWebGlNative(duk_context *ctx, const char *function, const Native &native) {
+    return WebGlInvokerOf<Native>::call(ctx, function, native);
+}
+template <class Native> constexpr duk_idx_t webglNativeArity(const Native &) {
+    return WebGlInvokerOf<Native>::ARITY;
+}
 template <> struct ScriptArgument<WebGlObject> {
     static WebGlObject read(duk_context *ctx, duk_idx_t index, const char *) {
         return {webglGetObjectId(ctx, index)};
@@ -167,5 +206,13 @@ template <> struct ScriptArgument<WebGlName> {
 };
 
 // A method row: the native name in log entries is duk_webgl_ followed by the method name.
-#define WEBGL_METHOD(name, ...) SCRIPT_NATIVE_ROW(#name, "duk_webgl_" #name, __VA_ARGS__)
-#define WEBGL_METHOD_AS(name, Signature, ...) SCRIPT_NATIVE_ROW_AS(#name, "duk_webgl_" #name, Signature, __VA_ARGS__)
+#define WEBGL_METHOD(name, ...)                                                                \
+    ScriptFunctionRow {                                                                        \
+        #name,                                                                                 \
+            [](duk_context *ctx) -> duk_ret_t {                                                \
+                return callWebGlNative(ctx, "duk_webgl_" #name, __VA_ARGS__);                  \
+            },                                                                                 \
+            webglNativeArity(__VA_ARGS__)                                                      \
+    }
+#define WEBGL_METHOD_AS(name, Signature, ...)                                                  \
+    SCRIPT_NATIVE_ROW_AS(#name, "duk_webgl_" #name, typename WebGlSignature<Signature>::type, __VA_ARGS__)

@@ -17,7 +17,7 @@ int64_t applyLength(duk_context *ctx, duk_idx_t count, duk_idx_t index, int64_t 
     if (count <= index) {
         return size;
     }
-    const int64_t length = readInteger(ctx, index);
+    const int64_t length = readWebGlInteger(ctx, index);
     return length != 0 && length <= size ? length : size;
 }
 
@@ -53,17 +53,17 @@ duk_ret_t duk_webgl_bufferData(duk_context *ctx) {
     if (!bytes.isBuffer) {
         // A size: the buffer is allocated without contents, so there is nothing an
         // offset could advance.
-        if (count > 3 && readInteger(ctx, 3) != 0) {
+        if (count > 3 && readWebGlInteger(ctx, 3) != 0) {
             webglRefuse(__func__, "a source offset needs data to apply to. offset:%d",
-                        readInteger(ctx, 3));
+                        readWebGlInteger(ctx, 3));
             return 0;
         }
         const int64_t size = applyLength(ctx, count, 4, readUnsigned(ctx, 1));
         glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, usage);
         return 0;
     }
-    if (count > 3 && !bytes.skip(readInteger(ctx, 3))) {
-        webglRefuse(__func__, "source offset outside the data. offset:%d, bytes:%zu", readInteger(ctx, 3),
+    if (count > 3 && !bytes.skip(readWebGlInteger(ctx, 3))) {
+        webglRefuse(__func__, "source offset outside the data. offset:%d, bytes:%zu", readWebGlInteger(ctx, 3),
                     bytes.size);
         return 0;
     }
@@ -78,8 +78,8 @@ duk_ret_t duk_webgl_bufferSubData(duk_context *ctx) {
     const GLenum target = readUnsigned(ctx, 0);
     const GLintptr destination = readUnsigned(ctx, 1);
     ScriptBytes bytes = readBytes(ctx, 2);
-    if (count > 3 && !bytes.skip(readInteger(ctx, 3))) {
-        webglRefuse(__func__, "source offset outside the data. offset:%d, bytes:%zu", readInteger(ctx, 3),
+    if (count > 3 && !bytes.skip(readWebGlInteger(ctx, 3))) {
+        webglRefuse(__func__, "source offset outside the data. offset:%d, bytes:%zu", readWebGlInteger(ctx, 3),
                     bytes.size);
         return 0;
     }
@@ -126,10 +126,10 @@ duk_ret_t duk_webgl_disableVertexAttribArray(duk_context *ctx) {
 
 // A negative offset would have the draw fetch before the buffer's start.
 bool isNegativeOffset(duk_context *ctx, duk_idx_t index, const char *function) {
-    if (readInteger(ctx, index) >= 0) {
+    if (readWebGlInteger(ctx, index) >= 0) {
         return false;
     }
-    webglRefuse(function, "negative buffer offset. offset:%d", readInteger(ctx, index));
+    webglRefuse(function, "negative buffer offset. offset:%d", readWebGlInteger(ctx, index));
     return true;
 }
 
@@ -157,7 +157,7 @@ GLint attributeTypeSize(GLenum type) {
 // WebGL refuses an offset that does not fall on a whole component of the type.
 bool isMisalignedOffset(duk_context *ctx, duk_idx_t typeIndex, duk_idx_t offsetIndex, const char *function) {
     const GLint size = attributeTypeSize(readUnsigned(ctx, typeIndex));
-    const int32_t offset = readInteger(ctx, offsetIndex);
+    const int32_t offset = readWebGlInteger(ctx, offsetIndex);
     if (size == 0 || offset % size == 0) {
         return false;
     }
@@ -170,8 +170,8 @@ duk_ret_t duk_webgl_vertexAttribPointer(duk_context *ctx) {
         return 0;
     }
     webglUseDefaultVertexArrayIfNone();
-    glVertexAttribPointer(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2),
-                          readBoolean(ctx, 3) ? GL_TRUE : GL_FALSE, readInteger(ctx, 4), readBufferOffset(ctx, 5));
+    glVertexAttribPointer(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2),
+                          readBoolean(ctx, 3) ? GL_TRUE : GL_FALSE, readWebGlInteger(ctx, 4), readBufferOffset(ctx, 5));
     return 0;
 }
 
@@ -180,7 +180,7 @@ duk_ret_t duk_webgl_vertexAttribIPointer(duk_context *ctx) {
         return 0;
     }
     webglUseDefaultVertexArrayIfNone();
-    glVertexAttribIPointer(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
+    glVertexAttribIPointer(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2), readWebGlInteger(ctx, 3),
                            readBufferOffset(ctx, 4));
     return 0;
 }

@@ -12,6 +12,17 @@
 
 namespace {
 
+// WebGL always takes a point's size from gl_PointSize; core OpenGL only while
+// PROGRAM_POINT_SIZE is on. It is on for gl's draws alone: the engine's own points keep
+// the fixed size of glPointSize.
+class ProgramPointSize {
+public:
+    ProgramPointSize() { glEnable(GL_PROGRAM_POINT_SIZE); }
+    ~ProgramPointSize() { glDisable(GL_PROGRAM_POINT_SIZE); }
+    ProgramPointSize(const ProgramPointSize &) = delete;
+    ProgramPointSize &operator=(const ProgramPointSize &) = delete;
+};
+
 // More varyings than any implementation captures: such a list is not read name by name
 // (a sparse array may claim 4294967295 of them).
 constexpr uint32_t VARYING_LIST_LIMIT = 1024;
@@ -23,8 +34,8 @@ bool readIndexOffset(duk_context *ctx, duk_idx_t index, const char *function, co
         webglRefuse(function, "indexed drawing needs a buffer bound to ELEMENT_ARRAY_BUFFER");
         return false;
     }
-    if (readInteger(ctx, index) < 0) {
-        webglRefuse(function, "negative index offset. offset:%d", readInteger(ctx, index));
+    if (readWebGlInteger(ctx, index) < 0) {
+        webglRefuse(function, "negative index offset. offset:%d", readWebGlInteger(ctx, index));
         return false;
     }
     offset = readBufferOffset(ctx, index);
@@ -33,14 +44,16 @@ bool readIndexOffset(duk_context *ctx, duk_idx_t index, const char *function, co
 
 duk_ret_t duk_webgl_drawArrays(duk_context *ctx) {
     webglUseDefaultVertexArrayIfNone();
-    glDrawArrays(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2));
+    ProgramPointSize points;
+    glDrawArrays(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2));
     return 0;
 }
 
 duk_ret_t duk_webgl_drawElements(duk_context *ctx) {
     const void *offset = nullptr;
     if (readIndexOffset(ctx, 3, __func__, offset)) {
-        glDrawElements(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), offset);
+        ProgramPointSize points;
+        glDrawElements(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2), offset);
     }
     return 0;
 }
@@ -48,7 +61,8 @@ duk_ret_t duk_webgl_drawElements(duk_context *ctx) {
 duk_ret_t duk_webgl_drawRangeElements(duk_context *ctx) {
     const void *offset = nullptr;
     if (readIndexOffset(ctx, 5, __func__, offset)) {
-        glDrawRangeElements(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
+        ProgramPointSize points;
+        glDrawRangeElements(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2), readWebGlInteger(ctx, 3),
                             readUnsigned(ctx, 4), offset);
     }
     return 0;
@@ -56,15 +70,17 @@ duk_ret_t duk_webgl_drawRangeElements(duk_context *ctx) {
 
 duk_ret_t duk_webgl_drawArraysInstanced(duk_context *ctx) {
     webglUseDefaultVertexArrayIfNone();
-    glDrawArraysInstanced(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3));
+    ProgramPointSize points;
+    glDrawArraysInstanced(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3));
     return 0;
 }
 
 duk_ret_t duk_webgl_drawElementsInstanced(duk_context *ctx) {
     const void *offset = nullptr;
     if (readIndexOffset(ctx, 3, __func__, offset)) {
-        glDrawElementsInstanced(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), offset,
-                                readInteger(ctx, 4));
+        ProgramPointSize points;
+        glDrawElementsInstanced(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2), offset,
+                                readWebGlInteger(ctx, 4));
     }
     return 0;
 }
@@ -152,7 +168,7 @@ duk_ret_t duk_webgl_waitSync(duk_context *ctx) {
     GLsync sync = nullptr;
     if (readSync(ctx, __func__, sync)) {
         // Sign-extended: -1 becomes the all-ones value that waits without a time-out.
-        const GLuint64 timeout = static_cast<GLuint64>(static_cast<int64_t>(readInteger(ctx, 2)));
+        const GLuint64 timeout = static_cast<GLuint64>(static_cast<int64_t>(readWebGlInteger(ctx, 2)));
         glWaitSync(sync, readUnsigned(ctx, 1), timeout);
     }
     return 0;

@@ -84,7 +84,7 @@ duk_ret_t duk_webgl_drawBuffers(duk_context *ctx) {
 // clearBuffer*v(buffer, drawbuffer, values[, srcOffset]): the offset counts elements;
 // GL reads four values for a colour buffer and one for depth or stencil.
 bool readClearValues(duk_context *ctx, WebGlValueType type, const char *function, WebGlValues &values) {
-    const int64_t offset = readInteger(ctx, 3);
+    const int64_t offset = readWebGlInteger(ctx, 3);
     const uint32_t count = readUnsigned(ctx, 0) == GL_COLOR ? 4u : 1u;
     if (!webglReadValues(ctx, 2, type, offset, 0, function, values)) {
         return false;
@@ -100,7 +100,7 @@ bool readClearValues(duk_context *ctx, WebGlValueType type, const char *function
 duk_ret_t duk_webgl_clearBufferfv(duk_context *ctx) {
     WebGlValues values;
     if (readClearValues(ctx, WebGlValueType::Float, __func__, values)) {
-        glClearBufferfv(readUnsigned(ctx, 0), readInteger(ctx, 1), static_cast<const GLfloat *>(values.data));
+        glClearBufferfv(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), static_cast<const GLfloat *>(values.data));
     }
     return 0;
 }
@@ -108,7 +108,7 @@ duk_ret_t duk_webgl_clearBufferfv(duk_context *ctx) {
 duk_ret_t duk_webgl_clearBufferiv(duk_context *ctx) {
     WebGlValues values;
     if (readClearValues(ctx, WebGlValueType::Int, __func__, values)) {
-        glClearBufferiv(readUnsigned(ctx, 0), readInteger(ctx, 1), static_cast<const GLint *>(values.data));
+        glClearBufferiv(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), static_cast<const GLint *>(values.data));
     }
     return 0;
 }
@@ -116,21 +116,21 @@ duk_ret_t duk_webgl_clearBufferiv(duk_context *ctx) {
 duk_ret_t duk_webgl_clearBufferuiv(duk_context *ctx) {
     WebGlValues values;
     if (readClearValues(ctx, WebGlValueType::Unsigned, __func__, values)) {
-        glClearBufferuiv(readUnsigned(ctx, 0), readInteger(ctx, 1), static_cast<const GLuint *>(values.data));
+        glClearBufferuiv(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), static_cast<const GLuint *>(values.data));
     }
     return 0;
 }
 
 // readPixels(x, y, width, height, format, type, dstData[, dstOffset])
 duk_ret_t duk_webgl_readPixels(duk_context *ctx) {
-    const int64_t offset = duk_get_top(ctx) > 7 ? readInteger(ctx, 7) : 0;
-    const PixelRegion region{readUnsigned(ctx, 4), readUnsigned(ctx, 5), readInteger(ctx, 2), readInteger(ctx, 3), 1};
+    const int64_t offset = duk_get_top(ctx) > 7 ? readWebGlInteger(ctx, 7) : 0;
+    const PixelRegion region{readUnsigned(ctx, 4), readUnsigned(ctx, 5), readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), 1};
     void *pixels = nullptr;
     if (!webglPixelArrayFitsType(ctx, 6, region.type, __func__) ||
         !resolvePixelPointer(PixelTransfer::Pack, region, readBytes(ctx, 6), offset, false, __func__, pixels)) {
         return 0;
     }
-    glReadPixels(readInteger(ctx, 0), readInteger(ctx, 1), region.width, region.height, region.format, region.type,
+    glReadPixels(readWebGlInteger(ctx, 0), readWebGlInteger(ctx, 1), region.width, region.height, region.format, region.type,
                  pixels);
     return 0;
 }

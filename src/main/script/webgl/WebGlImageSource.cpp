@@ -195,8 +195,8 @@ bool webglReadImage(duk_context *ctx, duk_idx_t index, WebGlImage &image) {
     duk_get_prop_string(ctx, index, "width");
     duk_get_prop_string(ctx, index, "height");
     const bool sized = duk_is_number(ctx, -2) && duk_is_number(ctx, -1);
-    image.width = readInteger(ctx, -2);
-    image.height = readInteger(ctx, -1);
+    image.width = readWebGlInteger(ctx, -2);
+    image.height = readWebGlInteger(ctx, -1);
     duk_pop_2(ctx);
     if (!sized) {
         return false;

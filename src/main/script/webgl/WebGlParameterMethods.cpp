@@ -147,7 +147,7 @@ duk_ret_t duk_webgl_getParameter(duk_context *ctx) {
 }
 
 const ScriptFunctionRow ROWS[] = {
-    WEBGL_METHOD(getError, glGetError),
+    WEBGL_METHOD(getError, webglGetError),
     {"getParameter", duk_webgl_getParameter, 1},
     WEBGL_METHOD(finish, glFinish),
     WEBGL_METHOD(flush, glFlush),

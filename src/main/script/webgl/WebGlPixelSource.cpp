@@ -51,7 +51,7 @@ bool resolvePixelPointer(PixelTransfer transfer, const PixelRegion &region, Scri
 }
 
 bool resolveUnpackBufferOffset(duk_context *ctx, duk_idx_t index, const char *function, const void *&pointer) {
-    const int32_t offset = readInteger(ctx, index);
+    const int32_t offset = readWebGlInteger(ctx, index);
     if (webglBoundBuffer(GL_PIXEL_UNPACK_BUFFER_BINDING) == 0) {
         webglRefuse(function, "the pixel offset needs a buffer bound to PIXEL_UNPACK_BUFFER. offset:%d", offset);
         return false;

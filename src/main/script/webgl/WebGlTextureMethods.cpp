@@ -31,7 +31,7 @@ GLsizei readSourceDimension(duk_context *ctx, duk_idx_t source, const char *name
         return 0;
     }
     duk_get_prop_string(ctx, source, name);
-    const GLsizei value = readInteger(ctx, -1);
+    const GLsizei value = readWebGlInteger(ctx, -1);
     duk_pop(ctx);
     return value;
 }
@@ -86,8 +86,8 @@ bool resolveArrayPixels(duk_context *ctx, duk_idx_t index, PixelTransfer transfe
 duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
     const duk_idx_t count = duk_get_top(ctx);
     const GLenum target = readUnsigned(ctx, 0);
-    const GLint level = readInteger(ctx, 1);
-    const GLint internalFormat = readInteger(ctx, 2);
+    const GLint level = readWebGlInteger(ctx, 1);
+    const GLint internalFormat = readWebGlInteger(ctx, 2);
     PixelRegion region{};
     region.depth = 1;
     GLint border = 0;
@@ -100,13 +100,13 @@ duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
         region.height = readSourceDimension(ctx, 5, "height");
         pixelsIndex = 5;
     } else {
-        region.width = readInteger(ctx, 3);
-        region.height = readInteger(ctx, 4);
-        border = readInteger(ctx, 5);
+        region.width = readWebGlInteger(ctx, 3);
+        region.height = readWebGlInteger(ctx, 4);
+        border = readWebGlInteger(ctx, 5);
         region.format = readUnsigned(ctx, 6);
         region.type = readUnsigned(ctx, 7);
         pixelsIndex = 8;
-        offset = count > 9 ? readInteger(ctx, 9) : 0;
+        offset = count > 9 ? readWebGlInteger(ctx, 9) : 0;
     }
     if (isImageArgument(ctx, pixelsIndex)) {
         std::vector<uint8_t> pixels;
@@ -141,17 +141,17 @@ duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
         region.width = readSourceDimension(ctx, 6, "width");
         region.height = readSourceDimension(ctx, 6, "height");
     } else {
-        region = PixelRegion{readUnsigned(ctx, 6), readUnsigned(ctx, 7), readInteger(ctx, 4), readInteger(ctx, 5), 1};
+        region = PixelRegion{readUnsigned(ctx, 6), readUnsigned(ctx, 7), readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), 1};
     }
     const GLenum target = readUnsigned(ctx, 0);
-    const GLint level = readInteger(ctx, 1);
-    const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), 0, region.width, region.height, 1};
+    const GLint level = readWebGlInteger(ctx, 1);
+    const TextureBox box{readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), 0, region.width, region.height, 1};
     if (imageForm || isImageArgument(ctx, pixelsIndex)) {
         std::vector<uint8_t> pixels;
         if (convertImageArgument(ctx, pixelsIndex, region, __func__, pixels) &&
             webglTextureBoxFits(target, level, box, __func__)) {
             WebGlTightUnpack tight;
-            glTexSubImage2D(target, level, readInteger(ctx, 2), readInteger(ctx, 3), region.width, region.height,
+            glTexSubImage2D(target, level, readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), region.width, region.height,
                             region.format, region.type, pixels.data());
         }
         return 0;
@@ -161,7 +161,7 @@ duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
         !webglTextureBoxFits(target, level, box, __func__)) {
         return 0;
     }
-    glTexSubImage2D(target, level, readInteger(ctx, 2), readInteger(ctx, 3), region.width, region.height,
+    glTexSubImage2D(target, level, readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), region.width, region.height,
                     region.format, region.type, pixels);
     return 0;
 }
@@ -170,36 +170,36 @@ duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
 // pixels may be an image source whose slices follow each other down the image
 duk_ret_t duk_webgl_texImage3D(duk_context *ctx) {
     const duk_idx_t count = duk_get_top(ctx);
-    const PixelRegion region{readUnsigned(ctx, 7), readUnsigned(ctx, 8), readInteger(ctx, 3), readInteger(ctx, 4),
-                             readInteger(ctx, 5)};
+    const PixelRegion region{readUnsigned(ctx, 7), readUnsigned(ctx, 8), readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4),
+                             readWebGlInteger(ctx, 5)};
     if (isImageArgument(ctx, 9)) {
         std::vector<uint8_t> pixels;
         if (convertImageArgument(ctx, 9, region, __func__, pixels)) {
             WebGlTightUnpack tight;
-            glTexImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), region.width, region.height,
-                         region.depth, readInteger(ctx, 6), region.format, region.type, pixels.data());
+            glTexImage3D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), region.width, region.height,
+                         region.depth, readWebGlInteger(ctx, 6), region.format, region.type, pixels.data());
         }
         return 0;
     }
-    const int64_t offset = count > 10 ? readInteger(ctx, 10) : 0;
+    const int64_t offset = count > 10 ? readWebGlInteger(ctx, 10) : 0;
     void *pixels = nullptr;
     if (!resolveArrayPixels(ctx, 9, PixelTransfer::Unpack3d, region, offset, true, __func__, pixels)) {
         return 0;
     }
-    glTexImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), region.width, region.height,
-                 region.depth, readInteger(ctx, 6), region.format, region.type, pixels);
+    glTexImage3D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), region.width, region.height,
+                 region.depth, readWebGlInteger(ctx, 6), region.format, region.type, pixels);
     return 0;
 }
 
 // texSubImage3D(target, level, xoffset, yoffset, zoffset, width, height, depth, format, type, pixels),
 // the pixels being script bytes, an image source, or an offset into the bound pixel-unpack buffer
 duk_ret_t duk_webgl_texSubImage3D(duk_context *ctx) {
-    const PixelRegion region{readUnsigned(ctx, 8), readUnsigned(ctx, 9), readInteger(ctx, 5), readInteger(ctx, 6),
-                             readInteger(ctx, 7)};
-    const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), readInteger(ctx, 4),
+    const PixelRegion region{readUnsigned(ctx, 8), readUnsigned(ctx, 9), readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6),
+                             readWebGlInteger(ctx, 7)};
+    const TextureBox box{readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4),
                          region.width,        region.height,       region.depth};
     const GLenum target = readUnsigned(ctx, 0);
-    const GLint level = readInteger(ctx, 1);
+    const GLint level = readWebGlInteger(ctx, 1);
     std::vector<uint8_t> converted;
     const void *pixels = nullptr;
     const bool image = isImageArgument(ctx, 10);
@@ -224,50 +224,50 @@ duk_ret_t duk_webgl_texSubImage3D(duk_context *ctx) {
     if (image) {
         tight.emplace();
     }
-    glTexSubImage3D(target, level, readInteger(ctx, 2), readInteger(ctx, 3), readInteger(ctx, 4), region.width,
+    glTexSubImage3D(target, level, readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4), region.width,
                     region.height, region.depth, region.format, region.type, pixels);
     return 0;
 }
 
 duk_ret_t duk_webgl_texStorage2D(duk_context *ctx) {
     if (hasTextureStorage(__func__)) {
-        glTexStorage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
-                       readInteger(ctx, 4));
+        glTexStorage2D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2), readWebGlInteger(ctx, 3),
+                       readWebGlInteger(ctx, 4));
     }
     return 0;
 }
 
 duk_ret_t duk_webgl_texStorage3D(duk_context *ctx) {
     if (hasTextureStorage(__func__)) {
-        glTexStorage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
-                       readInteger(ctx, 4), readInteger(ctx, 5));
+        glTexStorage3D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2), readWebGlInteger(ctx, 3),
+                       readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5));
     }
     return 0;
 }
 
 // copyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height)
 duk_ret_t duk_webgl_copyTexSubImage2D(duk_context *ctx) {
-    const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), 0, readInteger(ctx, 6), readInteger(ctx, 7), 1};
-    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readInteger(ctx, 1), box, __func__) ||
-        !webglCopyRectangleFits(readInteger(ctx, 4), readInteger(ctx, 5), box.width, box.height, __func__)) {
+    const TextureBox box{readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), 0, readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7), 1};
+    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), box, __func__) ||
+        !webglCopyRectangleFits(readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), box.width, box.height, __func__)) {
         return 0;
     }
-    glCopyTexSubImage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
-                        readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7));
+    glCopyTexSubImage2D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3),
+                        readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7));
     return 0;
 }
 
 // copyTexSubImage3D(target, level, xoffset, yoffset, zoffset, x, y, width, height)
 duk_ret_t duk_webgl_copyTexSubImage3D(duk_context *ctx) {
-    const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), readInteger(ctx, 4),
-                         readInteger(ctx, 7), readInteger(ctx, 8), 1};
-    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readInteger(ctx, 1), box, __func__) ||
-        !webglCopyRectangleFits(readInteger(ctx, 5), readInteger(ctx, 6), box.width, box.height, __func__)) {
+    const TextureBox box{readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4),
+                         readWebGlInteger(ctx, 7), readWebGlInteger(ctx, 8), 1};
+    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), box, __func__) ||
+        !webglCopyRectangleFits(readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6), box.width, box.height, __func__)) {
         return 0;
     }
-    glCopyTexSubImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
-                        readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7),
-                        readInteger(ctx, 8));
+    glCopyTexSubImage3D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3),
+                        readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7),
+                        readWebGlInteger(ctx, 8));
     return 0;
 }
 
@@ -277,8 +277,8 @@ duk_ret_t duk_webgl_compressedTexImage2D(duk_context *ctx) {
     if (!resolveUnpackBufferOffset(ctx, 7, __func__, offset)) {
         return 0;
     }
-    glCompressedTexImage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
-                           readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), offset);
+    glCompressedTexImage2D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2), readWebGlInteger(ctx, 3),
+                           readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6), offset);
     return 0;
 }
 
@@ -288,12 +288,12 @@ duk_ret_t duk_webgl_compressedTexSubImage2D(duk_context *ctx) {
     if (!resolveUnpackBufferOffset(ctx, 8, __func__, offset)) {
         return 0;
     }
-    const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), 0, readInteger(ctx, 4), readInteger(ctx, 5), 1};
-    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readInteger(ctx, 1), box, __func__)) {
+    const TextureBox box{readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), 0, readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), 1};
+    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), box, __func__)) {
         return 0;
     }
-    glCompressedTexSubImage2D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
-                              readInteger(ctx, 4), readInteger(ctx, 5), readUnsigned(ctx, 6), readInteger(ctx, 7),
+    glCompressedTexSubImage2D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3),
+                              readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), readUnsigned(ctx, 6), readWebGlInteger(ctx, 7),
                               offset);
     return 0;
 }
@@ -304,8 +304,8 @@ duk_ret_t duk_webgl_compressedTexImage3D(duk_context *ctx) {
     if (!resolveUnpackBufferOffset(ctx, 8, __func__, offset)) {
         return 0;
     }
-    glCompressedTexImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readUnsigned(ctx, 2), readInteger(ctx, 3),
-                           readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7),
+    glCompressedTexImage3D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2), readWebGlInteger(ctx, 3),
+                           readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7),
                            offset);
     return 0;
 }
@@ -316,14 +316,14 @@ duk_ret_t duk_webgl_compressedTexSubImage3D(duk_context *ctx) {
     if (!resolveUnpackBufferOffset(ctx, 10, __func__, offset)) {
         return 0;
     }
-    const TextureBox box{readInteger(ctx, 2), readInteger(ctx, 3), readInteger(ctx, 4),
-                         readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7)};
-    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readInteger(ctx, 1), box, __func__)) {
+    const TextureBox box{readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4),
+                         readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7)};
+    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), box, __func__)) {
         return 0;
     }
-    glCompressedTexSubImage3D(readUnsigned(ctx, 0), readInteger(ctx, 1), readInteger(ctx, 2), readInteger(ctx, 3),
-                              readInteger(ctx, 4), readInteger(ctx, 5), readInteger(ctx, 6), readInteger(ctx, 7),
-                              readUnsigned(ctx, 8), readInteger(ctx, 9), offset);
+    glCompressedTexSubImage3D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3),
+                              readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7),
+                              readUnsigned(ctx, 8), readWebGlInteger(ctx, 9), offset);
     return 0;
 }
 

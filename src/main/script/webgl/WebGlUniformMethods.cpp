@@ -19,7 +19,7 @@ void setUniformVectors(duk_context *ctx, uint32_t components, void(GLAPIENTRYP s
                                 : std::is_same<T, GLint>::value ? WebGlValueType::Int
                                                                 : WebGlValueType::Unsigned;
     WebGlValues values;
-    if (!webglReadValues(ctx, 1, type, readInteger(ctx, 2), readInteger(ctx, 3), function, values)) {
+    if (!webglReadValues(ctx, 1, type, readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), function, values)) {
         return;
     }
     set(webglGetLocationId(ctx, 0), static_cast<GLsizei>(values.count / components),
@@ -94,9 +94,9 @@ using GlUniformMatrixFunction = void(GLAPIENTRYP)(GLint, GLsizei, GLboolean, con
 void setUniformMatrix(duk_context *ctx, uint32_t columns, uint32_t rows, GlUniformMatrixFunction set,
                       const char *function) {
     const uint32_t floats = columns * rows;
-    const int64_t length = readInteger(ctx, 4);
+    const int64_t length = readWebGlInteger(ctx, 4);
     WebGlValues values;
-    if (!webglReadValues(ctx, 2, WebGlValueType::Float, readInteger(ctx, 3), length, function, values)) {
+    if (!webglReadValues(ctx, 2, WebGlValueType::Float, readWebGlInteger(ctx, 3), length, function, values)) {
         return;
     }
     if (values.count < floats || (length != 0 && values.count % floats != 0)) {

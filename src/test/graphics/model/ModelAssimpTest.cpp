@@ -190,29 +190,29 @@ TEST_F(ModelAssimpTest, ModelsAreObjBlenderOrColladaFiles) {
     }
 }
 
-// Textures are looked up inside the project only, whatever path the model file gives.
-TEST_F(ModelAssimpTest, TexturePathsThatLeaveTheProjectAreRefused) {
+// A texture's name resolves like every file name of the demo (the project first, then
+// as given), then beside the model: a texture outside the project that the model file
+// names is drawn too.
+TEST_F(ModelAssimpTest, TexturePathsResolveLikeEveryFileName) {
     writePng("outside.png", 0, 255, 0);
     writePng("project/inside.png", 0, 0, 255);
     writeFile("project/models/box.obj", BOX_OBJ);
     captureLog([] { setProjectPath("project"); });
     const std::string outside = std::filesystem::absolute("outside.png").string();
     struct TextureCase {
-        std::string path;  // as the model file names it
-        const char *image;  // the image whose texture the material gets, or null
+        std::string path;   // as the model file names it
+        std::string image;  // the image whose texture the material gets, or "" for none
         const char *log;
     };
     const TextureCase cases[] = {
-        {"../../outside.png", nullptr, "Texture path leaves the project, texture not looked up."},
-        {"..\\..\\outside.png", nullptr, "Texture path leaves the project"},
-        {outside, nullptr, "Texture path leaves the project"},
-        {"C:\\textures\\outside.png", nullptr, "Texture path leaves the project"},
-        {"file:///outside.png", nullptr, "Texture path leaves the project"},
-        // Only beside the model does it stay inside.
+        {"../../outside.png", "models/../../outside.png", nullptr},
+        {"..\\..\\outside.png", "models/../../outside.png", nullptr},
+        {outside, outside, nullptr},
+        {"outside.png", "outside.png", nullptr},
         {"../inside.png", "inside.png", nullptr},
         {"maps/../../inside.png", "inside.png", nullptr},
-        // In the working directory but not in the project.
-        {"outside.png", nullptr, "Image not found, texture not added to material."},
+        {"C:\\textures\\missing.png", "", "Image not found, texture not added to material."},
+        {"file:///missing.png", "", "Image not found, texture not added to material."},
     };
     for (const TextureCase &c : cases) {
         SCOPED_TRACE(c.path);
@@ -221,7 +221,7 @@ TEST_F(ModelAssimpTest, TexturePathsThatLeaveTheProjectAreRefused) {
         ASSERT_NE(box, nullptr);
         std::string log = captureLog([&] { ASSERT_TRUE(box->load()); });
         Texture *texture = box->getMaterial(0)->getTexture(0);
-        if (c.image) {
+        if (!c.image.empty()) {
             Image *image = MemoryManager<Image>::getInstance().getResource(c.image, false);
             ASSERT_NE(image, nullptr);
             EXPECT_EQ(texture, image->getTexture());

@@ -75,4 +75,74 @@ TEST_F(WebGlDraw, ScriptDrawsIntoItsFramebufferAndReadsThePixels) {
     EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING), 0);
 }
 
+const char *const POINT_SHADER =
+    "'#version 330 core\\n"
+    "layout(location = 0) in vec2 position;\\n"
+    "void main() { gl_Position = vec4(position, 0.0, 1.0); gl_PointSize = 8.0; }\\n'";
+
+// A 16 x 16 target cleared blue, with one point at its centre and a buffer of three
+// vertices bound; `draws` is what happens next, the result the pixels' and errors' text.
+const char *const POINT_TARGET = R"(
+    var size = 16;
+    var texture = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, size, size, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, gl.createFramebuffer());
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+    gl.viewport(0, 0, size, size);
+    gl.disable(gl.SCISSOR_TEST);
+    gl.disable(gl.DEPTH_TEST);
+    gl.disable(gl.BLEND);
+    gl.clearColor(0, 0, 1, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    gl.bindVertexArray(gl.createVertexArray());
+    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([0, 0, 0, 0, 0, 0]), gl.STATIC_DRAW);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 8, 0);
+    gl.uniform4f(gl.getUniformLocation(program, 'color'), 1, 0, 0, 1);
+    var pixels = new Uint8Array(size * size * 4);
+    function red() {
+        gl.readPixels(0, 0, size, size, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+        var count = 0;
+        for (var i = 0; i < pixels.length; i += 4) if (pixels[i] === 255) count++;
+        return count;
+    }
+)";
+
+// A point takes its size from gl_PointSize, as WebGL points always do.
+TEST_F(WebGlDraw, APointIsAsLargeAsItsShaderSays) {
+    ASSERT_EQ(valueOf(webglProgramScript(POINT_SHADER, FRAGMENT_SHADER) + "compileLog"), "");
+    EXPECT_EQ(valueOf(std::string(POINT_TARGET) + "gl.drawArrays(gl.POINTS, 0, 1); [red(), gl.getError()].join(' ')"),
+              "64 0");
+    // Only gl's draws: the engine's own points keep their fixed size.
+    EXPECT_EQ(glIsEnabled(GL_PROGRAM_POINT_SIZE), GL_FALSE);
+}
+
+// Counts, offsets and sizes read as WebGL reads them: Infinity is 0 (nothing drawn, no
+// error), 2^31 is -2^31 (INVALID_VALUE, nothing drawn); neither draws 2^31 - 1 vertices.
+TEST_F(WebGlDraw, CountsReadAsWebGlReadsThem) {
+    ASSERT_EQ(valueOf(webglProgramScript(POINT_SHADER, FRAGMENT_SHADER) + "compileLog"), "");
+    ASSERT_EQ(valueOf(std::string(POINT_TARGET) + "gl.getError()"), "0");
+    struct Case {
+        const char *count;
+        const char *result;  // pixels drawn and the error
+    };
+    const Case cases[] = {
+        {"Infinity", "0 0"},
+        {"-Infinity", "0 0"},
+        {"NaN", "0 0"},
+        {"Math.pow(2, 31)", "0 1281"},
+        {"Math.pow(2, 32) + 1", "64 0"},
+        {"-1", "0 1281"},
+        {"1.9", "64 0"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(valueOf(std::string("gl.clear(gl.COLOR_BUFFER_BIT); gl.drawArrays(gl.POINTS, 0, ") + c.count +
+                          "); [red(), gl.getError()].join(' ')"),
+                  c.result)
+            << c.count;
+    }
+}
+
 }  // namespace

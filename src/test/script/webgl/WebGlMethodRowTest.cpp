@@ -59,7 +59,8 @@ TEST_F(WebGlMethodRowTest, WebGlKindsReadAsTheMethodsReadThem) {
     };
     const Case cases[] = {
         {"true, makeObject(5), makeLocation(3), 'n', -4", "1 5 3 'n' -4"},
-        {"1, null, null, 7, 1e12", "0 0 -1 '' 2147483647"},
+        // An offset reads modulo 2^32, as WebGL reads it: 1e12 is -727379968.
+        {"1, null, null, 7, 1e12", "0 0 -1 '' -727379968"},
         {"", "0 0 -1 '' 0"},
         {"'true', 5, 3, null, '4'", "0 0 -1 '' 0"},
     };

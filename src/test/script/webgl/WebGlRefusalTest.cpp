@@ -246,6 +246,28 @@ TEST_F(WebGlRefusal, UnsafeCallsAreRefusedAndChangeNothing) {
         EXPECT_NE(log.find(std::string("duk_webgl_") + call.method), std::string::npos) << log;
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         EXPECT_EQ(takeSnapshot(), before);
+        // The call gives the error WebGL 2 gives it, once.
+        const std::string expected = std::string(call.reason).rfind("negative", 0) == 0 ? "1281" : "1282";
+        EXPECT_EQ(valueOf("gl.getError()"), expected);
+        EXPECT_EQ(valueOf("gl.getError()"), "0");
+    }
+}
+
+// The refusals WebGL libraries meet most (found with twgl.js and PicoGL.js against a
+// browser): each answers getError as WebGL 2 does.
+TEST_F(WebGlRefusal, RefusedCallsGiveWebGlsErrors) {
+    ASSERT_EQ(valueOf(webglProgramScript(VERTEX_SHADER, FRAGMENT_SHADER) + "compileLog"), "");
+    ASSERT_EQ(valueOf(std::string(SETUP) + "gl.getError()"), "0");
+    const std::pair<const char *, const char *> cases[] = {
+        {"gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA32F, 1, 1, 0, gl.RGBA, gl.FLOAT, new Uint8Array(16))", "1282"},
+        {"gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.FLOAT, new Uint8Array(16))", "1282"},
+        {"gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 2)", "1282"},
+        {"gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, -4)", "1281"},
+    };
+    for (const auto &[call, error] : cases) {
+        captureStandardOutput([&] { valueOf(call); });
+        EXPECT_EQ(valueOf("gl.getError()"), error) << call;
+        EXPECT_EQ(valueOf("gl.getError()"), "0") << call;
     }
 }
 

@@ -35,8 +35,10 @@ const char *const SETUP = R"(
 )";
 
 // Each value reads as the signed integer 2147483647 (or stays there in 64 bits).
-const char *const HUGE_OFFSETS[] = {"2147483647", "Infinity", "Math.pow(2, 31)", "Math.pow(2, 32)",
-                                    "Math.pow(2, 53)", "1e308"};
+// Offsets past the 4 x 4 level as WebGL reads them (modulo 2^32): 2^32 + 5 is 5 and
+// 2^53 + 8 is 8. (Infinity and 2^32 read as 0, and 2^31 as a negative offset.)
+const char *const HUGE_OFFSETS[] = {"2147483647", "5", "Math.pow(2, 31) - 2", "Math.pow(2, 32) + 5",
+                                    "Math.pow(2, 53) + 8"};
 
 struct OutOfBounds {
     const char *method;
