@@ -292,6 +292,14 @@ bool EnginePlayer::createMainOutput() {
         LOG_FATAL("Failed initializing mainOutputFbo");
         return false;
     }
+    // A player started again after its exit needs a new one.
+    if (!shadow) {
+        shadow = newShadowMap();
+    }
+    if (!shadow->init()) {
+        LOG_FATAL("Failed initializing shadows");
+        return false;
+    }
     mainOutputFboQuad = TexturedQuad::newInstance(mainOutputFbo, nullptr);
     if (!mainOutputFboQuad || !mainOutputFboQuad->init()) {
         LOG_FATAL("Failed initializing mainOutputFboQuad");
@@ -314,8 +322,8 @@ bool EnginePlayer::createProgressBar() {
     return true;
 }
 
-// The default shaders, the main output and its quad, the shadow map and the loading
-// bar: everything drawing needs but the default texture.
+// The default shaders, the main output, the shadow map, the output's quad and the
+// loading bar: everything drawing needs but the default texture.
 bool EnginePlayer::createDefaultGraphics() {
     if (!linkDefaultProgram("Default", "_embedded/default.vs", "_embedded/default.fs")) {
         LOG_FATAL("Failed loading Default shader");
@@ -334,29 +342,19 @@ bool EnginePlayer::createDefaultGraphics() {
     if (!createMainOutput()) {
         return false;
     }
-    // A player started again after its exit needs a new one.
-    if (!shadow) {
-        shadow = newShadowMap();
-    }
-    if (!shadow->init()) {
-        LOG_FATAL("Failed initializing shadows");
-        return false;
-    }
     return createProgressBar();
 }
 
 // The window's settings are the engine's own: no script is needed before it opens.
-bool EnginePlayer::startScripting() {
+// The library's first scripts, the demo settings read and published to scripts, then
+// the rest of the library. The program entry has started the script engine.
+void EnginePlayer::startScripting() {
     ScriptEngine *engine = ScriptEngineDuktape::getInstance();
-    // A host that embeds the player may have started the engine already.
-    if (!engine->isInitialized() && !engine->init()) {
-        LOG_FATAL("Failed to initialize script engine");
-        return false;
-    }
     loadLibraryScripts(LIBRARY_CORE_SCRIPTS);
+    loadDemoSettings("script.json");
+    applyDemoSettings();
     engine->synchronizeSettings();
     loadLibraryScripts(LIBRARY_SCRIPTS);
-    return true;
 }
 
 bool EnginePlayer::init() {
@@ -372,16 +370,7 @@ bool EnginePlayer::init() {
         return false;
     }
 
-    loadDemoSettings("script.json");
-    applyDemoSettings();
-    // The menu is a script, so with it scripting starts before any window. Without it
-    // scripting starts once the window is open, while the default texture's worker
-    // makes its GL context: EGL's display is held for that, and the main thread's first
-    // call of each GL function waits on the display; scripts need no GL.
-    const bool menu = showMenu();
-    if (menu && !startScripting()) {
-        return false;
-    }
+    startScripting();
 
     // A demo without music never opens an audio device.
     if (!DemoSettings::getInstance().song.empty() && !audio->init()) {
@@ -390,17 +379,16 @@ bool EnginePlayer::init() {
         return false;
     }
 
-    if (menu && !runStartMenu()) {
+    if (showMenu() && !runStartMenu()) {
         return false;
     }
 
     if (!openMainWindow()) {
         return false;
     }
+    // Decoded and uploaded on threads of their own while the start goes on; taken as
+    // the default texture before the default shaders are made.
     startDefaultTexture();
-    if (!menu && !startScripting()) {
-        return false;
-    }
 
     const GraphicsSettings &graphicsSettings = DemoSettings::getInstance().graphics;
     const WindowSettings &window = WindowSettings::getInstance();
@@ -417,15 +405,13 @@ bool EnginePlayer::init() {
     // Does nothing outside tool mode.
     fileRefreshManager->start();
 
-    // Without libcurl the demo runs without HTTP requests; the HTTP layer says so. It
-    // loads once the first frame is drawn, or for the first request before that.
-    curlManager->deferInit();
+    // Without libcurl the demo runs without HTTP requests; the HTTP layer says so.
+    curlManager->init();
 
     // The demo's WebGL-style context; the constructor exists once the bindings are in.
     ScriptEngineDuktape::getInstance()->evalString("var gl = new WebGL2RenderingContext();");
 
-    const bool created = createDefaultGraphics();
-    if (!finishDefaultTexture() || !created) {
+    if (!finishDefaultTexture() || !createDefaultGraphics()) {
         return false;
     }
 

@@ -113,7 +113,7 @@ private:
     EnginePlayer &operator=(const EnginePlayer &) = delete;
 
     bool openMainWindow();
-    bool startScripting();
+    void startScripting();
     // The editor's hot-reload and MIDI actions, connected while the player lives.
     void connectEditorHooks();
     void disconnectEditorHooks();

@@ -17,7 +17,6 @@
 #include "SettingsFile.h"
 #include "graphics/Fbo.h"
 #include "graphics/Graphics.h"
-#include "io/CurlManager.h"
 #include "profiler/Profiler.h"
 #include "script/ScriptDuktape.h"
 #include "script/ScriptEngineDuktape.h"
@@ -251,7 +250,6 @@ void EnginePlayer::processFrame() {
     RecordingTimeline &timeline = RecordingTimeline::getInstance();
     timeline.beginFrame();
     mainScreenDraw();
-    curlManager->update();
     timeline.framePresented(drawnTime);
     if (firstFramePending) {
         firstFramePending = false;

@@ -9,6 +9,7 @@
 #include "SettingsFile.h"
 #include "io/File.h"
 #include "profiler/Profiler.h"
+#include "script/ScriptEngineDuktape.h"
 #include "time/SystemTime.h"
 #include "ui/Input.h"
 
@@ -50,6 +51,11 @@ int run(int argc, char *argv[]) {
     // a stepped system clock cannot make them negative.
     uint64_t startTime = SystemTime::getTimeInMilliseconds();
     uint64_t startTick = SystemTime::getMonotonicTimeInMilliseconds();
+
+    if (!ScriptEngineDuktape::getInstance()->init()) {
+        LOG_FATAL("Failed to initialize script engine");
+        return 1;
+    }
 
     // Looked up under the default project path, then in the working directory: the
     // command line that may change the project path has not been read yet.

@@ -1,6 +1,6 @@
-// The player's part in HTTP and MIDI: libcurl loads after the first frame (or for a
-// request before it), a demo's request is delivered between frames, and exit cancels a
-// request still running and releases the MIDI controllers before the script engine goes.
+// The player's part in HTTP and MIDI: libcurl loads as the player starts, a demo's
+// request is delivered between frames, and exit cancels a request still running and
+// releases the MIDI controllers before the script engine goes.
 #include "support/HttpTestServer.h"
 #include "support/PlayerTestSupport.h"
 
@@ -15,23 +15,17 @@ namespace {
 
 using PlayerNetworkTest = PlayerTest;
 
-// Nothing before the first frame needs the library, and loading it is a large share of
-// the start-up: it loads on its own thread once the first frame is drawn.
-TEST_F(PlayerNetworkTest, CurlLoadsOnceTheFirstFrameIsDrawn) {
+// libcurl is loaded by the player's start, before the first frame: a missing library
+// is said before the demo draws anything.
+TEST_F(PlayerNetworkTest, CurlLoadsAsThePlayerStarts) {
     startPlayer();
-    EXPECT_FALSE(Curl::isAvailable());
-    const uint64_t deadline = SystemTime::getMonotonicTimeInMilliseconds() + 60000;
-    while (!Curl::isAvailable() && SystemTime::getMonotonicTimeInMilliseconds() < deadline) {
-        player().processFrame();
-    }
     EXPECT_TRUE(Curl::isAvailable());
     EXPECT_TRUE(DemoSettings::getInstance().networking);
 }
 
-TEST_F(PlayerNetworkTest, RequestBeforeTheFirstFrameLoadsCurlAndExitCancelsWhatStillRuns) {
+TEST_F(PlayerNetworkTest, RequestBeforeTheFirstFrameIsDeliveredAndExitCancelsWhatStillRuns) {
     HttpTestServer server;
     startPlayer();
-    EXPECT_FALSE(Curl::isAvailable());
     EXPECT_EQ(player().getMidiManager(), &MidiManager::getInstance());
 
     ASSERT_EQ(scriptValue("var log = [];"

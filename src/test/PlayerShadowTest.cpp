@@ -78,14 +78,13 @@ TEST_F(PlayerTest, ShadowCastingSpotLightsGetTheirPassEveryFrame) {
     EXPECT_NE(passes[0].unit10, depth);
 }
 
-// A demo without shadow-casting lights never pays for the map's framebuffer; the first
-// pass makes it, at the canvas size, and the pass draws into it.
-TEST_F(PlayerTest, TheShadowMapsFramebufferIsMadeForTheFirstPass) {
+// The map's framebuffer is made as the player starts, at the canvas size, and a shadow
+// pass draws into it.
+TEST_F(PlayerTest, TheShadowMapsFramebufferIsMadeAtStart) {
     startPlayer();
-    player().processFrame();
-    player().mainScreenDraw();
     // (getResource would make one.)
-    EXPECT_EQ(MemoryManager<Fbo>::getInstance().getResources().count("shadow10"), 0u);
+    EXPECT_EQ(MemoryManager<Fbo>::getInstance().getResources().count("shadow10"), 1u);
+    player().processFrame();
 
     Light &light = LightManager::getInstance().getLight(0);
     light.setType(LIGHT_TYPE_SPOT);

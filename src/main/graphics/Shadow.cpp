@@ -67,7 +67,9 @@ bool Shadow::init() {
         LOG_DEBUG("No shadow shader program found! searchedName:'%s'", programName.c_str());
         shaderProgram = nullptr;
     }
-    return true;
+    fbo = nullptr;
+    fboFailed = false;
+    return getFbo() != nullptr;
 }
 
 Fbo *Shadow::getFbo() {

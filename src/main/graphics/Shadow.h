@@ -28,14 +28,12 @@ public:
     // until the first capture.
     const float *getMvp() const { return shadowMvp; }
     Camera *getCamera() { return camera.get(); }
-    // The map's framebuffer, made at the first call after init (the first shadow pass):
-    // most demos cast no shadow, and their start need not wait for it. Null when it
-    // cannot be made.
+    // The map's framebuffer, made by init; null when it could not be made.
     Fbo *getFbo();
     ShaderProgram *getShaderProgram() { return shaderProgram; }
 
-    // Names the map after its unit, creates the camera and looks up the shadow program of
-    // the demo settings.
+    // Names the map after its unit, creates the camera, looks up the shadow program of
+    // the demo settings and makes the framebuffer; false when that cannot be made.
     bool init();
     // Places the camera at a spot light, looking along its direction.
     void setCameraFromLight(const Light &light);

@@ -2,7 +2,6 @@
 // thread, which never touches the heap; processFutures, once per frame, hands each
 // finished request back to its script object and calls its _callFinalEvents.
 #include "Logger.h"
-#include "io/CurlManager.h"
 #include "script/ScriptText.h"
 #include "script/bindings/CurlCall.h"
 #include "script/bindings/ScriptArguments.h"
@@ -77,9 +76,6 @@ duk_ret_t duk_curlAsyncSend(duk_context *ctx) {
         LOG_WARNING("curlAsyncSend needs the request object as its first argument");
         return 0;
     }
-    // The player loads the library after its first frame; a request before that loads
-    // it now.
-    CurlManager::getInstance().ensureInit();
     auto call = std::make_shared<CurlCall>();
     call->heapPointer = duk_get_heapptr(ctx, 0);
     call->stashKey = nextStashKey++;
