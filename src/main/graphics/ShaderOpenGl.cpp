@@ -237,12 +237,15 @@ bool ShaderOpenGl::load(bool rollback) {
     // validator sees the text that is compiled: a Shadertoy shader alone is no complete
     // GLSL program.
     const std::string text = getCompileText();
+    // The GL shader exists before the validator speaks: a shader refused by it counts as
+    // loaded (and in error) like one that does not compile, so the watcher reloads it
+    // once its file is fixed.
+    generate();
     if (GuiSettings::getInstance().tool && !validate(text)) {
         setError(true);
         return failLoad(rollback);
     }
 
-    generate();
     const char *source = text.c_str();
     if (!GL_CHECK(glShaderSource(shaderId, 1, &source, nullptr))) {
         LOG_ERROR("Invalid shader source. file:'%s', length:%d", getFilePath().c_str(),

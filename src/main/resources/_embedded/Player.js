@@ -35,6 +35,26 @@ Player.prototype.drawAnimation = function(loader) {
     }
 };
 
+// A definition whose shader program did not load is tried again in tool mode, where its
+// files reload as they are saved: once the program loads, the definition is prepared as
+// if for the first time and drawn from then on. Until then each try costs a few look-ups
+// and logs nothing.
+Player.prototype.retryShader = function(scene, definition) {
+    if (typeof Settings !== "object" || Settings.gui === void null || Settings.gui.tool !== true) {
+        return false;
+    }
+    if (Shader.load(definition.shader) === void null) {
+        return false;
+    }
+    delete definition.error;
+    try {
+        scene.prepareDefinition(definition);
+    } catch (e) {
+        scene.setAnimationError(definition, "SCRIPT", Utils.describeError(e));
+    }
+    return definition.error === void null;
+};
+
 // Every active definition of a scene passes through the loop below every frame, so its steps
 // are written out in it for the interpreter: the Graphics singleton's one-line methods are
 // called as the global functions they forward to, and an image (the common case) is drawn
@@ -52,8 +72,11 @@ Player.prototype.drawSceneAnimation = function(scene, time) {
             var definitions = scene.animationLayers[layer];
             for (var i = 0; i < definitions.length; i++) {
                 var definition = definitions[i];
-                if (!(time >= definition.start && (definition.end === void null || time < definition.end) &&
-                        definition.error === void null)) {
+                if (!(time >= definition.start && (definition.end === void null || time < definition.end))) {
+                    continue;
+                }
+                if (definition.error !== void null &&
+                        !(definition.shaderFailed === true && this.retryShader(scene, definition))) {
                     continue;
                 }
                 glColor4f(1, 1, 1, 1);

@@ -29,7 +29,7 @@ Scene.KNOWN_KEYS = (function() {
         "light", "lightType", "generateShadowMap", "ambientColor", "diffuseColor", "specularColor",
         "direction", "lightRelativePosition",
         "target", "up", "positionObject", "targetObject", "cameraRelativePosition", "cameraRelativeTarget",
-        "type", "ref", "multiTexRef", "error", "transientError"
+        "type", "ref", "multiTexRef", "error", "transientError", "shaderFailed"
     ];
     var known = {};
     for (var i = 0; i < keys.length; i++) {
@@ -243,8 +243,12 @@ Scene.prototype.prepareDefinition = function(definition) {
         shader.ref = Shader.load(shader);
         if (!this.validateResourceLoaded(definition, shader.ref,
                 "Could not load shader program " + shader.programName)) {
+            // In tool mode the shader's files reload as they are saved: the player tries
+            // the program again until it loads (Player.retryShader).
+            definition.shaderFailed = true;
             return;
         }
+        delete definition.shaderFailed;
         this.loader.notifyResourceLoaded(shader.programName);
     }
     var type = Scene.typeOf(definition);

@@ -4,6 +4,11 @@
 
 var Shader = {};
 
+// The shader files each program was given, by program name: a program tried again (a
+// definition retried in tool mode, the demo's script run again) is not given a file
+// twice, which would make its link fail.
+Shader.given = {};
+
 // The linked program object, or undefined when a shader file is missing, does not compile, or
 // the program does not link; the definition is then marked by its scene.
 Shader.load = function(shader) {
@@ -15,12 +20,19 @@ Shader.load = function(shader) {
     if (program.ptr === void null) {
         return void null;
     }
+    var given = Shader.given[shader.programName];
+    if (given === void null) {
+        given = Shader.given[shader.programName] = {};
+    }
     for (var i = 0; i < shader.name.length; i++) {
         var file = shaderLoad(shader.name[i], shader.name[i]);
         if (file.ok !== 1) {
             return void null;
         }
-        shaderProgramAddShaderByName(shader.programName, shader.name[i]);
+        if (given[shader.name[i]] !== true) {
+            shaderProgramAddShaderByName(shader.programName, shader.name[i]);
+            given[shader.name[i]] = true;
+        }
     }
     shaderProgramAttachAndLink(program.ptr);
     var linked = getShaderProgramFromMemory(shader.programName);
