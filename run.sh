@@ -18,6 +18,11 @@ TARGETS=engine ./scripts/build.sh
 arguments=("$@" --project-path=examples --log-file= --audio-timer-source=true)
 
 if [ -n "${DISPLAY:-}" ]; then
-  exec ./build/engine "${arguments[@]}"
+  status=0
+  ./build/engine "${arguments[@]}" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "The demo failed: the engine ended with status $status (its log above says why)." >&2
+  fi
+  exit "$status"
 fi
 VIDEO=${VIDEO:-$PWD/build/example-$(date +%Y%m%d-%H%M%S).mp4} exec ./scripts/record.sh ./build/engine "${arguments[@]}"

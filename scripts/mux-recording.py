@@ -21,6 +21,21 @@ import struct
 import subprocess
 import sys
 
+# The sample rates the AAC encoder takes. Another rate is resampled explicitly, before the
+# song is placed: left to itself, ffmpeg resamples after the filters, and a long delay
+# at 192 kHz then came out as a silent 96 kHz track.
+AAC_RATES = (96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000)
+
+
+def aac_rate(rate):
+    """The rate the recording's sound is encoded at: its own when AAC takes it, else the
+    nearest AAC rate above it, or 96 kHz for anything higher."""
+    if rate in AAC_RATES:
+        return rate
+    above = [candidate for candidate in AAC_RATES if candidate > rate]
+    return min(above) if above else AAC_RATES[0]
+
+
 SAMPLE_STRUCT = {"s16le": "<h", "s16be": ">h", "u8": "<B", "s8": "<b", "u16le": "<H", "u16be": ">H",
                  "s32le": "<i", "s32be": ">i", "f32le": "<f", "f32be": ">f"}
 
@@ -215,11 +230,15 @@ def main():
     if start is not None:
         rate, channels, sample_format = output
         frame, position = start
-        # The demo time of the recording's first sample, seen from the video's start.
-        delay = round((position - times[0]) * rate) - frame
+        # The demo time of the recording's first sample, seen from the video's start, in
+        # samples at the rate the sound is encoded at.
+        encoded_rate = aac_rate(rate)
+        delay = round(((position - times[0]) - frame / rate) * encoded_rate)
         placement = "adelay=%dS:all=1" % delay if delay >= 0 else "atrim=start_sample=%d" % -delay
+        resampling = "aresample=%d," % encoded_rate if encoded_rate != rate else ""
         command += ["-f", sample_format, "-ar", str(rate), "-ac", str(channels), "-i", args.audio,
-                    "-map", "0:v", "-map", "1:a", "-af", placement + ",apad", "-c:a", "aac", "-b:a", "160k"]
+                    "-map", "0:v", "-map", "1:a", "-af", resampling + placement + ",apad", "-ar", str(encoded_rate),
+                    "-c:a", "aac", "-b:a", "160k"]
         print("Sound: %d Hz, %d channel(s), the song at %.3f s into the video" %
               (rate, channels, position - times[0]))
     else:

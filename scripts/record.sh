@@ -9,7 +9,8 @@
 # frame carries in its corner, the sound's format and the song's first samples.
 # scripts/mux-recording.py then puts every image at the demo time it shows and the
 # song's samples at theirs, so picture and sound stay together however slowly the
-# machine drew, grabbed or wrote the sound. The engine's exit status is kept.
+# machine drew, grabbed or wrote the sound. The engine's exit status is kept: when it is
+# not 0 no video is made and the script says so.
 set -euo pipefail
 if [ $# -lt 1 ]; then
   echo "usage: $0 <engine program> [engine arguments...]" >&2
@@ -85,6 +86,12 @@ status=0
 kill -INT "$ffmpeg_pid" 2>/dev/null || true
 wait "$ffmpeg_pid" || true
 ffmpeg_pid=""
+
+# A demo that failed leaves no video worth watching: say so, with the engine's status.
+if [ "$status" -ne 0 ]; then
+  echo "The demo failed: the engine ended with status $status (its log above says why). No video was made." >&2
+  exit "$status"
+fi
 
 mkdir -p "$(dirname "$video")"
 python3 "$scripts_dir/mux-recording.py" --screen "$screen" --audio "$work_dir/audio.raw" \

@@ -4,6 +4,8 @@
 
 #include "Settings.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -114,10 +116,22 @@ std::string formatStamp(uint64_t milliseconds) {
     return text;
 }
 
+// Whether two descriptors write to the same file or terminal.
+bool sameOutput(int first, int second) {
+    struct stat a;
+    struct stat b;
+    return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 [[noreturn]] void exitOnFailure(int level, const char *message) {
     LoggerMessageBoxHandler handler = state().messageBoxHandler;
     if (handler && LoggerSettings::getInstance().showMessageBox) {
         handler(level, "Failure", message);
+    }
+    // The log may be a file nobody is looking at: what ends the program is said on the
+    // console too, as a wrong command line is (unless the log is the console already).
+    if (!sameOutput(STDOUT_FILENO, STDERR_FILENO)) {
+        fprintf(stderr, "%s: %s\n", getLogLevelName(level), message);
     }
     {
         std::lock_guard<std::mutex> lock(state().mutex);

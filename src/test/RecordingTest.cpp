@@ -197,4 +197,82 @@ TEST_F(RecordingTest, TheSongPlaysInItsOwnFormatAndStaysWithThePicture) {
     EXPECT_GE(measured, clickAt.size() - 2) << readTextFile(log);
 }
 
+// A demo that fails (here a project path that is not there) makes no video: the
+// recording says so and ends with the engine's status, and the engine says why on the
+// console too, with its log in a file.
+TEST_F(RecordingTest, AFailedDemoIsSaidAndMakesNoVideo) {
+    const std::string video = root + "/recording.mp4";
+    const std::string log = root + "/record.log";
+    const std::string command = "cd '" + root + "' && VIDEO='" + video + "' WIDTH=160 HEIGHT=90 timeout -s KILL 120 '" +
+                                std::string(ENGINE_SOURCE_DIR) + "/scripts/record.sh' '" + ENGINE_BINARY +
+                                "' --project-path=nope >'" + log + "' 2>&1";
+    EXPECT_FALSE(runCommand(command));
+    const std::string said = readTextFile(log);
+    EXPECT_NE(said.find("FATAL: Resource does not exist: 'Demo.js' (the project path 'nope' does not exist"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("The demo failed: the engine ended with status 1"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Video of the run"), std::string::npos) << said;
+    EXPECT_FALSE(fileExists(video));
+}
+
+// The muxer alone, on a recording made here: ten seconds of screen, a timeline of 30
+// frames a second, and a tone as the song whose first sample plays `start` seconds into
+// the video. At every rate the engine plays the tone is in the video, where it belongs,
+// at the rate AAC takes (the rate itself, or 96 kHz above it).
+TEST_F(RecordingTest, TheSongIsPlacedInTheVideoAtEverySampleRate) {
+    const std::string screen = root + "/screen.mkv";
+    ASSERT_TRUE(runCommand("ffmpeg -loglevel error -nostdin -y -f lavfi -i color=gray:s=64x36:r=30 -t 10 -c:v libx264 "
+                           "-pix_fmt yuv420p '" + screen + "'"));
+    struct Case {
+        int rate;
+        int encoded;
+    };
+    const Case rates[] = {{8000, 8000},   {11025, 11025}, {22050, 22050}, {44100, 44100},
+                          {48000, 48000}, {96000, 96000}, {192000, 96000}};
+    for (const Case &c : rates) {
+        for (double start : {0.5, 6.0}) {
+            const std::string what = std::to_string(c.rate) + " Hz, the song at " + std::to_string(start) + " s";
+            // Two seconds of tone, recorded from the device's first sample on.
+            std::vector<int16_t> tone(static_cast<size_t>(c.rate) * 2);
+            for (size_t i = 0; i < tone.size(); i++) {
+                tone[i] = static_cast<int16_t>(8000.0 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / c.rate));
+            }
+            tone[0] = 1;
+            writeBytes(root + "/audio.raw", std::vector<char>(reinterpret_cast<const char *>(tone.data()),
+                                                               reinterpret_cast<const char *>(tone.data() + tone.size())));
+            // The song's first sound is at song position `start`, shown at demo time `start`.
+            std::string timeline = "output " + std::to_string(c.rate) + " 1 s16le\n";
+            timeline += "song " + std::to_string(start) + " " + std::to_string(static_cast<int>(start * c.rate)) + " 64";
+            for (size_t i = 0; i < 64; i++) {
+                timeline += " " + std::to_string(tone[i]);
+            }
+            timeline += "\n";
+            for (int frame = 0; frame < 300; frame++) {
+                const long long wall = frame * 1000000LL / 30;
+                timeline += "frame " + std::to_string(frame) + " " + std::to_string(wall) + " " + std::to_string(wall) +
+                            " " + std::to_string(frame * 1000 / 30) + "\n";
+            }
+            writeTextFile(root + "/timeline.txt", timeline);
+            const std::string video = root + "/muxed.mp4";
+            ASSERT_TRUE(runCommand("python3 '" + std::string(ENGINE_SOURCE_DIR) + "/scripts/mux-recording.py' --screen '" +
+                                   screen + "' --audio '" + root + "/audio.raw' --timeline '" + root +
+                                   "/timeline.txt' --fps 30 --output '" + video + "' >/dev/null"))
+                << what;
+            EXPECT_EQ(commandOutput("ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate -of csv=p=0 '" +
+                                    video + "'"),
+                      std::to_string(c.encoded) + "\n")
+                << what;
+            ASSERT_TRUE(runCommand("ffmpeg -loglevel error -nostdin -y -i '" + video + "' -map 0:a -f s16le -ac 1 '" +
+                                   root + "/heard.raw'"));
+            const std::vector<char> heard = readBytes(root + "/heard.raw");
+            const std::vector<int16_t> samples = samplesOf(heard);
+            auto loud = std::find_if(samples.begin(), samples.end(), [](int16_t v) { return std::abs(v) > 500; });
+            ASSERT_NE(loud, samples.end()) << what << ": the sound track is silent";
+            const double heardAt = static_cast<double>(loud - samples.begin()) / c.encoded;
+            EXPECT_NEAR(heardAt, start, 0.02) << what;
+        }
+    }
+}
+
 }  // namespace

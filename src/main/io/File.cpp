@@ -28,6 +28,13 @@ std::string &projectPathText() {
     return projectPath;
 }
 
+// The project path asked for when it was not there (files are then looked up in the
+// working directory); empty otherwise.
+std::string &missingProjectPath() {
+    static std::string path;
+    return path;
+}
+
 bool statPath(const std::string &path, struct stat &status) {
     return stat(path.c_str(), &status) == 0;
 }
@@ -61,11 +68,21 @@ const std::string &getProjectPath() {
     return projectPathText();
 }
 
+std::string getProjectPathProblem() {
+    const std::string &missing = missingProjectPath();
+    if (missing.empty()) {
+        return "";
+    }
+    return " (the project path '" + missing + "' does not exist: files are looked up in the working directory)";
+}
+
 void setProjectPath(const std::string &path) {
     projectPathText() = "";
+    missingProjectPath().clear();
     File directory(path);
     if (!directory.exists()) {
         LOG_TRACE("Project path '%s' not existing. Using current directory.", path.c_str());
+        missingProjectPath() = path;
         return;
     }
     if (!directory.isDirectory()) {

@@ -25,6 +25,9 @@ std::unique_ptr<FileBuffer> makeFileBuffer(const char *data, size_t size);
 // empty it ends with "/".
 const std::string &getProjectPath();
 void setProjectPath(const std::string &path);
+// Why a file may be missing that has to do with the project path: "" when the project
+// path in use is the one asked for, else a reason to append to the message.
+std::string getProjectPathProblem();
 
 class File : public ManagedMemoryObject {
 public:

@@ -75,7 +75,7 @@ public:
         if (created && !resource->exists()) {
             resources.erase(resource->getName());
             if (logErrors) {
-                LOG_FATAL("Resource does not exist: '%s'", resourceName.c_str());
+                LOG_FATAL("Resource does not exist: '%s'%s", resourceName.c_str(), getProjectPathProblem().c_str());
             }
             return nullptr;
         }
