@@ -357,7 +357,9 @@ bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
         ctx->hasVideo = 1;
         ctx->hasAudio = 0;
         ctx->streamPosition = ctx->io->tell(ctx->io);
-        ctx->currentTime = 0.0;
+        // The current time stays as the caller set it: a decoder started for a time
+        // past the start (a loop's next pass, a seek back) would otherwise take the
+        // frames after the first one for frames far ahead.
     }
 
     ogg_page page;
@@ -393,13 +395,16 @@ bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
             } else if (result == 0) {
                 const uint32_t timeMs =
                     fps == 0.0 ? 0 : static_cast<uint32_t>(static_cast<double>(frames) / fps * 1000.0);
+                // Whole seconds behind the current time: such a frame is passed over (but
+                // never the only one). A frame ahead of it is always kept, however far:
+                // at one frame a second the next one is up to a second ahead.
                 const double behind = std::trunc(ctx->currentTime.load() - timeMs / 1000.0);
                 bool empty = false;
                 {
                     std::lock_guard<std::mutex> guard(ctx->lock);
                     empty = ctx->videoHead == nullptr;
                 }
-                if (behind == 0.0 || empty) {
+                if (behind <= 0.0 || empty) {
                     th_ycbcr_buffer planes;
                     s.theora.decodeYcbcrOut(s.decoder, planes);
                     auto *frame = new (std::nothrow) THEORAPLAY_VideoFrame();

@@ -137,6 +137,23 @@ TEST_F(VideoFileTest, ShowsTheFrameOfTheDemoTimeAtItsSpeed) {
     }
 }
 
+// One frame a second (frames 4, 14 and 24 of "frames.ogv"): every drawn frame shows the
+// video frame of its time, through loop passes and after seeks back, run after run (the
+// decoder's thread starts afresh at each pass and each seek back).
+TEST_F(VideoFileTest, AVideoOfOneFrameASecondShowsTheFrameOfEachTime) {
+    const std::vector<double> times = {0.0, 0.3, 1.2, 2.5, 3.1, 4.4, 5.7, 6.2, 7.05, 2.2, 0.5, 1.5, 9.9};
+    const std::vector<int> frames = {4, 4, 14, 24, 4, 14, 24, 4, 14, 24, 4, 14, 4};
+    for (int run = 0; run < 15; run++) {
+        setDemoTime(0.0);
+        auto video = loaded(videoFixture("one-fps.ogv"));
+        ASSERT_NE(video, nullptr);
+        EXPECT_DOUBLE_EQ(video->getFps(), 1.0);
+        video->setLoop(true);
+        video->play();
+        EXPECT_EQ(framesAt(*video, times), frames) << "run " << run;
+    }
+}
+
 TEST_F(VideoFileTest, FpsZeroStaysOnTheFirstFrame) {
     auto video = loaded(videoFixture("frames.ogv"));
     video->setFps(0.0);
