@@ -117,34 +117,44 @@ TEST(PlayerMusicProgramTest, AMissingSongEndsTheProgram) {
 }
 
 // A demo whose length is its music's ("length" -1) ends after the last sample has gone
-// to the device, although the clock runs a buffer or so ahead of what is heard.
+// to the device, although the clock runs ahead of what is heard: by a buffer or so, or
+// by seconds when the output cannot keep up (a loaded machine, a recording's disk).
 TEST(PlayerMusicProgramTest, ADemoAsLongAsItsSongEndsAfterTheLastSample) {
-    ScratchDirectory scratch;
-    makeOgg(scratch.path() + "/music.ogg", 44100, 2, "1.05 sine 200-4000");
-    TinyProject project;
-    project.length = -1.0;
-    project.settings["song"] = "music.ogg";
-    writeTinyProject(scratch.path(), project);
-    writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
-    const std::string output = scratch.path() + "/output.raw";
-    // The device takes a little longer per buffer than the buffer lasts: it falls behind
-    // the system clock, as a sound card's own clock and its start may.
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "100", 1);
-    const ProcessResult result =
-        runEngine({"--log-file=", "--resolution=64x36", "--fullscreen=false", "--vertical-sync=false",
-                   "--project-path=" + scratch.path()});
-    ASSERT_EQ(result.status, 0) << result.out;
+    struct Case {
+        const char *seconds;
+        // Milliseconds the device takes per buffer of 4096 frames, which last 93 ms: a
+        // little longer falls behind the clock as a sound card's own clock and its start
+        // may; twice as long, as a starved output does.
+        const char *delay;
+    };
+    for (const Case &c : {Case{"1.05", "100"}, Case{"3", "186"}}) {
+        ScratchDirectory scratch;
+        makeOgg(scratch.path() + "/music.ogg", 44100, 2, std::string(c.seconds) + " sine 200-4000");
+        TinyProject project;
+        project.length = -1.0;
+        project.settings["song"] = "music.ogg";
+        writeTinyProject(scratch.path(), project);
+        writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
+        const std::string output = scratch.path() + "/output.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", c.delay, 1);
+        const ProcessResult result =
+            runEngine({"--log-file=", "--resolution=64x36", "--fullscreen=false", "--vertical-sync=false",
+                       "--project-path=" + scratch.path()},
+                      120);
+        ASSERT_EQ(result.status, 0) << result.out;
 
-    const std::vector<char> pcm = oggdecPcm(scratch.path() + "/music.ogg");
-    const std::vector<char> written = readBytes(output);
-    const auto first = std::find_if(written.begin(), written.end(), [](char c) { return c != 0; });
-    ASSERT_NE(first, written.end());
-    // Sound starts with a device buffer of 4096 stereo frames.
-    const size_t start = static_cast<size_t>(first - written.begin()) / (4096 * 4) * (4096 * 4);
-    ASSERT_GE(written.size(), start + pcm.size()) << "missing " << start + pcm.size() - written.size() << " bytes";
-    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), written.begin() + static_cast<long>(start)));
+        const std::vector<char> pcm = oggdecPcm(scratch.path() + "/music.ogg");
+        const std::vector<char> written = readBytes(output);
+        const auto first = std::find_if(written.begin(), written.end(), [](char c) { return c != 0; });
+        ASSERT_NE(first, written.end());
+        // Sound starts with a device buffer of 4096 stereo frames.
+        const size_t start = static_cast<size_t>(first - written.begin()) / (4096 * 4) * (4096 * 4);
+        ASSERT_GE(written.size(), start + pcm.size())
+            << c.seconds << " s: missing " << start + pcm.size() - written.size() << " bytes";
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), written.begin() + static_cast<long>(start))) << c.seconds;
+    }
 }
 
 // The song starts once the demo's first frame is on the screen: a first frame that takes

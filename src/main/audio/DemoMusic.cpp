@@ -7,12 +7,13 @@
 #include "audio/AudioFileOgg.h"
 #include "audio/AudioSdl.h"
 #include "io/MemoryManager.h"
+#include "time/SystemTime.h"
 #include "time/Timer.h"
 
 namespace {
 
-// Longest the end of a demo waits for its music.
-constexpr double MAX_END_WAIT_SECONDS = 1.0;
+// Longest the end of a demo waits for music that does not move on.
+constexpr uint64_t STALLED_MUSIC_MS = 2000;
 
 }  // namespace
 
@@ -66,5 +67,17 @@ bool isDemoMusicStillPlaying(Audio &audio, double demoLength) {
         return false;
     }
     const double left = output->getMusicSecondsLeft();
-    return left > 0.0 && left <= MAX_END_WAIT_SECONDS;
+    // Where the wait last saw the music move on.
+    static double lastLeft = 0.0;
+    static uint64_t movedAtMs = 0;
+    const uint64_t now = SystemTime::getMonotonicTimeInMilliseconds();
+    if (!(left > 0.0)) {
+        lastLeft = 0.0;
+        return false;
+    }
+    if (left != lastLeft) {
+        lastLeft = left;
+        movedAtMs = now;
+    }
+    return now - movedAtMs < STALLED_MUSIC_MS;
 }

@@ -17,6 +17,7 @@ bool startDemoMusic(Audio &audio, Timer &timer);
 
 // True while the demo, whose clock has reached `demoLength`, should still run because
 // its music has that same length and its last samples are not yet with the device
-// (they are a buffer or so behind the clock). Bounded: a music more than a second
-// behind does not hold the demo.
+// (they are a buffer or so behind the clock, or seconds behind on a loaded machine
+// whose sound output cannot keep up with the clock). Bounded: music that has not moved
+// on for a while (a device that stopped taking samples) does not hold the demo.
 bool isDemoMusicStillPlaying(Audio &audio, double demoLength);
