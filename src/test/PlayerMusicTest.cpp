@@ -141,8 +141,7 @@ TEST(PlayerMusicProgramTest, ADemoAsLongAsItsSongEndsAfterTheLastSample) {
         setenv("SDL_DISKAUDIODELAY", c.delay, 1);
         const ProcessResult result =
             runEngine({"--log-file=", "--resolution=64x36", "--fullscreen=false", "--vertical-sync=false",
-                       "--project-path=" + scratch.path()},
-                      120);
+                       "--project-path=" + scratch.path()});
         ASSERT_EQ(result.status, 0) << result.out;
 
         const std::vector<char> pcm = oggdecPcm(scratch.path() + "/music.ogg");

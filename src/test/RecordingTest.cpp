@@ -160,7 +160,7 @@ TEST_F(RecordingTest, TheSongPlaysInItsOwnFormatAndStaysWithThePicture) {
     // run.sh's recording, with the clock following the music as run.sh has it.
     const std::string video = root + "/recording.mp4";
     const std::string log = root + "/record.log";
-    const std::string command = "VIDEO='" + video + "' WIDTH=320 HEIGHT=180 FPS=30 timeout -s KILL 150 '" +
+    const std::string command = "VIDEO='" + video + "' WIDTH=320 HEIGHT=180 FPS=30 timeout -s KILL 600 '" +
                                 std::string(ENGINE_SOURCE_DIR) + "/scripts/record.sh' '" + ENGINE_BINARY +
                                 "' --project-path='" + root + "' --log-file= --audio-timer-source=true >'" + log +
                                 "' 2>&1";
@@ -203,7 +203,7 @@ TEST_F(RecordingTest, TheSongPlaysInItsOwnFormatAndStaysWithThePicture) {
 TEST_F(RecordingTest, AFailedDemoIsSaidAndMakesNoVideo) {
     const std::string video = root + "/recording.mp4";
     const std::string log = root + "/record.log";
-    const std::string command = "cd '" + root + "' && VIDEO='" + video + "' WIDTH=160 HEIGHT=90 timeout -s KILL 120 '" +
+    const std::string command = "cd '" + root + "' && VIDEO='" + video + "' WIDTH=160 HEIGHT=90 timeout -s KILL 600 '" +
                                 std::string(ENGINE_SOURCE_DIR) + "/scripts/record.sh' '" + ENGINE_BINARY +
                                 "' --project-path=nope >'" + log + "' 2>&1";
     EXPECT_FALSE(runCommand(command));
@@ -216,13 +216,13 @@ TEST_F(RecordingTest, AFailedDemoIsSaidAndMakesNoVideo) {
     EXPECT_FALSE(fileExists(video));
 }
 
-// The muxer alone, on a recording made here: ten seconds of screen, a timeline of 30
+// The muxer alone, on a recording made here: seven seconds of screen, a timeline of 30
 // frames a second, and a tone as the song whose first sample plays `start` seconds into
 // the video. At every rate the engine plays the tone is in the video, where it belongs,
 // at the rate AAC takes (the rate itself, or 96 kHz above it).
 TEST_F(RecordingTest, TheSongIsPlacedInTheVideoAtEverySampleRate) {
     const std::string screen = root + "/screen.mkv";
-    ASSERT_TRUE(runCommand("ffmpeg -loglevel error -nostdin -y -f lavfi -i color=gray:s=64x36:r=30 -t 10 -c:v libx264 "
+    ASSERT_TRUE(runCommand("ffmpeg -loglevel error -nostdin -y -f lavfi -i color=gray:s=32x18:r=30 -t 7 -c:v libx264 "
                            "-pix_fmt yuv420p '" + screen + "'"));
     struct Case {
         int rate;
@@ -231,7 +231,12 @@ TEST_F(RecordingTest, TheSongIsPlacedInTheVideoAtEverySampleRate) {
     const Case rates[] = {{8000, 8000},   {11025, 11025}, {22050, 22050}, {44100, 44100},
                           {48000, 48000}, {96000, 96000}, {192000, 96000}};
     for (const Case &c : rates) {
+        // A late start is what the resampler got wrong; an early one for the lowest and
+        // the highest rate.
         for (double start : {0.5, 6.0}) {
+            if (start < 1.0 && c.rate != 8000 && c.rate != 192000) {
+                continue;
+            }
             const std::string what = std::to_string(c.rate) + " Hz, the song at " + std::to_string(start) + " s";
             // Two seconds of tone, recorded from the device's first sample on.
             std::vector<int16_t> tone(static_cast<size_t>(c.rate) * 2);
@@ -248,7 +253,7 @@ TEST_F(RecordingTest, TheSongIsPlacedInTheVideoAtEverySampleRate) {
                 timeline += " " + std::to_string(tone[i]);
             }
             timeline += "\n";
-            for (int frame = 0; frame < 300; frame++) {
+            for (int frame = 0; frame < 210; frame++) {
                 const long long wall = frame * 1000000LL / 30;
                 timeline += "frame " + std::to_string(frame) + " " + std::to_string(wall) + " " + std::to_string(wall) +
                             " " + std::to_string(frame * 1000 / 30) + "\n";

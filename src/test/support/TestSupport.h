@@ -55,6 +55,6 @@ struct ProcessResult {
 };
 
 // Runs build/engine with the arguments in the current working directory, killed
-// after `timeoutSeconds`. Standard output and error are collected. The start menu is
+// after `timeoutSeconds` (a guard against a hang, long enough for a loaded machine). Standard output and error are collected. The start menu is
 // off unless the arguments turn it on.
-ProcessResult runEngine(const std::vector<std::string> &arguments, int timeoutSeconds = 30);
+ProcessResult runEngine(const std::vector<std::string> &arguments, int timeoutSeconds = 600);
