@@ -153,11 +153,15 @@ TEST_F(AudioSdlTest, ASeekBackAfterTheEndPlaysTheMusicAgain) {
 // The song ended first and a sound effect after it: a seek back brings the song back,
 // not the sound that happened to be first in the list when it ended.
 TEST_F(AudioSdlTest, ASeekBackAfterTheEndRestartsTheSong) {
-    makeOgg("song.ogg", 44100, 2, "0.3 sine 440");
-    makeOgg("effect.ogg", 44100, 2, "0.9 sine 880");
+    makeOgg("song.ogg", 44100, 2, "1 sine 440");
+    makeOgg("effect.ogg", 44100, 2, "2 sine 880");
     startDiskAudio();
-    loadAndPlay("song.ogg");
-    loadAndPlay("effect.ogg");
+    // Both decoded first: the effect joins the song while it plays, on a loaded machine too.
+    ASSERT_TRUE(audio().load("song.ogg"));
+    ASSERT_TRUE(audio().load("effect.ogg"));
+    ASSERT_TRUE(audio().play("song.ogg"));
+    ASSERT_TRUE(audio().play("effect.ogg"));
+    ASSERT_EQ(audio().getPlayingCount(), 2u);
     waitUntilNothingPlays();
     audio().setPosition(0.1);
     AudioFile *playing = audio().getAudioFile();
