@@ -345,7 +345,6 @@ bool EnginePlayer::createDefaultGraphics() {
     return createProgressBar();
 }
 
-// The window's settings are the engine's own: no script is needed before it opens.
 // The library's first scripts, the demo settings read and published to scripts, then
 // the rest of the library. The program entry has started the script engine.
 void EnginePlayer::startScripting() {

@@ -13,8 +13,6 @@ public:
 
     // Opens the heap and puts every native binding on the global object.
     virtual bool init() = 0;
-    // Between init and exit.
-    virtual bool isInitialized() const = 0;
     // Releases what the bindings hold and destroys the heap. No evaluation may follow.
     virtual bool exit() = 0;
     // Releases the textured quads handed to scripts and collects the heap's garbage.

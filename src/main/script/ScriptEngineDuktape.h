@@ -13,9 +13,6 @@ public:
     static ScriptEngine *getInstance();
 
     bool init() override;
-    bool isInitialized() const override {
-        return context != nullptr;
-    }
     bool exit() override;
     void garbageCollect() override;
     bool evalString(const std::string &code) override;
