@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -113,8 +114,12 @@ namespace {
 // that names of tracks hold (":" of "group:name", "-", space...). Separators and control
 // characters would lead a save out of the sync directory or cut its path, and the
 // characters no portable file name holds make "-2A" far likelier a name of its own.
+bool separatorOrControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F || c == '/' || c == '\\';
+}
+
 bool decodable(unsigned char c) {
-    return c >= 0x20 && c < 0x7F && !std::strchr("/\\*?\"<>|", c);
+    return c < 0x80 && !separatorOrControl(c) && !std::strchr("*?\"<>|", c);
 }
 
 // "sync_" + name + ".track" must fit one directory entry.
@@ -152,13 +157,8 @@ bool sync_track_name_is_file_safe(const std::string &name) {
     if (name.size() + FILE_NAME_EXTRA > FILE_NAME_MAX) {
         return false;
     }
-    for (char c : name) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || c == '/' || c == '\\') {
-            return false;
-        }
-    }
-    return true;
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return separatorOrControl(static_cast<unsigned char>(c)); });
 }
 
 std::string sync_track_raw_path(const sync_device *device, const std::string &name) {

@@ -13,14 +13,17 @@ bool Timer::audioDrivesTime() const {
     return audio && AudioSettings::getInstance().timeSource;
 }
 
+uint64_t Timer::clockMilliseconds() const {
+    return (paused ? pauseStart : clock()) + static_cast<uint64_t>(offset) - start_;
+}
+
 void Timer::update() {
-    uint64_t base = paused ? pauseStart : clock();
     if (audioDrivesTime()) {
         double milliseconds = 1000.0 * audio->getPosition();
         time = static_cast<uint64_t>(milliseconds);
         exactTime = milliseconds;
     } else {
-        uint64_t milliseconds = base + static_cast<uint64_t>(offset) - start_;
+        uint64_t milliseconds = clockMilliseconds();
         time = milliseconds;
         exactTime = static_cast<double>(milliseconds) + seekFraction;
     }
@@ -67,8 +70,7 @@ void Timer::setTime(double seconds) {
             // Measured from the clock now, not from the last update: the time that passed
             // since then (a pause and a seek key in one frame) must not be added to the
             // time sought.
-            const uint64_t current = (paused ? pauseStart : clock()) + static_cast<uint64_t>(offset) - start_;
-            offset += whole - static_cast<int64_t>(current);
+            offset += whole - static_cast<int64_t>(clockMilliseconds());
             seekFraction = milliseconds - static_cast<double>(whole);
         }
     }

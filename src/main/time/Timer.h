@@ -49,6 +49,8 @@ public:
 
 private:
     bool audioDrivesTime() const;
+    // The clock's milliseconds now, without the audio.
+    uint64_t clockMilliseconds() const;
 
     MillisecondClock clock;
     std::atomic<uint64_t> time{0};
