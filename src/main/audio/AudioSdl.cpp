@@ -107,6 +107,12 @@ void AudioSdl::pause(bool pause) {
             keptPosition = keptSeconds(now);
             keptSinceMs = pause ? 0 : now;
         }
+        // Time spent paused is not played: a resume counts on from the moment it happens.
+        if (paused && !pause) {
+            for (AudioInstance &instance : playing) {
+                instance.setLastCallbackMs(now);
+            }
+        }
         paused = pause;
     }
     for (SDL_AudioDeviceID device : {outputDevice, captureDevice}) {

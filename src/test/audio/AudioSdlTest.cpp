@@ -77,12 +77,19 @@ TEST_F(AudioSdlTest, ALoopingFileStartsAgainWithinTheBuffer) {
     for (size_t round = 0; round < 3; round++) {
         EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), output.begin() + round * SECOND)) << round;
     }
-    // A seek past the end lands inside the data again.
+    // A seek past the end lands inside the data again. Paused, the position is exact;
+    // playing, it runs on from there with the clock, however long this thread waited.
     audio().pause(true);
     audio().setPosition(2.25);
+    EXPECT_NEAR(audio().getPosition(), 0.25, 1e-3);
+    const uint64_t resumed = SystemTime::getMonotonicTimeInMilliseconds();
     audio().pause(false);
     EXPECT_EQ(audio().getPlayingCount(), 1u);
-    EXPECT_NEAR(audio().getPosition(), 0.25, 0.1);
+    const double position = audio().getPosition();
+    const double waited = (SystemTime::getMonotonicTimeInMilliseconds() - resumed) / 1000.0;
+    EXPECT_GE(position, 0.25);
+    // One buffer handed to the device counts as played when it is handed over.
+    EXPECT_LE(position, 0.25 + waited + 2.0 * BUFFER / SECOND + 0.002);
 }
 
 // Every sample reaches the device, the last ones that fill only part of a buffer too:
@@ -174,13 +181,17 @@ TEST_F(AudioSdlTest, ASeekPastTheEndRemovesTheFileCleanly) {
     makeOgg("once.ogg", 44100, 2, "1 sine 1000");
     startDiskAudio();
     loadAndPlay("once.ogg");
+    const uint64_t seeked = SystemTime::getMonotonicTimeInMilliseconds();
     audio().setPosition(5.0);
     waitUntilNothingPlays();
     const size_t size = fileSizeOf(outputPath());
     const std::vector<char> output = waitForBytes(outputPath(), size + 4 * BUFFER);
     EXPECT_TRUE(std::all_of(output.begin() + static_cast<long>(size / BUFFER * BUFFER) + BUFFER, output.end(),
                             [](char c) { return c == 0; }));
-    EXPECT_NEAR(audio().getPosition(), 5.0, 1.0);
+    // The clock runs on from the seek's time, not from the file's end or its start.
+    const double position = audio().getPosition();
+    EXPECT_GE(position, 5.0);
+    EXPECT_LE(position, 5.0 + (SystemTime::getMonotonicTimeInMilliseconds() - seeked) / 1000.0 + 0.5);
 }
 
 TEST_F(AudioSdlTest, CaptureIsMixedInAtTheMixVolume) {
@@ -346,6 +357,16 @@ TEST_F(AudioSdlTest, TheDemoClockFollowsTheAudio) {
     SystemTime::sleepInMilliseconds(50);
     timer.update();
     EXPECT_EQ(timer.getTimeInMilliseconds(), held);
+
+    // A resume goes on from where the pause held, not from where the time spent paused
+    // would have taken it: at most one buffer ahead, and what this thread took since.
+    SystemTime::sleepInMilliseconds(500);
+    const uint64_t resumed = SystemTime::getMonotonicTimeInMilliseconds();
+    timer.pause(false);
+    timer.update();
+    const uint64_t waited = SystemTime::getMonotonicTimeInMilliseconds() - resumed;
+    EXPECT_GE(timer.getTimeInMilliseconds(), held);
+    EXPECT_LE(timer.getTimeInMilliseconds(), held + 1000 * BUFFER / SECOND + waited + 2);
 }
 
 TEST_F(AudioSdlTest, AFileWhoseDeviceDoesNotOpenIsNotPlaying) {
