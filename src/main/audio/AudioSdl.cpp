@@ -301,7 +301,6 @@ void AudioSdl::setPosition(double seconds) {
     }
     restartEndedMusic(seconds);
     const double samplesPerSecond = outputSpec.channels * static_cast<double>(outputSpec.freq);
-    const uint64_t now = nowMs();
     bool hasFirst = false;
     uint32_t firstPosition = 0;
     {
@@ -318,9 +317,8 @@ void AudioSdl::setPosition(double seconds) {
             } else {
                 position = wanted < 4294967295.0 ? static_cast<uint32_t>(wanted) : UINT32_MAX;
             }
+            // (The resume that follows counts the new position on from its own moment.)
             instance.setSamplePosition(position);
-            // The time since the last buffer belongs to the old position.
-            instance.setLastCallbackMs(now);
             if (!hasFirst) {
                 hasFirst = true;
                 firstPosition = position;
