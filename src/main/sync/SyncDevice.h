@@ -24,8 +24,6 @@ struct sync_device {
     // Name to index, so that per-frame lookups by name do not walk every track.
     std::unordered_map<std::string, size_t> trackIndices;
     sync_track_path_transform trackPathTransform = nullptr;
-    // Which track each track file belongs to (path to index): one file, one track.
-    std::unordered_map<std::string, size_t> fileOwners;
 
     // Editor connection (SyncClient).
     int socket = SYNC_INVALID_SOCKET;
@@ -66,44 +64,23 @@ int create_track(sync_device *device, const std::string &name);
 // connection and by the editor with one. Null only when memory runs out.
 sync_track *sync_get_track(sync_device *device, const std::string &name);
 
-// base + "_" + name + ".track", through the device's transform.
+// The path of a track's file. With the library's escape (a new device's transform) it
+// is base + "_" + name + ".track" escaped as a whole. With any other transform, such as
+// the identity the engine installs, it is base + "_" + the name's file name part
+// (sync_track_file_part: the name as it stands, but for names that cannot be a file
+// name) + ".track", through the transform.
 std::string sync_track_path(const sync_device *device, const std::string &name);
 // The transform a new device has: letters, digits, "." and "_" kept, every other
 // byte written as "-" and two upper-case hexadecimal digits.
 std::string sync_track_path_escape(const std::string &path);
-// The name as the GNU Rocket library writes it into a file name (the escape above);
-// a track is read from such a file as well as from one with its plain name.
-std::string sync_track_name_encode(const std::string &name);
-// The track name of a file name part (between "sync_" and ".track"): decoded when it
-// is exactly what the library writes for some name and every escape stands for a
-// character that track names hold (printable ASCII but for / \ * ? " < > |), taken as
-// it stands otherwise. So "grp-3Aval" is "grp:val" and "dash-2Dname" "dash-name", while
-// "part-01", "scene-12", "cam-2A" and "d-2F..-2Fx" are names of their own.
-std::string sync_track_name_decode(const std::string &part);
-// Whether a track's own name can name its file: no "/", "\" or control character (NUL
-// included), and a file name ("sync_" + name + ".track") of at most 255 bytes.
-bool sync_track_name_is_file_safe(const std::string &name);
-// The track's file under its own name: sync_track_path, or empty when the name cannot
-// name a file (sync_track_name_is_file_safe) and the device keeps separators.
-std::string sync_track_raw_path(const sync_device *device, const std::string &name);
-// The path of a track's file under the library's encoded name, empty when it is the
-// same as the raw path (a name without such characters, or a device that escapes
-// whole paths the library's way) or too long for a file name.
-std::string sync_track_encoded_path(const sync_device *device, const std::string &name);
-// The file the track at `index` is written to, claimed for it: the file it was read
-// from, else its raw path, else its encoded path, whichever no other track holds.
-// Empty when none is left (the reason in `why`).
-std::string sync_track_claim_file(sync_device *device, size_t index, std::string *why = nullptr);
 
 // Largest track file that is read (over seven million keys).
 constexpr uint64_t SYNC_TRACK_FILE_MAX_SIZE = 64ull * 1024 * 1024;
 
-// Reads a track's keys from its file, the plain or the library's encoded name, the
-// newer when both exist; a file another track holds is not read, except the track's
-// own raw file, which it then takes over (the other track keeps its keys and moves to a
-// file of its own). A missing file leaves the track without keys; anything but a
-// regular file, a file beyond the size cap, or one that is not a whole, well-formed
-// track is refused with an ERROR entry and leaves the track without keys. 0 or -1.
+// Reads a track's keys from its file (sync_track_path). A missing file leaves the track
+// as it is; anything but a regular file, a file beyond the size cap, or one that is not
+// a whole, well-formed track is refused with an ERROR entry and leaves the track as it
+// is. 0 or -1.
 int sync_read_track_file(sync_device *device, sync_track *track);
 // Writes one track file; the old file is replaced only once the new one is complete.
 // The new file is made under a short temporary name beside it and renamed over the

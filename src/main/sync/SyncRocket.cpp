@@ -5,6 +5,7 @@
 #include "Logger.h"
 #include "Settings.h"
 #include "io/File.h"
+#include "sync/SyncTrackFileName.h"
 #include "time/Timer.h"
 
 #include <algorithm>
@@ -109,16 +110,20 @@ void SyncRocket::loadTrackFiles(const std::string &directoryPath) {
         if (fileName.compare(0, std::char_traits<char>::length(TRACK_FILE_PREFIX), TRACK_FILE_PREFIX) != 0) {
             continue;
         }
-        std::string name = fileName.substr(std::char_traits<char>::length(TRACK_FILE_PREFIX));
-        // The library writes "grp:val" as "grp-3Aval": the track is the decoded name.
-        name = sync_track_name_decode(name.substr(0, name.rfind('.')));
+        const std::string part = fileName.substr(std::char_traits<char>::length(TRACK_FILE_PREFIX),
+                                                 fileName.rfind('.') - std::char_traits<char>::length(TRACK_FILE_PREFIX));
+        std::string name;
+        if (!sync_track_name_of_file_part(part, name)) {
+            // No track is written to such a name but a long one, cut: its file is read
+            // when the demo asks for the track by its whole name.
+            LOG_DEBUG("Skipping sync track file '%s': it is no track's file by its name alone", path.c_str());
+            continue;
+        }
         if (!name.empty()) {
             names.push_back(name);
         }
     }
-    // A track with both a plain and an encoded file is one track.
     std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
     int count = 0;
     for (const std::string &name : names) {
         if (getTrack(name)) {

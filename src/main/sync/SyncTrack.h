@@ -36,9 +36,6 @@ struct sync_track {
     // sends: until then the track holds nothing of its own and its file must not be
     // overwritten with that nothing.
     bool awaitingEditor = false;
-    // The file the track was read from and is written to, once it has one: no other
-    // track of the device reads or writes it.
-    std::string file;
     // Scripts hold tracks by pointer; a handle to a track that is gone reads as none.
     ScriptObjectRegistration registration{this, ScriptObjectKind::SyncTrack};
 };

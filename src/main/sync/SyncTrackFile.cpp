@@ -49,9 +49,6 @@ int refuse(const std::string &path, const char *reason) {
     return -1;
 }
 
-}  // namespace
-
-namespace {
 
 enum class ReadResult { MISSING, REFUSED, READ };
 
@@ -115,20 +112,6 @@ ReadResult readRegularFile(const std::string &path, std::vector<uint8_t> &bytes)
     return result;
 }
 
-bool fileExists(const std::string &path) {
-    struct stat status;
-    return lstat(path.c_str(), &status) == 0;
-}
-
-bool modificationTime(const std::string &path, struct timespec &time) {
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) {
-        return false;
-    }
-    time = status.st_mtim;
-    return true;
-}
-
 // The track's keys from the file at `path`: 0, or -1 with the keys unchanged.
 int readKeys(const std::string &path, sync_track &track) {
     std::vector<uint8_t> bytes;
@@ -166,84 +149,10 @@ int readKeys(const std::string &path, sync_track &track) {
     return 0;
 }
 
-int ownerOf(const sync_device *device, const std::string &path) {
-    auto owner = device->fileOwners.find(path);
-    return owner == device->fileOwners.end() ? -1 : static_cast<int>(owner->second);
-}
-
-// The track's raw file, read by another track as that track's encoded file ("a-2Db"
-// read for "a-b" before "a-2Db" was asked for): it is this track's own, so it takes it
-// over; the other keeps the keys it read and moves to a file of its own.
-void takeOverRawFile(sync_device *device, size_t index, const std::string &raw) {
-    const int other = ownerOf(device, raw);
-    if (other < 0 || static_cast<size_t>(other) == index) {
-        return;
-    }
-    sync_track &moved = *device->tracks[static_cast<size_t>(other)];
-    device->fileOwners[raw] = index;
-    device->tracks[index]->file = raw;
-    moved.file.clear();
-    std::string why;
-    const std::string movedTo = sync_track_claim_file(device, static_cast<size_t>(other), &why);
-    // Where the other track has a file of its own, its keys are the ones in it.
-    if (!movedTo.empty() && fileExists(movedTo)) {
-        readKeys(movedTo, moved);
-    }
-    LOG_INFO("Sync tracks '%s' and '%s' were read from one file '%s': it stays the file of '%s', and '%s' is saved to "
-             "'%s'%s",
-             device->tracks[index]->name.c_str(), moved.name.c_str(), raw.c_str(), device->tracks[index]->name.c_str(),
-             moved.name.c_str(), movedTo.c_str(), movedTo.empty() ? (" (no file: " + why + ")").c_str() : "");
-}
-
-// The file to read a track from: its raw name, or the library's encoded name, or of
-// both the newer (the raw one on a tie). A file that is another track's is not read.
-// `index` is the track's in the device, -1 for a track the device does not hold.
-std::string chooseTrackFile(sync_device *device, const std::string &name, int index) {
-    const std::string raw = sync_track_raw_path(device, name);
-    std::string encoded = sync_track_encoded_path(device, name);
-    if (!raw.empty() && index >= 0) {
-        takeOverRawFile(device, static_cast<size_t>(index), raw);
-    }
-    const int encodedOwner = encoded.empty() ? -1 : ownerOf(device, encoded);
-    if (encodedOwner >= 0 && encodedOwner != index) {
-        if (fileExists(encoded)) {
-            LOG_INFO("Sync track '%s' does not read '%s': it is the file of track '%s'", name.c_str(), encoded.c_str(),
-                     device->tracks[static_cast<size_t>(encodedOwner)]->name.c_str());
-        }
-        encoded.clear();
-    }
-    struct timespec rawTime {};
-    struct timespec encodedTime {};
-    if (encoded.empty() || !modificationTime(encoded, encodedTime)) {
-        return raw;
-    }
-    if (raw.empty() || !modificationTime(raw, rawTime)) {
-        return encoded;
-    }
-    bool encodedNewer = encodedTime.tv_sec != rawTime.tv_sec ? encodedTime.tv_sec > rawTime.tv_sec
-                                                             : encodedTime.tv_nsec > rawTime.tv_nsec;
-    const std::string &chosen = encodedNewer ? encoded : raw;
-    const std::string &other = encodedNewer ? raw : encoded;
-    LOG_INFO("Sync track '%s' has two files, reading the newer '%s' over '%s'", name.c_str(), chosen.c_str(),
-             other.c_str());
-    return chosen;
-}
-
 }  // namespace
 
 int sync_read_track_file(sync_device *device, sync_track *track) {
-    const int index = find_track(device, track->name);
-    const std::string path = chooseTrackFile(device, track->name, index);
-    if (path.empty()) {
-        return -1;
-    }
-    // The file read is the track's from now on, also when it holds nothing usable: a
-    // save writes the keys back where they came from.
-    if (index >= 0 && ownerOf(device, path) < 0) {
-        device->fileOwners[path] = static_cast<size_t>(index);
-        track->file = path;
-    }
-    return readKeys(path, *track);
+    return readKeys(sync_track_path(device, track->name), *track);
 }
 
 int sync_write_track_file(const sync_track *track, const std::string &path, std::string *why) {
@@ -300,16 +209,15 @@ int sync_write_track_file(const sync_track *track, const std::string &path, std:
 
 int sync_save_tracks(sync_device *device, bool unanswered) {
     int result = 0;
-    for (size_t index = 0; index < device->tracks.size(); index++) {
-        const sync_track &track = *device->tracks[index];
+    for (const std::unique_ptr<sync_track> &each : device->tracks) {
+        const sync_track &track = *each;
         if (track.awaitingEditor && !unanswered) {
             continue;
         }
         std::string why;
-        const std::string path = sync_track_claim_file(device, index, &why);
-        if (path.empty() || sync_write_track_file(&track, path, &why) != 0) {
-            LOG_ERROR("Could not save sync track '%s' to '%s': %s", track.name.c_str(),
-                      path.empty() ? sync_track_path(device, track.name).c_str() : path.c_str(), why.c_str());
+        const std::string path = sync_track_path(device, track.name);
+        if (sync_write_track_file(&track, path, &why) != 0) {
+            LOG_ERROR("Could not save sync track '%s' to '%s': %s", track.name.c_str(), path.c_str(), why.c_str());
             result = -1;
         }
     }

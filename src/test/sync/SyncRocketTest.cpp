@@ -15,8 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <set>
 #include <cstdio>
 
 namespace {
@@ -435,36 +437,161 @@ std::string fixture(const std::string &name) {
     return std::string(ENGINE_SOURCE_DIR) + "/src/test/sync/fixtures/" + name;
 }
 
-// Files the Rocket client library saved name "grp:val" "sync_grp-3Aval.track"; plain
-// names stay plain, "-" included when it is no such escape. A track is saved back to
-// the library's file it came from, and a new track gets its plain name.
-TEST_F(SyncRocketTest, TrackFilesTheRocketLibraryNamedAreReadAndSavedBackInPlace) {
+// The Rocket client library writes "grp:val" to "sync_grp-3Aval.track"; a file is the
+// track of its name as it stands, so such files are the tracks "grp-3Aval" and
+// "dash-2Dname", and the demo's "grp:val" is a track of its own with a file of its own.
+TEST_F(SyncRocketTest, FilesTheRocketLibraryWroteAreTracksOfTheirNamesAsTheyStand) {
     makeSyncDirectory();
     for (const char *name : {"sync_grp-3Aval.track", "sync_dash-2Dname.track"}) {
         writeTextFile(syncDirectory() + "/" + name, readTextFile(fixture(name)));
     }
-    writeTrack("plasma:zoom", RAMP_TRACK);
-    writeTrack("a-b", RAMP_TRACK);
     std::string log = captureStandardOutput([&] { EXPECT_TRUE(sync.init(timer.get())); });
-    EXPECT_NE(log.find("tracks:4"), std::string::npos) << log;
-    for (const char *name : {"grp:val", "dash-name", "plasma:zoom", "a-b"}) {
-        EXPECT_TRUE(sync.hasTrack(name)) << name;
-    }
-    EXPECT_FALSE(sync.hasTrack("grp-3Aval"));
+    EXPECT_NE(log.find("tracks:2"), std::string::npos) << log;
     seekToRow(50);
-    EXPECT_DOUBLE_EQ(sync.getValue("grp:val"), 50.0);
-    EXPECT_DOUBLE_EQ(sync.getValue("dash-name"), 2.5);
-    EXPECT_DOUBLE_EQ(sync.getValue("plasma:zoom"), 1.0);
+    EXPECT_DOUBLE_EQ(sync.getValue("grp-3Aval"), 50.0);
+    EXPECT_DOUBLE_EQ(sync.getValue("dash-2Dname"), 2.5);
+    for (const char *other : {"grp:val", "dash-name"}) {
+        EXPECT_FALSE(sync.hasTrack(other)) << other;
+        EXPECT_EQ(sync.getValue(other), 0.0) << other;
+    }
 
     track_key key{0, 9.0f, KEY_STEP};
     sync_set_key(sync.getTrack("grp:val"), &key);
-    sync_set_key(sync.getTrack("new:one"), &key);
     sync.save();
-    EXPECT_FALSE(fileExists(syncDirectory() + "/sync_grp:val.track"));
-    EXPECT_EQ(readTextFile(syncDirectory() + "/sync_grp-3Aval.track").substr(4, 9),
-              std::string("\x00\x00\x00\x00\x00\x00\x10\x41\x00", 9));
-    EXPECT_EQ(readTrack("new:one").size(), 13u);
-    EXPECT_FALSE(fileExists(syncDirectory() + "/sync_new-3Aone.track"));
+    EXPECT_EQ(readTrack("grp:val"), std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x10\x41\x00", 13));
+    EXPECT_EQ(readTrack("grp-3Aval"), readTextFile(fixture("sync_grp-3Aval.track")));
+}
+
+// The editor names tracks, the demo asks for them, the editor's save writes them: names
+// that are plain, names that look escaped, names with separators and control characters,
+// and one too long for a file name. Each reads back what was saved whatever the files'
+// dates, each file in the directory is one track, and a save writes a file for no name
+// but those the demo asked for and those the directory held.
+TEST_F(SyncRocketTest, EveryNameReadsBackWhatTheEditorSavedAndEachFileIsOneTrack) {
+    makeSyncDirectory();
+    const std::string libraryFile = "sync_grp-3Aval.track";
+    writeTextFile(syncDirectory() + "/" + libraryFile, readTextFile(fixture(libraryFile)));
+    std::vector<std::string> names = {"/", "\\", "a/b", "../x", "/abs", "cam/pos", "grp:val", "scene-20",
+                                      "dash-2Dname", "part-01", "a.b", std::string(250, 'n'), "x-2Fy", "x%2Fy",
+                                      ".", "..", "50%"};
+    for (int c = 1; c < 0x20; c++) {
+        names.push_back(std::string(1, static_cast<char>(c)));
+    }
+    names.push_back("\x7F");
+    // Files whose names must be exactly these (the rest: one file each, counted below).
+    const std::pair<std::string, std::string> knownFiles[] = {
+        {"grp:val", "sync_grp:val.track"},   {"scene-20", "sync_scene-20.track"}, {"part-01", "sync_part-01.track"},
+        {"x-2Fy", "sync_x-2Fy.track"},       {"cam/pos", "sync_cam%2Fpos.track"}, {"x%2Fy", "sync_x%252Fy.track"},
+        {"\x01", "sync_%01.track"},          {"../x", "sync_..%2Fx.track"},       {"50%", "sync_50%.track"},
+    };
+    const std::set<std::string> expectedAsked = [&] {
+        std::set<std::string> asked(names.begin(), names.end());
+        asked.insert("grp-3Aval");
+        return asked;
+    }();
+    auto valueOf = [&](const std::string &name) {
+        return name == "grp-3Aval" ? 100.0f : static_cast<float>(std::find(names.begin(), names.end(), name) - names.begin() + 1);
+    };
+    // The track names in the editor's requests, in the order asked: a track's index.
+    auto requested = [](const Bytes &bytes) {
+        std::vector<std::string> asked;
+        for (size_t at = 0; at < bytes.size();) {
+            if (bytes[at] == 3) {  // the row
+                at += 5;
+                continue;
+            }
+            EXPECT_EQ(bytes[at], 2) << "a track request";
+            const size_t size = static_cast<size_t>(bytes[at + 1]) << 24 | static_cast<size_t>(bytes[at + 2]) << 16 |
+                                static_cast<size_t>(bytes[at + 3]) << 8 | bytes[at + 4];
+            asked.emplace_back(reinterpret_cast<const char *>(bytes.data()) + at + 5, size);
+            at += 5 + size;
+        }
+        return asked;
+    };
+    auto requestBytes = [](const std::set<std::string> &asked) {
+        size_t size = 5;
+        for (const std::string &name : asked) {
+            size += 5 + name.size();
+        }
+        return size;
+    };
+    auto syncFiles = [&] {
+        std::set<std::string> files;
+        for (const File &file : File(syncDirectory()).getDirectoryFiles()) {
+            struct stat status;
+            EXPECT_EQ(lstat(file.getFilePath().c_str(), &status), 0);
+            EXPECT_TRUE(S_ISREG(status.st_mode)) << file.getFilePath();
+            files.insert(file.getFilePath().substr(syncDirectory().size() + 1));
+        }
+        return files;
+    };
+
+    // The editor's session: every track asked for once, each given a key, then saved.
+    std::vector<std::string> asked;
+    {
+        SyncEditorPeer peer;
+        connectToolMode(peer);
+        ASSERT_TRUE(sync.init(timer.get()));
+        ASSERT_TRUE(peer.waitClient());
+        for (const std::string &name : names) {
+            sync.getTrack(name);
+        }
+        asked = requested(peer.receive(requestBytes(expectedAsked)));
+        EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()), expectedAsked);
+        EXPECT_EQ(asked.size(), expectedAsked.size());
+        Bytes edits;
+        for (size_t index = 0; index < asked.size(); index++) {
+            edits = edits + SyncEditorPeer::setKey(static_cast<uint32_t>(index), 0, valueOf(asked[index]), KEY_STEP);
+        }
+        edits = edits + SyncEditorPeer::saveTracks();
+        peer.send(edits);
+        ASSERT_TRUE(waitForIncoming(sync.getDevice()->socket, edits.size()));
+        sync.update();
+        sync.exit();
+    }
+    const std::set<std::string> saved = syncFiles();
+    EXPECT_EQ(saved.size(), expectedAsked.size());
+    EXPECT_EQ(saved.count(libraryFile), 1u);
+    for (const auto &known : knownFiles) {
+        EXPECT_EQ(saved.count(known.second), 1u) << known.second;
+    }
+
+    // Plain runs, with the library's file older and newer than the demo's own.
+    GuiSettings::getInstance().tool = false;
+    for (bool libraryNewer : {true, false}) {
+        const struct timespec older[2] = {{1000000000, 0}, {1000000000, 0}};
+        const struct timespec newer[2] = {{1000000010, 0}, {1000000010, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (syncDirectory() + "/" + libraryFile).c_str(), libraryNewer ? newer : older, 0), 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, (syncDirectory() + "/sync_grp:val.track").c_str(), libraryNewer ? older : newer, 0), 0);
+        SyncRocket run;
+        ASSERT_TRUE(run.init(timer.get()));
+        // Every file is one track; the long name's file is read once the demo asks for it.
+        EXPECT_EQ(run.getDevice()->tracks.size(), expectedAsked.size() - 1);
+        for (const std::string &name : expectedAsked) {
+            EXPECT_EQ(run.getValue(name), valueOf(name)) << "'" << name << "'";
+        }
+        EXPECT_EQ(run.getDevice()->tracks.size(), expectedAsked.size());
+        run.exit();
+    }
+
+    // Connected again: the editor is asked for those names alone, and its save makes no
+    // new file.
+    SyncEditorPeer peer;
+    connectToolMode(peer);
+    SyncRocket again;
+    ASSERT_TRUE(again.init(timer.get()));
+    ASSERT_TRUE(peer.waitClient());
+    for (const std::string &name : names) {
+        again.getTrack(name);
+    }
+    asked = requested(peer.receive(requestBytes(expectedAsked)));
+    EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()), expectedAsked);
+    EXPECT_EQ(asked.size(), expectedAsked.size());
+    peer.send(SyncEditorPeer::saveTracks());
+    ASSERT_TRUE(waitForIncoming(again.getDevice()->socket, 1));
+    again.update();
+    EXPECT_EQ(syncFiles(), saved);
+    again.exit();
 }
 
 // File names as they may be found in a project's sync directory, hostile ones among
@@ -488,13 +615,15 @@ TEST_F(SyncRocketTest, EachTrackFileIsOneTrackAndEverySaveStaysAPlainFileInTheSy
     };
     const Case cases[] = {
         {"sync_d-2F..-2F..-2Foutside.txt-00.track", "d-2F..-2F..-2Foutside.txt-00"},
+        {"sync_d%2F..%2F..%2Foutside.txt.track", "d/../../outside.txt"},
+        {"sync_l%2F.track", "l/"},
         {"sync_l-00.track", "l-00"},
         {"sync_part-01.track", "part-01"},
         {"sync_scene-12.track", "scene-12"},
         {"sync_cam-2A.track", "cam-2A"},
         {"sync_up-2F..track", "up-2F."},
-        {"sync_grp-3Aval.track", "grp:val"},
-        {"sync_dash-2Dname.track", "dash-name"},
+        {"sync_grp-3Aval.track", "grp-3Aval"},
+        {"sync_dash-2Dname.track", "dash-2Dname"},
         {"sync_" + longName + ".track", longName},
         {"sync_sym.track", "sym"},
     };
@@ -504,14 +633,14 @@ TEST_F(SyncRocketTest, EachTrackFileIsOneTrackAndEverySaveStaysAPlainFileInTheSy
         }
     }
     std::string log = captureStandardOutput([&] { EXPECT_TRUE(sync.init(timer.get())); });
-    EXPECT_NE(log.find("tracks:11"), std::string::npos) << log;
+    EXPECT_NE(log.find("tracks:13"), std::string::npos) << log;
     seekToRow(5);
     for (const Case &c : cases) {
         ASSERT_TRUE(sync.hasTrack(c.track)) << c.file;
         EXPECT_DOUBLE_EQ(sync.getValue(c.track), 0.5) << c.file;
     }
-    for (const char *decoded : {"part\x01", "scene\x12", "cam*", "l"}) {
-        EXPECT_FALSE(sync.hasTrack(decoded)) << decoded;
+    for (const char *other : {"part\x01", "scene\x12", "grp:val", "dash-name", "l"}) {
+        EXPECT_FALSE(sync.hasTrack(other)) << other;
     }
 
     // Every track with one key of its own, saved.
@@ -541,65 +670,6 @@ TEST_F(SyncRocketTest, EachTrackFileIsOneTrackAndEverySaveStaysAPlainFileInTheSy
     EXPECT_EQ(File(directory).getDirectoryFiles().size(), std::size(cases) + 3);  // sync_d, sync_l, the folder
 }
 
-// Names of the demo's own that the library would write to one file: "a-b" (the library
-// writes "sync_a-2Db.track") and "a-2Db". Both are read from the one file found, then
-// each is saved to a file of its own, and the next run reads each its own keys back.
-TEST_F(SyncRocketTest, TwoNamesOfOneFileKeepBothTracksDataInFilesOfTheirOwn) {
-    makeSyncDirectory();
-    writeTrack("a-2Db", RAMP_TRACK);
-    EXPECT_TRUE(sync.init(timer.get()));
-    ASSERT_TRUE(sync.hasTrack("a-b"));
-    std::string log = captureStandardOutput([&] { sync.getTrack("a-2Db"); });
-    EXPECT_NE(log.find("Sync tracks 'a-2Db' and 'a-b' were read from one file '" + syncDirectory() +
-                       "/sync_a-2Db.track': it stays the file of 'a-2Db', and 'a-b' is saved to '" + syncDirectory() +
-                       "/sync_a-b.track'"),
-              std::string::npos)
-        << log;
-    seekToRow(5);
-    EXPECT_DOUBLE_EQ(sync.getValue("a-b"), 0.5);
-    EXPECT_DOUBLE_EQ(sync.getValue("a-2Db"), 0.5);
-
-    track_key one{0, 1.0f, KEY_STEP};
-    track_key two{0, 2.0f, KEY_STEP};
-    sync_set_key(sync.getTrack("a-b"), &one);
-    sync_set_key(sync.getTrack("a-2Db"), &two);
-    sync.save();
-    sync.exit();
-
-    SyncRocket next;
-    EXPECT_TRUE(next.init(timer.get()));
-    next.getTrack("a-2Db");
-    next.update();
-    EXPECT_EQ(next.getValue("a-b"), 1.0);
-    EXPECT_EQ(next.getValue("a-2Db"), 2.0);
-    next.exit();
-}
-
-TEST_F(SyncRocketTest, OfAPlainAndAnEncodedFileForOneTrackTheNewerIsRead) {
-    makeSyncDirectory();
-    const std::string plain = syncDirectory() + "/sync_g:v.track";
-    const std::string encoded = syncDirectory() + "/sync_g-3Av.track";
-    // One key each: 1 in the plain file, 2 in the encoded one.
-    writeTextFile(plain, std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3F\x00", 13));
-    writeTextFile(encoded, std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x40\x00", 13));
-    for (bool encodedNewer : {true, false}) {
-        struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-        struct timespec newer[2] = {{1000000010, 0}, {1000000010, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, plain.c_str(), encodedNewer ? times : newer, 0), 0);
-        ASSERT_EQ(utimensat(AT_FDCWD, encoded.c_str(), encodedNewer ? newer : times, 0), 0);
-        SyncRocket fresh;
-        std::string log = captureStandardOutput([&] { EXPECT_TRUE(fresh.init(timer.get())); });
-        EXPECT_NE(log.find("tracks:1"), std::string::npos) << log;
-        EXPECT_EQ(fresh.getValue("g:v"), encodedNewer ? 2.0 : 1.0);
-        const std::string &read = encodedNewer ? encoded : plain;
-        const std::string &other = encodedNewer ? plain : encoded;
-        EXPECT_NE(log.find("Sync track 'g:v' has two files, reading the newer '" + read + "' over '" + other + "'"),
-                  std::string::npos)
-            << log;
-        fresh.exit();
-    }
-}
-
 // Only regular files within the size cap are read: a directory, a FIFO, a device and
 // a file beyond the cap are refused with an ERROR, and their tracks stay empty.
 TEST_F(SyncRocketTest, TrackFilesThatAreNoRegularFilesOrTooLargeAreRefused) {
@@ -607,7 +677,7 @@ TEST_F(SyncRocketTest, TrackFilesThatAreNoRegularFilesOrTooLargeAreRefused) {
     const std::string directory = syncDirectory();
     ASSERT_EQ(mkdir((directory + "/sync_folder.track").c_str(), 0755), 0);
     ASSERT_EQ(mkfifo((directory + "/sync_fifo.track").c_str(), 0644), 0);
-    ASSERT_EQ(mkfifo((directory + "/sync_pipe-3Aencoded.track").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((directory + "/sync_pipe%2Fescaped.track").c_str(), 0644), 0);
     ASSERT_EQ(symlink("/dev/zero", (directory + "/sync_zero.track").c_str()), 0);
     writeTrack("huge", "");
     ASSERT_EQ(truncate((directory + "/sync_huge.track").c_str(), static_cast<off_t>(SYNC_TRACK_FILE_MAX_SIZE + 1)), 0);
@@ -623,7 +693,7 @@ TEST_F(SyncRocketTest, TrackFilesThatAreNoRegularFilesOrTooLargeAreRefused) {
     const Case cases[] = {
         {"folder", "sync_folder.track", "not a regular file"},
         {"fifo", "sync_fifo.track", "not a regular file"},
-        {"pipe:encoded", "sync_pipe-3Aencoded.track", "not a regular file"},
+        {"pipe/escaped", "sync_pipe%2Fescaped.track", "not a regular file"},
         {"zero", "sync_zero.track", "not a regular file"},
         {"huge", "sync_huge.track", "larger than 67108864 bytes"},
     };

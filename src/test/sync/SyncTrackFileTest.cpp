@@ -1,6 +1,7 @@
 // ".track" files byte by byte: what is written, what is read back, damaged files that
 // must be refused, the file names, and saving that never erases a track's data.
 #include "sync/SyncDevice.h"
+#include "sync/SyncTrackFileName.h"
 
 #include "support/TestSupport.h"
 
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <set>
 #include <iterator>
 
 namespace {
@@ -106,11 +108,81 @@ TEST_F(SyncTrackFileTest, KeysOutOfOrderInAFileAreSortedAndAMissingFileGivesNoKe
     EXPECT_EQ(log.find("Could not read"), std::string::npos);
 }
 
-TEST_F(SyncTrackFileTest, TrackPathsAreNotCutAndTheDefaultTransformEscapesEveryOtherByte) {
-    std::string longName(400, 'x');
-    EXPECT_EQ(sync_track_path(device.get(), longName), scratch.path() + "/sync_" + longName + ".track");
+// A track is the file of its name as it stands; only a name that cannot be a file name
+// directly in the directory is escaped ("%" and two hexadecimal digits), or, too long
+// even so, cut and marked with a hash. Both ways hold for every name: a name reads back
+// from its file, and a file reads back as the one name whose file it is, so names that
+// look escaped themselves ("x%2Fy") are escaped too rather than share a file.
+TEST_F(SyncTrackFileTest, EveryNameHasAFileOfItsOwnThatReadsBackAsThatName) {
+    const std::string longest(244, 'x');  // "sync_" + 244 + ".track": 255 bytes
+    const std::string tooLong(250, 'y');
+    struct Case {
+        std::string name;
+        std::string part;  // between "sync_" and ".track"; empty: cut with a hash
+    };
+    const Case cases[] = {
+        {"intro", "intro"},
+        {"grp:val", "grp:val"},
+        {"grp-3Aval", "grp-3Aval"},
+        {"dash-2Dname", "dash-2Dname"},
+        {"scene-20", "scene-20"},
+        {"part-01", "part-01"},
+        {"x-2Fy", "x-2Fy"},
+        {"a.b", "a.b"},
+        {".", "."},
+        {"..", ".."},
+        {"50%", "50%"},
+        {"100%25", "100%25"},  // "%25" stands for "%", which needs no escape
+        {"cam/pos", "cam%2Fpos"},
+        {"../x", "..%2Fx"},
+        {"/abs", "%2Fabs"},
+        {"a\\b", "a%5Cb"},
+        {"\x01", "%01"},
+        {"tab\there", "tab%09here"},
+        {"del\x7F", "del%7F"},
+        {std::string("nul\0x", 5), "nul%00x"},
+        {"x%2Fy", "x%252Fy"},
+        {"x%252Fy", "x%25252Fy"},
+        {"a/b%", "a%2Fb%25"},
+        {longest, longest},
+        {tooLong, ""},
+        {std::string(243, 'z') + "/", ""},
+        {"ends%%0123456789ABCDEF", "ends%25%250123456789ABCDEF"},
+    };
+    std::set<std::string> parts;
+    for (const Case &c : cases) {
+        const std::string part = sync_track_file_part(c.name);
+        if (c.part.empty()) {
+            EXPECT_EQ(part.size(), 244u) << c.name;
+            EXPECT_EQ(part.compare(part.size() - 18, 2, "%%"), 0) << part;
+        } else {
+            EXPECT_EQ(part, c.part) << c.name;
+            std::string name;
+            ASSERT_TRUE(sync_track_name_of_file_part(part, name)) << part;
+            EXPECT_EQ(name, c.name) << part;
+        }
+        EXPECT_TRUE(parts.insert(part).second) << "two names share '" << part << "'";
+        EXPECT_EQ(part.find('/'), std::string::npos) << part;
+        EXPECT_EQ(part.find('\0'), std::string::npos) << part;
+    }
+    // Parts no file of this naming has: read by no name of their own.
+    const std::string unnamed[] = {"a\\b", "tab\there", std::string(200, 'y') + "%%0123456789ABCDEF"};
+    for (const std::string &part : unnamed) {
+        std::string name;
+        EXPECT_FALSE(sync_track_name_of_file_part(part, name)) << part;
+    }
+    // The long name is found by its whole name, and another long name has another file.
+    EXPECT_EQ(sync_track_path(device.get(), tooLong), scratch.path() + "/sync_" + sync_track_file_part(tooLong) + ".track");
+    EXPECT_NE(sync_track_file_part(tooLong), sync_track_file_part(std::string(249, 'y') + "z"));
+    EXPECT_EQ(sync_track_path(device.get(), "cam/pos"), scratch.path() + "/sync_cam%2Fpos.track");
+}
+
+TEST_F(SyncTrackFileTest, TheDefaultTransformEscapesEveryOtherByteOfTheWholePath) {
     EXPECT_EQ(sync_track_path_escape("/tmp/sync_cam:z 1.track"), "-2Ftmp-2Fsync_cam-3Az-201.track");
     EXPECT_EQ(sync_track_path_escape(std::string("\xFF\x01", 2)), "-FF-01");
+    auto library = sync_create_device("/tmp/sync");
+    ASSERT_TRUE(library);
+    EXPECT_EQ(sync_track_path(library.get(), "a/b%"), "-2Ftmp-2Fsync_a-2Fb-25.track");
 }
 
 TEST_F(SyncTrackFileTest, SavingSkipsTracksAwaitingTheEditorAndGoesOnPastAFailure) {
@@ -120,7 +192,7 @@ TEST_F(SyncTrackFileTest, SavingSkipsTracksAwaitingTheEditorAndGoesOnPastAFailur
     ASSERT_EQ(mkdir(pathOf("folder").c_str(), 0755), 0);
     sync_track *unwritable = track("folder");
     unwritable->keys = {{1, 1.0f, KEY_STEP}};
-    // A name with separators is saved under the library's escapes, inside the directory.
+    // A name with separators is saved escaped, inside the directory.
     sync_track *separated = track("no/such/directory");
     separated->keys = {{1, 1.0f, KEY_STEP}};
     track("empty");
@@ -132,7 +204,7 @@ TEST_F(SyncTrackFileTest, SavingSkipsTracksAwaitingTheEditorAndGoesOnPastAFailur
     EXPECT_NE(log.find("Could not save sync track 'folder' to '" + pathOf("folder") + "': Is a directory"),
               std::string::npos)
         << log;
-    EXPECT_EQ(readBytes(pathOf("no-2Fsuch-2Fdirectory")).size(), 13u);
+    EXPECT_EQ(readBytes(pathOf("no%2Fsuch%2Fdirectory")).size(), 13u);
     EXPECT_EQ(readBytes(pathOf("kept")), THREE_KEYS);
     EXPECT_EQ(readBytes(pathOf("empty")), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(readBytes(pathOf("edited")),
