@@ -5,8 +5,8 @@
 // than the attribute it sets is refused with a warning, since GL would read past the
 // script's bytes (or, for negative ranges, not always refuse). Vectors may be plain
 // arrays. Attribute offsets must fall on a whole component of their type, as WebGL has
-// it. What GL accepts is recorded (buffer sizes, attribute pointers, element buffers)
-// for the draws' checks.
+// it. What GL accepts is recorded (buffer sizes, attribute pointers) for the draws'
+// checks.
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlBufferRecords.h"
 #include "script/webgl/WebGlDefaultTargets.h"
@@ -78,17 +78,11 @@ duk_ret_t duk_webgl_isBuffer(duk_context *ctx) {
 
 duk_ret_t duk_webgl_bindBuffer(duk_context *ctx) {
     const GLenum target = readWebGlUnsigned(ctx, 0);
-    const GLuint buffer = webglGetObjectId(ctx, 1);
-    if (target != GL_ELEMENT_ARRAY_BUFFER) {
-        glBindBuffer(target, buffer);
-        return 0;
+    if (target == GL_ELEMENT_ARRAY_BUFFER) {
+        // The index buffer binding belongs to the bound vertex array.
+        webglUseDefaultVertexArrayIfNone();
     }
-    // The index buffer binding belongs to the bound vertex array.
-    WebGlVertexArrayRecord *vertexArray = webglFindVertexArray(webglUseDefaultVertexArrayIfNone());
-    if (webglGlAccepts([&] { glBindBuffer(target, buffer); }) && vertexArray) {
-        vertexArray->elementName = buffer;
-        vertexArray->element = webglFindBuffer(buffer);
-    }
+    glBindBuffer(target, webglGetObjectId(ctx, 1));
     return 0;
 }
 

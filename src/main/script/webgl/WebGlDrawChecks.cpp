@@ -63,11 +63,16 @@ uint64_t attributeBytes(const WebGlAttribute &attribute) {
     }
 }
 
+// The element buffer bound to the vertex array a draw uses.
+struct ElementBuffer {
+    GLuint name;
+    WebGlBuffer record;  // null for a buffer gl did not create
+};
+
 // The vertices (by first + count or the largest index) and instances a draw reaches.
 class Reach {
 public:
-    Reach(const WebGlDrawCall &draw, const WebGlVertexArrayRecord &vertexArray)
-        : draw(draw), vertexArray(vertexArray) {}
+    Reach(const WebGlDrawCall &draw, const ElementBuffer &elements) : draw(draw), elements(elements) {}
 
     // The last vertex read; false when the draw reads none (every index a restart).
     bool lastVertex(uint64_t &vertex) {
@@ -76,7 +81,7 @@ public:
             return true;
         }
         if (!indicesRead) {
-            webglLargestIndex(vertexArray.element, draw.indexType, draw.indexOffset, draw.count, anyIndex,
+            webglLargestIndex(elements.record, draw.indexType, draw.indexOffset, draw.count, anyIndex,
                               largestIndex);
             indicesRead = true;
         }
@@ -88,13 +93,13 @@ public:
 
 private:
     const WebGlDrawCall &draw;
-    const WebGlVertexArrayRecord &vertexArray;
+    const ElementBuffer &elements;
     bool indicesRead = false;
     bool anyIndex = false;
     uint32_t largestIndex = 0;
 };
 
-bool indicesFit(const WebGlDrawCall &draw, const WebGlVertexArrayRecord &vertexArray, const char *function) {
+bool indicesFit(const WebGlDrawCall &draw, const ElementBuffer &elements, const char *function) {
     const int64_t size = indexBytes(draw.indexType);
     if (draw.indexOffset % size != 0) {
         webglRefuse(function, GL_INVALID_OPERATION,
@@ -102,11 +107,11 @@ bool indicesFit(const WebGlDrawCall &draw, const WebGlVertexArrayRecord &vertexA
                     static_cast<long long>(size));
         return false;
     }
-    if (vertexArray.elementName == 0) {
+    if (elements.name == 0) {
         webglRefuse(function, GL_INVALID_OPERATION, "indexed drawing needs a buffer bound to ELEMENT_ARRAY_BUFFER");
         return false;
     }
-    const int64_t bytes = webglBufferSize(vertexArray.elementName, vertexArray.element);
+    const int64_t bytes = webglBufferSize(elements.name, elements.record);
     const int64_t end = static_cast<int64_t>(draw.indexOffset) + static_cast<int64_t>(draw.count) * size;
     if (end > bytes) {
         webglRefuse(function, GL_INVALID_OPERATION,
@@ -163,9 +168,9 @@ bool findShortAttribute(const WebGlVertexArrayRecord &vertexArray, uint64_t loca
 // vertex (or instance) the draw reaches. For a program gl did not link, every enabled
 // attribute is taken as read, and only when one falls short is GL asked which the
 // program reads: the draws that pass ask GL nothing.
-bool attributesFit(const WebGlDrawCall &draw, const WebGlVertexArrayRecord &vertexArray, GLuint program,
-                   uint64_t locations, bool recorded, const char *function) {
-    Reach reach(draw, vertexArray);
+bool attributesFit(const WebGlDrawCall &draw, const ElementBuffer &elements, const WebGlVertexArrayRecord &vertexArray,
+                   GLuint program, uint64_t locations, bool recorded, const char *function) {
+    Reach reach(draw, elements);
     ShortAttribute found{};
     if (!findShortAttribute(vertexArray, locations, reach, found)) {
         return true;
@@ -213,21 +218,28 @@ bool webglDrawAllowed(const WebGlDrawCall &draw, const char *function) {
         webglRefuse(function, GL_INVALID_VALUE, "range ends before it starts. start:%u, end:%u", draw.start, draw.end);
         return false;
     }
-    const GLuint bound = webglUseDefaultVertexArrayIfNone();
+    const GLuint boundVertexArray = webglUseDefaultVertexArrayIfNone();
     uint64_t locations = ~uint64_t{0};
     const bool programRecorded = webglRecordedProgramAttributes(static_cast<GLuint>(program), locations);
-    const WebGlVertexArrayRecord *vertexArray = webglFindVertexArray(bound);
+    const WebGlVertexArrayRecord *vertexArray = webglFindVertexArray(boundVertexArray);
     WebGlVertexArrayRecord read;
     if (!vertexArray) {
         read = webglReadVertexArray(locations);
         vertexArray = &read;
     }
-    if (draw.indexed && !indicesFit(draw, *vertexArray, function)) {
-        return false;
+    ElementBuffer elements{0, nullptr};
+    if (draw.indexed) {
+        GLint bound = 0;
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+        elements = {static_cast<GLuint>(bound), webglFindBuffer(static_cast<GLuint>(bound))};
+        if (!indicesFit(draw, elements, function)) {
+            return false;
+        }
     }
     // Nothing is read: GL draws nothing.
     if (draw.count == 0 || draw.instances == 0) {
         return true;
     }
-    return attributesFit(draw, *vertexArray, static_cast<GLuint>(program), locations, programRecorded, function);
+    return attributesFit(draw, elements, *vertexArray, static_cast<GLuint>(program), locations, programRecorded,
+                         function);
 }

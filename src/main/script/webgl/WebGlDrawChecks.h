@@ -3,8 +3,8 @@
 // type, negative counts, indices past the element buffer, and an enabled attribute the
 // program reads whose buffer ends before the vertices (or instances) the draw reaches.
 // GL would draw such a call for minutes, read outside the buffer or end the program.
-// Per draw it asks GL only which program and vertex array are bound, which the
-// engine's own drawing changes between script calls.
+// Per draw it asks GL only which program, vertex array and element buffer are bound,
+// which the engine's own drawing (and its GL state stack) changes between script calls.
 #pragma once
 
 #include <epoxy/gl.h>

@@ -119,10 +119,6 @@ WebGlVertexArrayRecord webglReadVertexArray(uint64_t locations) {
         glGetVertexAttribPointerv(index, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
         attribute.offset = static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer));
     }
-    GLint element = 0;
-    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &element);
-    record.elementName = static_cast<GLuint>(element);
-    record.element = webglFindBuffer(record.elementName);
     return record;
 }
 
@@ -136,10 +132,6 @@ void webglDetachBuffer(GLuint vertexArray, GLuint buffer) {
             attribute.bufferName = 0;
             attribute.buffer.reset();
         }
-    }
-    if (record->elementName == buffer) {
-        record->elementName = 0;
-        record->element.reset();
     }
 }
 

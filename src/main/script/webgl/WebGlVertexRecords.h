@@ -21,11 +21,11 @@ struct WebGlAttribute {
     GLuint divisor = 0;
 };
 
+// The element buffer is not kept: the engine's GL state stack rebinds it into the
+// vertex array it restores, so a draw asks GL for it.
 struct WebGlVertexArrayRecord {
     // One per attribute index GL has (MAX_VERTEX_ATTRIBS).
     std::vector<WebGlAttribute> attributes;
-    GLuint elementName = 0;
-    WebGlBuffer element;
 };
 
 // Records a vertex array gl has just made (every attribute off, no buffers), and
@@ -34,8 +34,8 @@ void webglAdoptVertexArray(GLuint name);
 void webglForgetVertexArray(GLuint name);
 // The record of a vertex array gl made; null for any other name.
 WebGlVertexArrayRecord *webglFindVertexArray(GLuint name);
-// The bound vertex array's state read from GL, for the attribute locations of the
-// mask `locations` (bit i for location i) and its element buffer.
+// The bound vertex array's attributes read from GL, for the locations of the mask
+// `locations` (bit i for location i).
 WebGlVertexArrayRecord webglReadVertexArray(uint64_t locations);
 // After gl deleted `buffer`: GL detaches it from the bound vertex array `vertexArray`
 // (the others keep it), and so does its record.

@@ -97,6 +97,12 @@ const Draw DRAWS[] = {
      false},
     {"ElementBufferShortFromItsOffset", "", "gl.drawElements(gl.TRIANGLES, 3, gl.UNSIGNED_BYTE, 1)",
      GL_INVALID_OPERATION, false},
+    // The engine's GL state stack restores the element buffer it saved, behind gl's back:
+    // the draw is checked against the buffer GL holds.
+    {"ElementBufferTheEngineRestored",
+     "glPushAttrib(GL_CURRENT_BIT); gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, gl.createBuffer());"
+     "gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, new Uint8Array([0, 1, 2, 0, 1, 2]), gl.STATIC_DRAW); glPopAttrib()",
+     "gl.drawElements(gl.TRIANGLES, 6, gl.UNSIGNED_BYTE, 0)", GL_INVALID_OPERATION, false},
     // An enabled attribute without a buffer is refused, as WebGL has it.
     {"EnabledAttributeWithoutBuffer", "gl.bindVertexArray(gl.createVertexArray()); gl.enableVertexAttribArray(0)",
      "gl.drawArrays(gl.TRIANGLES, 0, 3)", GL_INVALID_OPERATION, false},
