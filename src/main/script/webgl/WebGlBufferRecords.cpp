@@ -53,14 +53,12 @@ uint32_t indexBytes(GLenum type) {
     return type == GL_UNSIGNED_INT ? 4 : type == GL_UNSIGNED_SHORT ? 2 : 1;
 }
 
-// The largest index other than the restart index in `count` indices from `offset` of
-// the bound element buffer, read from GL.
-void readLargestIndex(GLenum type, int64_t offset, int64_t count, bool &any, uint32_t &largest) {
+// The `count` indices from `offset` of the bound element buffer, read from GL.
+WebGlIndices readIndices(GLenum type, int64_t offset, int64_t count) {
     static uint8_t piece[READ_PIECE];
     const uint32_t size = indexBytes(type);
     const uint32_t restart = size == 4 ? 0xFFFFFFFFu : size == 2 ? 0xFFFFu : 0xFFu;
-    any = false;
-    largest = 0;
+    WebGlIndices indices;
     int64_t remaining = count * size;
     int64_t at = offset;
     while (remaining > 0) {
@@ -76,13 +74,16 @@ void readLargestIndex(GLenum type, int64_t offset, int64_t count, bool &any, uin
                 std::memcpy(&index, piece + i, 4);
             }
             if (index != restart) {
-                any = true;
-                largest = std::max(largest, index);
+                indices.any = true;
+                indices.largest = std::max(indices.largest, index);
+            } else {
+                indices.restart = true;
             }
         }
         remaining -= bytes;
         at += bytes;
     }
+    return indices;
 }
 
 }  // namespace
@@ -146,29 +147,27 @@ int64_t webglBufferSize(GLuint name, const WebGlBuffer &record) {
     return size;
 }
 
-void webglLargestIndex(const WebGlBuffer &record, GLenum type, int64_t offset, int64_t count, bool &any,
-                       uint32_t &largest) {
+WebGlIndices webglReadIndices(const WebGlBuffer &record, GLenum type, int64_t offset, int64_t count) {
     if (!record) {
-        readLargestIndex(type, offset, count, any, largest);
-        return;
+        return readIndices(type, offset, count);
     }
     std::vector<WebGlIndexRange> &ranges = record->ranges;
     auto range = std::find_if(ranges.begin(), ranges.end(), [&](const WebGlIndexRange &r) {
         return r.type == type && r.offset == offset && r.count == count;
     });
     if (range != ranges.end() && range->version == record->version && range->epoch == epoch) {
-        any = range->any;
-        largest = range->largest;
-        return;
+        return WebGlIndices{range->any, range->largest, range->restart};
     }
-    readLargestIndex(type, offset, count, any, largest);
-    const WebGlIndexRange read{type, offset, count, record->version, epoch, any, largest};
+    const WebGlIndices indices = readIndices(type, offset, count);
+    const WebGlIndexRange read{type, offset, count, record->version, epoch, indices.any, indices.largest,
+                               indices.restart};
     if (range != ranges.end()) {
         *range = read;
-        return;
+    } else {
+        if (ranges.size() >= RANGE_LIMIT) {
+            ranges.erase(ranges.begin());
+        }
+        ranges.push_back(read);
     }
-    if (ranges.size() >= RANGE_LIMIT) {
-        ranges.erase(ranges.begin());
-    }
-    ranges.push_back(read);
+    return indices;
 }

@@ -19,6 +19,15 @@ struct WebGlIndexRange {
     uint64_t epoch;
     bool any;  // false when every index is the primitive restart index
     uint32_t largest;
+    bool restart;  // the range holds the primitive restart index
+};
+
+// The indices of a range: the largest other than the primitive restart index (all
+// ones), which WebGL 2 always has on, and whether the restart index occurs.
+struct WebGlIndices {
+    bool any = false;  // false when every index is the restart index
+    uint32_t largest = 0;
+    bool restart = false;
 };
 
 struct WebGlBufferRecord {
@@ -53,9 +62,7 @@ void webglBuffersMayHaveChanged();
 // The size of buffer `name`: its record's, or GL's for a buffer gl did not create.
 int64_t webglBufferSize(GLuint name, const WebGlBuffer &record);
 
-// The largest of `count` indices of `type` from byte `offset` of the element buffer
-// bound (whose record is `record`, null for one gl did not create), leaving out the
-// primitive restart index, which WebGL 2 always has on. `any` is false when no index is
-// left. The range must lie inside the buffer.
-void webglLargestIndex(const WebGlBuffer &record, GLenum type, int64_t offset, int64_t count, bool &any,
-                       uint32_t &largest);
+// The `count` indices of `type` from byte `offset` of the element buffer bound (whose
+// record is `record`, null for one gl did not create). The range must lie inside the
+// buffer.
+WebGlIndices webglReadIndices(const WebGlBuffer &record, GLenum type, int64_t offset, int64_t count);

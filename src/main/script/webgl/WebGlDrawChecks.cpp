@@ -81,12 +81,19 @@ public:
             return true;
         }
         if (!indicesRead) {
-            webglLargestIndex(elements.record, draw.indexType, draw.indexOffset, draw.count, anyIndex,
-                              largestIndex);
+            indices = webglReadIndices(elements.record, draw.indexType, draw.indexOffset, draw.count);
+            // The engine keeps restarts on for gl's WebGL content; a script that turned
+            // them off makes the restart index (all ones, the largest) a vertex.
+            if (indices.restart && glIsEnabled(GL_PRIMITIVE_RESTART_FIXED_INDEX) != GL_TRUE) {
+                indices.any = true;
+                indices.largest = draw.indexType == GL_UNSIGNED_INT     ? 0xFFFFFFFFu
+                                  : draw.indexType == GL_UNSIGNED_SHORT ? 0xFFFFu
+                                                                        : 0xFFu;
+            }
             indicesRead = true;
         }
-        vertex = largestIndex;
-        return anyIndex;
+        vertex = indices.largest;
+        return indices.any;
     }
 
     uint64_t lastInstance(GLuint divisor) const { return (static_cast<uint64_t>(draw.instances) - 1) / divisor; }
@@ -95,8 +102,7 @@ private:
     const WebGlDrawCall &draw;
     const ElementBuffer &elements;
     bool indicesRead = false;
-    bool anyIndex = false;
-    uint32_t largestIndex = 0;
+    WebGlIndices indices;
 };
 
 bool indicesFit(const WebGlDrawCall &draw, const ElementBuffer &elements, const char *function) {

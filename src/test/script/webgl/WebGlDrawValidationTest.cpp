@@ -80,6 +80,13 @@ const Draw DRAWS[] = {
      "gl.drawElements(gl.TRIANGLES, 3, gl.UNSIGNED_BYTE, 0)", GL_INVALID_OPERATION, false},
     {"AttributeShortOfTheLargestIndexInRange", "gl.bufferSubData(gl.ELEMENT_ARRAY_BUFFER, 2, new Uint8Array([3]))",
      "gl.drawRangeElements(gl.TRIANGLES, 0, 2, 3, gl.UNSIGNED_BYTE, 0)", GL_INVALID_OPERATION, false},
+    // The restart index (255 for bytes) cuts the triangle and reads no vertex, unless
+    // the script turned restarts off (PRIMITIVE_RESTART_FIXED_INDEX, which WebGL keeps on).
+    {"RestartIndexReadsNoVertex", "gl.bufferSubData(gl.ELEMENT_ARRAY_BUFFER, 2, new Uint8Array([255]))",
+     "gl.drawElements(gl.TRIANGLES, 3, gl.UNSIGNED_BYTE, 0)", GL_NO_ERROR, false},
+    {"RestartIndexIsAVertexOnceRestartsAreOff",
+     "gl.bufferSubData(gl.ELEMENT_ARRAY_BUFFER, 2, new Uint8Array([255])); gl.disable(0x8D69)",
+     "gl.drawElements(gl.TRIANGLES, 3, gl.UNSIGNED_BYTE, 0)", GL_INVALID_OPERATION, false},
     // The stride counts: three vertices 12 bytes apart need 32 bytes, the buffer has 24.
     {"AttributeShortByItsStride", "gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 12, 0)",
      "gl.drawArrays(gl.TRIANGLES, 0, 3)", GL_INVALID_OPERATION, false},
