@@ -12,16 +12,32 @@
 #include <cstdint>
 
 struct WebGlDrawCall {
-    GLenum mode;
-    int32_t first;  // array draws
-    int32_t count;
-    int32_t instances;  // 1 for draws that are not instanced
-    bool indexed;
-    GLenum indexType;
-    int32_t indexOffset;  // bytes into the element buffer
-    bool ranged;          // drawRangeElements, with its start and end
-    GLuint start;
-    GLuint end;
+    GLenum mode = 0;
+    int32_t first = 0;  // array draws
+    int32_t count = 0;
+    int32_t instances = 1;  // 1 for draws that are not instanced
+    bool indexed = false;
+    GLenum indexType = 0;
+    int32_t indexOffset = 0;  // bytes into the element buffer
+    bool ranged = false;      // drawRangeElements, with its start and end
+    GLuint start = 0;
+    GLuint end = 0;
+
+    static WebGlDrawCall arrays(GLenum mode, int32_t first, int32_t count, int32_t instances) {
+        WebGlDrawCall draw;
+        draw.mode = mode;
+        draw.first = first;
+        draw.count = count;
+        draw.instances = instances;
+        return draw;
+    }
+    static WebGlDrawCall elements(GLenum mode, int32_t count, GLenum type, int32_t offset, int32_t instances) {
+        WebGlDrawCall draw = arrays(mode, 0, count, instances);
+        draw.indexed = true;
+        draw.indexType = type;
+        draw.indexOffset = offset;
+        return draw;
+    }
 };
 
 // True when GL may run the draw; otherwise the draw is refused with WebGL's error in

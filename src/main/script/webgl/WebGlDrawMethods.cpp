@@ -1,9 +1,10 @@
 // Drawing, queries, fence syncs and transform feedback. Draws WebGL 2 refuses (no
 // program, indices past the element buffer, attributes read past their buffers, an
 // unknown mode) never reach GL; indexed draws take their index offset into the bound
-// element buffer, where GL would read it as a client address. Sync handles are pointers GL follows, so only
-// those fenceSync made and deleteSync has not yet deleted are passed on. Transform
-// feedback objects need GL 4.0 or ARB_transform_feedback2 and are refused without it.
+// element buffer, where GL would read it as a client address. Sync handles are
+// pointers GL follows, so only those fenceSync made and deleteSync has not yet deleted
+// are passed on. Transform feedback objects need GL 4.0 or ARB_transform_feedback2 and
+// are refused without it.
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlBufferRecords.h"
 #include "script/webgl/WebGlDrawChecks.h"
@@ -31,8 +32,8 @@ constexpr uint32_t VARYING_LIST_LIMIT = 1024;
 
 // Every draw is checked as WebGL checks it before GL sees it (WebGlDrawChecks.h).
 duk_ret_t duk_webgl_drawArrays(duk_context *ctx) {
-    const WebGlDrawCall draw{
-        readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), 1, false, 0, 0, false, 0, 0};
+    const WebGlDrawCall draw =
+        WebGlDrawCall::arrays(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), 1);
     if (webglDrawAllowed(draw, __func__)) {
         ProgramPointSize points;
         glDrawArrays(draw.mode, draw.first, draw.count);
@@ -41,16 +42,8 @@ duk_ret_t duk_webgl_drawArrays(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_drawArraysInstanced(duk_context *ctx) {
-    const WebGlDrawCall draw{readWebGlUnsigned(ctx, 0),
-                             readWebGlInteger(ctx, 1),
-                             readWebGlInteger(ctx, 2),
-                             readWebGlInteger(ctx, 3),
-                             false,
-                             0,
-                             0,
-                             false,
-                             0,
-                             0};
+    const WebGlDrawCall draw = WebGlDrawCall::arrays(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1),
+                                                     readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3));
     if (webglDrawAllowed(draw, __func__)) {
         ProgramPointSize points;
         glDrawArraysInstanced(draw.mode, draw.first, draw.count, draw.instances);
@@ -64,16 +57,8 @@ const void *indexOffset(const WebGlDrawCall &draw) {
 }
 
 duk_ret_t duk_webgl_drawElements(duk_context *ctx) {
-    const WebGlDrawCall draw{readWebGlUnsigned(ctx, 0),
-                             0,
-                             readWebGlInteger(ctx, 1),
-                             1,
-                             true,
-                             readWebGlUnsigned(ctx, 2),
-                             readWebGlInteger(ctx, 3),
-                             false,
-                             0,
-                             0};
+    const WebGlDrawCall draw = WebGlDrawCall::elements(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1),
+                                                       readWebGlUnsigned(ctx, 2), readWebGlInteger(ctx, 3), 1);
     if (webglDrawAllowed(draw, __func__)) {
         ProgramPointSize points;
         glDrawElements(draw.mode, draw.count, draw.indexType, indexOffset(draw));
@@ -81,17 +66,13 @@ duk_ret_t duk_webgl_drawElements(duk_context *ctx) {
     return 0;
 }
 
+// drawRangeElements(mode, start, end, count, type, offset)
 duk_ret_t duk_webgl_drawRangeElements(duk_context *ctx) {
-    const WebGlDrawCall draw{readWebGlUnsigned(ctx, 0),
-                             0,
-                             readWebGlInteger(ctx, 3),
-                             1,
-                             true,
-                             readWebGlUnsigned(ctx, 4),
-                             readWebGlInteger(ctx, 5),
-                             true,
-                             readWebGlUnsigned(ctx, 1),
-                             readWebGlUnsigned(ctx, 2)};
+    WebGlDrawCall draw = WebGlDrawCall::elements(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 3),
+                                                 readWebGlUnsigned(ctx, 4), readWebGlInteger(ctx, 5), 1);
+    draw.ranged = true;
+    draw.start = readWebGlUnsigned(ctx, 1);
+    draw.end = readWebGlUnsigned(ctx, 2);
     if (webglDrawAllowed(draw, __func__)) {
         ProgramPointSize points;
         glDrawRangeElements(draw.mode, draw.start, draw.end, draw.count, draw.indexType, indexOffset(draw));
@@ -99,17 +80,11 @@ duk_ret_t duk_webgl_drawRangeElements(duk_context *ctx) {
     return 0;
 }
 
+// drawElementsInstanced(mode, count, type, offset, instanceCount)
 duk_ret_t duk_webgl_drawElementsInstanced(duk_context *ctx) {
-    const WebGlDrawCall draw{readWebGlUnsigned(ctx, 0),
-                             0,
-                             readWebGlInteger(ctx, 1),
-                             readWebGlInteger(ctx, 4),
-                             true,
-                             readWebGlUnsigned(ctx, 2),
-                             readWebGlInteger(ctx, 3),
-                             false,
-                             0,
-                             0};
+    const WebGlDrawCall draw =
+        WebGlDrawCall::elements(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlUnsigned(ctx, 2),
+                                readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4));
     if (webglDrawAllowed(draw, __func__)) {
         ProgramPointSize points;
         glDrawElementsInstanced(draw.mode, draw.count, draw.indexType, indexOffset(draw), draw.instances);
