@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -404,24 +403,15 @@ bool webglIsLiveSync(GLsync sync) {
 
 namespace {
 
-GLenum recordedError = GL_NO_ERROR;
+// The errors refused calls recorded and getError has not answered yet, oldest first,
+// each once (WebGL keeps one flag per error): at most one per error code.
+constexpr size_t RECORDED_ERROR_LIMIT = 8;
+GLenum recordedErrors[RECORDED_ERROR_LIMIT] = {};
+size_t recordedErrorCount = 0;
 
-}  // namespace
-
-void webglRecordError(GLenum error) {
-    // The first error stands until getError reads it, as GL keeps its flag.
-    if (recordedError == GL_NO_ERROR) {
-        recordedError = error;
-    }
-}
-
-GLenum webglGetError() {
-    const GLenum error = recordedError;
-    recordedError = GL_NO_ERROR;
-    return error != GL_NO_ERROR ? error : glGetError();
-}
-
-int32_t readWebGlInteger(duk_context *ctx, duk_idx_t index) {
+// A number modulo 2^32, as WebIDL converts one to a 32-bit integer; not a number,
+// Infinity and NaN are 0.
+uint32_t wrapToUnsigned32(duk_context *ctx, duk_idx_t index) {
     if (!duk_is_number(ctx, index)) {
         return 0;
     }
@@ -434,20 +424,61 @@ int32_t readWebGlInteger(duk_context *ctx, duk_idx_t index) {
     if (wrapped < 0.0) {
         wrapped += TWO_TO_32;
     }
-    return static_cast<int32_t>(static_cast<uint32_t>(wrapped));
+    return static_cast<uint32_t>(wrapped);
 }
 
-void webglRefuse(const char *function, const char *format, ...) {
+}  // namespace
+
+void webglRecordError(GLenum error) {
+    if (error == GL_NO_ERROR) {
+        return;
+    }
+    for (size_t i = 0; i < recordedErrorCount; i++) {
+        if (recordedErrors[i] == error) {
+            return;
+        }
+    }
+    if (recordedErrorCount < RECORDED_ERROR_LIMIT) {
+        recordedErrors[recordedErrorCount++] = error;
+    }
+}
+
+GLenum webglGetError() {
+    if (recordedErrorCount == 0) {
+        return glGetError();
+    }
+    const GLenum error = recordedErrors[0];
+    std::copy(recordedErrors + 1, recordedErrors + recordedErrorCount, recordedErrors);
+    recordedErrorCount--;
+    return error;
+}
+
+void webglForgetErrors() {
+    recordedErrorCount = 0;
+}
+
+GLenum webglKeepGlError() {
+    const GLenum error = glGetError();
+    webglRecordError(error);
+    return error;
+}
+
+int32_t readWebGlInteger(duk_context *ctx, duk_idx_t index) {
+    return static_cast<int32_t>(wrapToUnsigned32(ctx, index));
+}
+
+uint32_t readWebGlUnsigned(duk_context *ctx, duk_idx_t index) {
+    return wrapToUnsigned32(ctx, index);
+}
+
+void webglRefuse(const char *function, GLenum error, const char *format, ...) {
     char reason[512];
     va_list args;
     va_start(args, format);
     vsnprintf(reason, sizeof(reason), format, args);
     va_end(args);
     logger(__FILE__, function, __LINE__, LOG_LEVEL_WARNING, "WebGL call refused: %s", reason);
-    // What WebGL 2 answers such a call with: a negative value is INVALID_VALUE, anything
-    // else it refuses (a type that does not match its data, a misaligned offset, a missing
-    // binding) INVALID_OPERATION.
-    webglRecordError(std::strncmp(reason, "negative", 8) == 0 ? GL_INVALID_VALUE : GL_INVALID_OPERATION);
+    webglRecordError(error);
 }
 
 duk_ret_t webglCreateObject(duk_context *ctx, GlGenerateFunction generate, WebGlObjectKind kind) {

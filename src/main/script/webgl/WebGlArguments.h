@@ -94,8 +94,12 @@ void webglAddSync(GLsync sync);
 void webglRemoveSync(GLsync sync);
 bool webglIsLiveSync(GLsync sync);
 
-// Logs a refused call at WARNING in the name of `function` (the method's native function).
-void webglRefuse(const char *function, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Refuses a call as WebGL 2 does: logs it at WARNING in the name of `function` (the
+// method's native function) and records `error`, the code WebGL gives such a call
+// (INVALID_VALUE for a negative value, data too short or an offset or region outside
+// it, INVALID_ENUM for an unknown name, INVALID_OPERATION for a call the state does not
+// allow).
+void webglRefuse(const char *function, GLenum error, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 // The create, delete and is methods of every object kind, with the kind's GL generator,
 // deleter or test (glGenBuffers, glDeleteBuffers, glIsBuffer ...).
@@ -112,23 +116,39 @@ duk_ret_t webglIsObject(duk_context *ctx, GlIsFunction test);
 // which GL then refuses as a negative size, where clamping would draw 2^31 - 1
 // vertices. Anything but a number is 0.
 int32_t readWebGlInteger(duk_context *ctx, duk_idx_t index);
+// An enumeration, bit field or unsigned integer argument (GLenum, GLbitfield, GLuint)
+// read as WebGL reads it: a number modulo 2^32 (WebIDL's `unsigned long`), so -1 is
+// 4294967295, an index WebGL refuses or a mask of every bit, where clamping would read
+// 0 (attribute 0, an empty mask). Infinity, NaN and anything but a number are 0.
+uint32_t readWebGlUnsigned(duk_context *ctx, duk_idx_t index);
 
 // A signed integer argument used as a byte offset into a bound buffer, as GL takes it.
 inline const void *readBufferOffset(duk_context *ctx, duk_idx_t index) {
     return reinterpret_cast<const void *>(static_cast<intptr_t>(readWebGlInteger(ctx, index)));
 }
 
-// Records the error a refused call gives in WebGL 2 (INVALID_OPERATION, or
-// INVALID_VALUE for a negative value): getError answers it before GL's own flag, as
-// WebGL keeps one flag per error.
+// Records the error a refused call gives in WebGL 2: getError answers the recorded
+// errors, oldest first, before GL's own flag, as WebGL keeps one flag per error.
 void webglRecordError(GLenum error);
-// The recorded error, then GL's: what getError answers.
+// The oldest recorded error, then GL's: what getError answers.
 GLenum webglGetError();
+// Forgets the recorded errors (a new script heap starts without any).
+void webglForgetErrors();
+// Moves GL's error flag to the recorded errors and returns what it held.
+GLenum webglKeepGlError();
+// Runs `call` (GL calls whose success decides what gl records about them) and tells
+// whether GL accepted it. GL's flag is moved to the recorded errors before the call and
+// after it, so the error read is the call's own and getError still answers every one.
+template <class Call> bool webglGlAccepts(Call call) {
+    webglKeepGlError();
+    call();
+    return webglKeepGlError() == GL_NO_ERROR;
+}
 
-// Argument and result kinds of the one-line method rows (see ScriptCall.h). The plain
-// C types of GL read as the shared readers do: GLenum, GLuint and GLbitfield unsigned,
-// GLint and GLsizei signed, GLfloat and GLdouble numbers; GLboolean and the kinds below
-// are WebGL's own.
+// Argument and result kinds of the one-line method rows (see ScriptCall.h). GLint and
+// GLsizei read as WebGL's signed integers, GLenum, GLuint and GLbitfield as its unsigned
+// ones (both modulo 2^32), GLfloat and GLdouble as numbers; GLboolean and the kinds
+// below are WebGL's own.
 
 // A GL object named by a wrapper's "_id"; a created object is handed back as a wrapper.
 struct WebGlObject {
@@ -170,9 +190,23 @@ template <> struct ScriptArgument<WebGlInteger> {
         return {readWebGlInteger(ctx, index)};
     }
 };
-// A method row's script signature: its own, with every signed 32-bit integer read as
-// WebGL reads it.
-template <class T> using WebGlKind = std::conditional_t<std::is_same_v<T, GLint>, WebGlInteger, T>;
+// GLenum, GLuint and GLbitfield of a method row, read as WebGL reads them (readWebGlUnsigned).
+struct WebGlUnsigned {
+    GLuint value;
+    operator GLuint() const { return value; }
+};
+template <> struct ScriptArgument<WebGlUnsigned> {
+    static WebGlUnsigned read(duk_context *ctx, duk_idx_t index, const char *) {
+        return {readWebGlUnsigned(ctx, index)};
+    }
+};
+// A method row's script signature: its own, with every 32-bit integer read as WebGL
+// reads it.
+static_assert(std::is_same_v<GLenum, GLuint> && std::is_same_v<GLbitfield, GLuint>,
+              "one reader serves enumerations, bit fields and unsigned integers");
+template <class T>
+using WebGlKind = std::conditional_t<std::is_same_v<T, GLint>, WebGlInteger,
+                                     std::conditional_t<std::is_same_v<T, GLuint>, WebGlUnsigned, T>>;
 template <class Signature> struct WebGlSignature;
 template <class R, class... A> struct WebGlSignature<R(A...)> {
     using type = R(WebGlKind<A>...);

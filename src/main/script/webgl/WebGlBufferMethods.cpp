@@ -1,34 +1,75 @@
 // Buffers, vertex arrays and vertex attributes. With no vertex array of its own bound,
-// a script works on the context's default one, as in WebGL 2. Uploads take the bytes of buffer data
-// with byte offsets and lengths; an offset outside the data, an offset with no data to
-// apply it to, or a vector shorter than the attribute it sets is refused with a
-// warning, since GL would read past the script's bytes. Vectors may be plain arrays.
-// Attribute offsets must fall on a whole component of their type, as WebGL has it.
+// a script works on the context's default one, as in WebGL 2. Uploads take the bytes of
+// buffer data with byte offsets and lengths; an offset outside the data, an offset with
+// no data to apply it to, a negative byte offset, size or length, or a vector shorter
+// than the attribute it sets is refused with a warning, since GL would read past the
+// script's bytes (or, for negative ranges, not always refuse). Vectors may be plain
+// arrays. Attribute offsets must fall on a whole component of their type, as WebGL has
+// it. What GL accepts is recorded (buffer sizes, attribute pointers) for the draws'
+// checks.
 #include "script/webgl/WebGlArguments.h"
+#include "script/webgl/WebGlBufferRecords.h"
 #include "script/webgl/WebGlDefaultTargets.h"
 #include "script/webgl/WebGlValueLists.h"
 #include "script/webgl/WebGlMethods.h"
+#include "script/webgl/WebGlVertexRecords.h"
 
 namespace {
 
-// The fifth argument of the uploads: a non-zero length no larger than what remains
-// after the source offset becomes the size.
-int64_t applyLength(duk_context *ctx, duk_idx_t count, duk_idx_t index, int64_t size) {
-    if (count <= index) {
-        return size;
+// WebGL refuses a negative byte offset, size or length (GLintptr, GLsizeiptr) with
+// INVALID_VALUE, which GL does not always do (a negative uniform buffer range passes
+// Mesa), and nothing changes.
+bool isNegative(int64_t value, const char *what, const char *function) {
+    if (value >= 0) {
+        return false;
     }
-    const int64_t length = readWebGlInteger(ctx, index);
-    return length != 0 && length <= size ? length : size;
+    webglRefuse(function, GL_INVALID_VALUE, "negative %s. %s:%lld", what, what, static_cast<long long>(value));
+    return true;
+}
+
+// The optional byte length of the uploads (argument 4): a non-zero length no larger
+// than what remains after the source offset becomes the size. False for a negative one.
+bool applyLength(duk_context *ctx, duk_idx_t count, int64_t &size, const char *function) {
+    if (count <= 4) {
+        return true;
+    }
+    const int64_t length = readWebGlInteger(ctx, 4);
+    if (isNegative(length, "length", function)) {
+        return false;
+    }
+    if (length != 0 && length <= size) {
+        size = length;
+    }
+    return true;
+}
+
+// The optional source offset of the uploads (argument 3): it advances the data.
+bool applySourceOffset(duk_context *ctx, duk_idx_t count, ScriptBytes &bytes, const char *function) {
+    if (count > 3 && !bytes.skip(readWebGlInteger(ctx, 3))) {
+        webglRefuse(function, GL_INVALID_VALUE, "source offset outside the data. offset:%d, bytes:%zu",
+                    readWebGlInteger(ctx, 3), bytes.size);
+        return false;
+    }
+    return true;
 }
 
 // Buffers
 
 duk_ret_t duk_webgl_createBuffer(duk_context *ctx) {
-    return webglCreateObject(ctx, glGenBuffers, WebGlObjectKind::Buffer);
+    const duk_ret_t result = webglCreateObject(ctx, glGenBuffers, WebGlObjectKind::Buffer);
+    webglAdoptBuffer(webglGetObjectId(ctx, -1));
+    return result;
 }
 
+// GL detaches a deleted buffer from the bound vertex array; the others keep its data.
 duk_ret_t duk_webgl_deleteBuffer(duk_context *ctx) {
-    return webglDeleteObject(ctx, glDeleteBuffers);
+    const GLuint buffer = webglGetObjectId(ctx, 0);
+    GLint vertexArray = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    webglDeleteObject(ctx, glDeleteBuffers);
+    webglDetachBuffer(static_cast<GLuint>(vertexArray), buffer);
+    webglForgetBuffer(buffer);
+    return 0;
 }
 
 duk_ret_t duk_webgl_isBuffer(duk_context *ctx) {
@@ -36,7 +77,7 @@ duk_ret_t duk_webgl_isBuffer(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_bindBuffer(duk_context *ctx) {
-    const GLenum target = readUnsigned(ctx, 0);
+    const GLenum target = readWebGlUnsigned(ctx, 0);
     if (target == GL_ELEMENT_ARRAY_BUFFER) {
         // The index buffer binding belongs to the bound vertex array.
         webglUseDefaultVertexArrayIfNone();
@@ -44,58 +85,95 @@ duk_ret_t duk_webgl_bindBuffer(duk_context *ctx) {
     glBindBuffer(target, webglGetObjectId(ctx, 1));
     return 0;
 }
+
+// bindBufferRange(target, index, buffer, offset, size)
+duk_ret_t duk_webgl_bindBufferRange(duk_context *ctx) {
+    const GLintptr offset = readWebGlInteger(ctx, 3);
+    const GLsizeiptr size = readWebGlInteger(ctx, 4);
+    if (!isNegative(offset, "offset", __func__) && !isNegative(size, "size", __func__)) {
+        glBindBufferRange(readWebGlUnsigned(ctx, 0), readWebGlUnsigned(ctx, 1), webglGetObjectId(ctx, 2), offset, size);
+    }
+    return 0;
+}
+
 // bufferData(target, sizeOrData, usage[, srcOffset[, length]])
 duk_ret_t duk_webgl_bufferData(duk_context *ctx) {
     const duk_idx_t count = duk_get_top(ctx);
-    const GLenum target = readUnsigned(ctx, 0);
-    const GLenum usage = readUnsigned(ctx, 2);
+    const GLenum target = readWebGlUnsigned(ctx, 0);
+    const GLenum usage = readWebGlUnsigned(ctx, 2);
     ScriptBytes bytes = readBytes(ctx, 1);
+    int64_t size = 0;
     if (!bytes.isBuffer) {
         // A size: the buffer is allocated without contents, so there is nothing an
         // offset could advance.
+        size = readWebGlInteger(ctx, 1);
+        if (isNegative(size, "size", __func__)) {
+            return 0;
+        }
         if (count > 3 && readWebGlInteger(ctx, 3) != 0) {
-            webglRefuse(__func__, "a source offset needs data to apply to. offset:%d",
+            webglRefuse(__func__, GL_INVALID_VALUE, "a source offset needs data to apply to. offset:%d",
                         readWebGlInteger(ctx, 3));
             return 0;
         }
-        const int64_t size = applyLength(ctx, count, 4, readUnsigned(ctx, 1));
-        glBufferData(target, static_cast<GLsizeiptr>(size), nullptr, usage);
+    } else if (!applySourceOffset(ctx, count, bytes, __func__)) {
+        return 0;
+    } else {
+        size = static_cast<int64_t>(bytes.size);
+    }
+    if (!applyLength(ctx, count, size, __func__)) {
         return 0;
     }
-    if (count > 3 && !bytes.skip(readWebGlInteger(ctx, 3))) {
-        webglRefuse(__func__, "source offset outside the data. offset:%d, bytes:%zu", readWebGlInteger(ctx, 3),
-                    bytes.size);
-        return 0;
+    if (webglGlAccepts([&] { glBufferData(target, static_cast<GLsizeiptr>(size), bytes.data, usage); })) {
+        webglBufferResized(target, size);
     }
-    const int64_t size = applyLength(ctx, count, 4, static_cast<int64_t>(bytes.size));
-    glBufferData(target, static_cast<GLsizeiptr>(size), bytes.data, usage);
     return 0;
 }
 
 // bufferSubData(target, dstByteOffset, data[, srcOffset[, length]])
 duk_ret_t duk_webgl_bufferSubData(duk_context *ctx) {
     const duk_idx_t count = duk_get_top(ctx);
-    const GLenum target = readUnsigned(ctx, 0);
-    const GLintptr destination = readUnsigned(ctx, 1);
+    const GLenum target = readWebGlUnsigned(ctx, 0);
+    const GLintptr destination = readWebGlInteger(ctx, 1);
     ScriptBytes bytes = readBytes(ctx, 2);
-    if (count > 3 && !bytes.skip(readWebGlInteger(ctx, 3))) {
-        webglRefuse(__func__, "source offset outside the data. offset:%d, bytes:%zu", readWebGlInteger(ctx, 3),
-                    bytes.size);
+    if (isNegative(destination, "destination offset", __func__) || !applySourceOffset(ctx, count, bytes, __func__)) {
         return 0;
     }
-    const int64_t size = applyLength(ctx, count, 4, static_cast<int64_t>(bytes.size));
+    int64_t size = static_cast<int64_t>(bytes.size);
+    if (!applyLength(ctx, count, size, __func__)) {
+        return 0;
+    }
     glBufferSubData(target, destination, static_cast<GLsizeiptr>(size), bytes.data);
+    webglBufferWritten(target);
+    return 0;
+}
+
+// copyBufferSubData(readTarget, writeTarget, readOffset, writeOffset, size)
+duk_ret_t duk_webgl_copyBufferSubData(duk_context *ctx) {
+    const GLintptr readOffset = readWebGlInteger(ctx, 2);
+    const GLintptr writeOffset = readWebGlInteger(ctx, 3);
+    const GLsizeiptr size = readWebGlInteger(ctx, 4);
+    if (isNegative(readOffset, "read offset", __func__) || isNegative(writeOffset, "write offset", __func__) ||
+        isNegative(size, "size", __func__)) {
+        return 0;
+    }
+    glCopyBufferSubData(readWebGlUnsigned(ctx, 0), readWebGlUnsigned(ctx, 1), readOffset, writeOffset, size);
+    webglBuffersMayHaveChanged();
     return 0;
 }
 
 // Vertex arrays and attributes
 
 duk_ret_t duk_webgl_createVertexArray(duk_context *ctx) {
-    return webglCreateObject(ctx, glGenVertexArrays, WebGlObjectKind::VertexArray);
+    const duk_ret_t result = webglCreateObject(ctx, glGenVertexArrays, WebGlObjectKind::VertexArray);
+    webglAdoptVertexArray(webglGetObjectId(ctx, -1));
+    return result;
 }
 
 duk_ret_t duk_webgl_deleteVertexArray(duk_context *ctx) {
-    return webglDeleteObject(ctx, glDeleteVertexArrays);
+    const GLuint vertexArray = webglGetObjectId(ctx, 0);
+    webglDeleteObject(ctx, glDeleteVertexArrays);
+    webglForgetVertexArray(vertexArray);
+    return 0;
 }
 
 duk_ret_t duk_webgl_isVertexArray(duk_context *ctx) {
@@ -112,15 +190,34 @@ duk_ret_t duk_webgl_bindVertexArray(duk_context *ctx) {
     return 0;
 }
 
+// The record of attribute `index` of the bound vertex array (the context's own when
+// none is bound), or null when gl did not make that vertex array or GL has no such
+// attribute, which GL refuses.
+WebGlAttribute *boundAttribute(GLuint index) {
+    WebGlVertexArrayRecord *vertexArray = webglFindVertexArray(webglUseDefaultVertexArrayIfNone());
+    if (!vertexArray || index >= vertexArray->attributes.size()) {
+        return nullptr;
+    }
+    return &vertexArray->attributes[index];
+}
+
 duk_ret_t duk_webgl_enableVertexAttribArray(duk_context *ctx) {
-    webglUseDefaultVertexArrayIfNone();
-    glEnableVertexAttribArray(readUnsigned(ctx, 0));
+    const GLuint index = readWebGlUnsigned(ctx, 0);
+    WebGlAttribute *attribute = boundAttribute(index);
+    glEnableVertexAttribArray(index);
+    if (attribute) {
+        attribute->enabled = true;
+    }
     return 0;
 }
 
 duk_ret_t duk_webgl_disableVertexAttribArray(duk_context *ctx) {
-    webglUseDefaultVertexArrayIfNone();
-    glDisableVertexAttribArray(readUnsigned(ctx, 0));
+    const GLuint index = readWebGlUnsigned(ctx, 0);
+    WebGlAttribute *attribute = boundAttribute(index);
+    glDisableVertexAttribArray(index);
+    if (attribute) {
+        attribute->enabled = false;
+    }
     return 0;
 }
 
@@ -129,7 +226,7 @@ bool isNegativeOffset(duk_context *ctx, duk_idx_t index, const char *function) {
     if (readWebGlInteger(ctx, index) >= 0) {
         return false;
     }
-    webglRefuse(function, "negative buffer offset. offset:%d", readWebGlInteger(ctx, index));
+    webglRefuse(function, GL_INVALID_VALUE, "negative buffer offset. offset:%d", readWebGlInteger(ctx, index));
     return true;
 }
 
@@ -156,38 +253,72 @@ GLint attributeTypeSize(GLenum type) {
 
 // WebGL refuses an offset that does not fall on a whole component of the type.
 bool isMisalignedOffset(duk_context *ctx, duk_idx_t typeIndex, duk_idx_t offsetIndex, const char *function) {
-    const GLint size = attributeTypeSize(readUnsigned(ctx, typeIndex));
+    const GLint size = attributeTypeSize(readWebGlUnsigned(ctx, typeIndex));
     const int32_t offset = readWebGlInteger(ctx, offsetIndex);
     if (size == 0 || offset % size == 0) {
         return false;
     }
-    webglRefuse(function, "buffer offset not a multiple of the type's size. offset:%d, size:%d", offset, size);
+    webglRefuse(function, GL_INVALID_OPERATION, "buffer offset not a multiple of the type's size. offset:%d, size:%d",
+                offset, size);
     return true;
 }
 
+// Sets attribute `index` to read `components` of `type` every `stride` bytes from
+// `offset` of the bound ARRAY_BUFFER, through `set` (glVertexAttribPointer or its
+// integer form), and records it when GL accepts it.
+template <class Set>
+void setAttributePointer(GLuint index, GLint components, GLenum type, GLsizei stride, int32_t offset, Set set) {
+    WebGlAttribute *attribute = boundAttribute(index);
+    const void *pointer = reinterpret_cast<const void *>(static_cast<intptr_t>(offset));
+    if (!webglGlAccepts([&] { set(pointer); }) || !attribute) {
+        return;
+    }
+    attribute->bufferName = webglBufferBoundTo(GL_ARRAY_BUFFER);
+    attribute->buffer = webglFindBuffer(attribute->bufferName);
+    attribute->components = components;
+    attribute->type = type;
+    attribute->stride = stride;
+    attribute->offset = offset;
+}
+
+// vertexAttribPointer(index, size, type, normalized, stride, offset)
 duk_ret_t duk_webgl_vertexAttribPointer(duk_context *ctx) {
     if (isNegativeOffset(ctx, 5, __func__) || isMisalignedOffset(ctx, 2, 5, __func__)) {
         return 0;
     }
-    webglUseDefaultVertexArrayIfNone();
-    glVertexAttribPointer(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2),
-                          readBoolean(ctx, 3) ? GL_TRUE : GL_FALSE, readWebGlInteger(ctx, 4), readBufferOffset(ctx, 5));
+    const GLuint index = readWebGlUnsigned(ctx, 0);
+    const GLint size = readWebGlInteger(ctx, 1);
+    const GLenum type = readWebGlUnsigned(ctx, 2);
+    const GLboolean normalized = readBoolean(ctx, 3) ? GL_TRUE : GL_FALSE;
+    const GLsizei stride = readWebGlInteger(ctx, 4);
+    setAttributePointer(index, size, type, stride, readWebGlInteger(ctx, 5), [&](const void *pointer) {
+        glVertexAttribPointer(index, size, type, normalized, stride, pointer);
+    });
     return 0;
 }
 
+// vertexAttribIPointer(index, size, type, stride, offset)
 duk_ret_t duk_webgl_vertexAttribIPointer(duk_context *ctx) {
     if (isNegativeOffset(ctx, 4, __func__) || isMisalignedOffset(ctx, 2, 4, __func__)) {
         return 0;
     }
-    webglUseDefaultVertexArrayIfNone();
-    glVertexAttribIPointer(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2), readWebGlInteger(ctx, 3),
-                           readBufferOffset(ctx, 4));
+    const GLuint index = readWebGlUnsigned(ctx, 0);
+    const GLint size = readWebGlInteger(ctx, 1);
+    const GLenum type = readWebGlUnsigned(ctx, 2);
+    const GLsizei stride = readWebGlInteger(ctx, 3);
+    setAttributePointer(index, size, type, stride, readWebGlInteger(ctx, 4),
+                        [&](const void *pointer) { glVertexAttribIPointer(index, size, type, stride, pointer); });
     return 0;
 }
 
 duk_ret_t duk_webgl_vertexAttribDivisor(duk_context *ctx) {
-    webglUseDefaultVertexArrayIfNone();
-    glVertexAttribDivisor(readUnsigned(ctx, 0), readUnsigned(ctx, 1));
+    const GLuint index = readWebGlUnsigned(ctx, 0);
+    const GLuint divisor = readWebGlUnsigned(ctx, 1);
+    WebGlAttribute *attribute = boundAttribute(index);
+    glVertexAttribDivisor(index, divisor);
+    if (attribute) {
+        attribute->divisor = divisor;
+    }
     return 0;
 }
 
@@ -199,7 +330,7 @@ bool readAttributeVector(duk_context *ctx, uint32_t components, WebGlValueType t
         return false;
     }
     if (vector.count < components) {
-        webglRefuse(function, "the vector needs %u values. values:%zu", components, vector.count);
+        webglRefuse(function, GL_INVALID_VALUE, "the vector needs %u values. values:%zu", components, vector.count);
         return false;
     }
     return true;
@@ -208,7 +339,7 @@ bool readAttributeVector(duk_context *ctx, uint32_t components, WebGlValueType t
 duk_ret_t duk_webgl_vertexAttrib1fv(duk_context *ctx) {
     WebGlValues vector;
     if (readAttributeVector(ctx, 1, WebGlValueType::Float, __func__, vector)) {
-        glVertexAttrib1fv(readUnsigned(ctx, 0), static_cast<const GLfloat *>(vector.data));
+        glVertexAttrib1fv(readWebGlUnsigned(ctx, 0), static_cast<const GLfloat *>(vector.data));
     }
     return 0;
 }
@@ -216,7 +347,7 @@ duk_ret_t duk_webgl_vertexAttrib1fv(duk_context *ctx) {
 duk_ret_t duk_webgl_vertexAttrib2fv(duk_context *ctx) {
     WebGlValues vector;
     if (readAttributeVector(ctx, 2, WebGlValueType::Float, __func__, vector)) {
-        glVertexAttrib2fv(readUnsigned(ctx, 0), static_cast<const GLfloat *>(vector.data));
+        glVertexAttrib2fv(readWebGlUnsigned(ctx, 0), static_cast<const GLfloat *>(vector.data));
     }
     return 0;
 }
@@ -224,7 +355,7 @@ duk_ret_t duk_webgl_vertexAttrib2fv(duk_context *ctx) {
 duk_ret_t duk_webgl_vertexAttrib3fv(duk_context *ctx) {
     WebGlValues vector;
     if (readAttributeVector(ctx, 3, WebGlValueType::Float, __func__, vector)) {
-        glVertexAttrib3fv(readUnsigned(ctx, 0), static_cast<const GLfloat *>(vector.data));
+        glVertexAttrib3fv(readWebGlUnsigned(ctx, 0), static_cast<const GLfloat *>(vector.data));
     }
     return 0;
 }
@@ -232,7 +363,7 @@ duk_ret_t duk_webgl_vertexAttrib3fv(duk_context *ctx) {
 duk_ret_t duk_webgl_vertexAttrib4fv(duk_context *ctx) {
     WebGlValues vector;
     if (readAttributeVector(ctx, 4, WebGlValueType::Float, __func__, vector)) {
-        glVertexAttrib4fv(readUnsigned(ctx, 0), static_cast<const GLfloat *>(vector.data));
+        glVertexAttrib4fv(readWebGlUnsigned(ctx, 0), static_cast<const GLfloat *>(vector.data));
     }
     return 0;
 }
@@ -240,7 +371,7 @@ duk_ret_t duk_webgl_vertexAttrib4fv(duk_context *ctx) {
 duk_ret_t duk_webgl_vertexAttribI4iv(duk_context *ctx) {
     WebGlValues vector;
     if (readAttributeVector(ctx, 4, WebGlValueType::Int, __func__, vector)) {
-        glVertexAttribI4iv(readUnsigned(ctx, 0), static_cast<const GLint *>(vector.data));
+        glVertexAttribI4iv(readWebGlUnsigned(ctx, 0), static_cast<const GLint *>(vector.data));
     }
     return 0;
 }
@@ -248,7 +379,7 @@ duk_ret_t duk_webgl_vertexAttribI4iv(duk_context *ctx) {
 duk_ret_t duk_webgl_vertexAttribI4uiv(duk_context *ctx) {
     WebGlValues vector;
     if (readAttributeVector(ctx, 4, WebGlValueType::Unsigned, __func__, vector)) {
-        glVertexAttribI4uiv(readUnsigned(ctx, 0), static_cast<const GLuint *>(vector.data));
+        glVertexAttribI4uiv(readWebGlUnsigned(ctx, 0), static_cast<const GLuint *>(vector.data));
     }
     return 0;
 }
@@ -259,10 +390,10 @@ const ScriptFunctionRow BUFFER_ROWS[] = {
     {"isBuffer", duk_webgl_isBuffer, 1},
     {"bindBuffer", duk_webgl_bindBuffer, 2},
     WEBGL_METHOD_AS(bindBufferBase, void(GLenum, GLuint, WebGlObject), glBindBufferBase),
-    WEBGL_METHOD_AS(bindBufferRange, void(GLenum, GLuint, WebGlObject, GLintptr, GLsizeiptr), glBindBufferRange),
+    {"bindBufferRange", duk_webgl_bindBufferRange, 5},
     {"bufferData", duk_webgl_bufferData, DUK_VARARGS},
     {"bufferSubData", duk_webgl_bufferSubData, DUK_VARARGS},
-    WEBGL_METHOD(copyBufferSubData, glCopyBufferSubData),
+    {"copyBufferSubData", duk_webgl_copyBufferSubData, 5},
 };
 
 const ScriptFunctionRow VERTEX_ROWS[] = {

@@ -9,10 +9,12 @@
 #include "graphics/GraphicsOpenGl.h"
 #include "script/bindings/ScriptBindings.h"
 #include "script/webgl/WebGlArguments.h"
+#include "script/webgl/WebGlBufferRecords.h"
 #include "script/webgl/WebGlConstants.h"
 #include "script/webgl/WebGlDefaultTargets.h"
 #include "script/webgl/WebGlMethods.h"
 #include "script/webgl/WebGlObjectArguments.h"
+#include "script/webgl/WebGlVertexRecords.h"
 
 #include <string>
 #include <vector>
@@ -59,7 +61,7 @@ duk_ret_t callWebGlMethod(duk_context *ctx) {
     const WebGlMethod &method = METHOD_TABLE[duk_get_current_magic(ctx)];
     if (method.needsContext && !GraphicsOpenGl::getInstance().isRunning()) {
         std::string function = std::string("duk_webgl_") + method.row->name;
-        webglRefuse(function.c_str(), "no OpenGL context");
+        webglRefuse(function.c_str(), GL_INVALID_OPERATION, "no OpenGL context");
         return 0;
     }
     if (!method.objects.empty()) {
@@ -179,7 +181,10 @@ const WebGlMethodGroup WEBGL_CONTEXT_LEVEL_METHODS = makeWebGlMethodGroup(CONTEX
 
 void registerWebGl2RenderingContext(duk_context *ctx) {
     webglForgetWrappers();
+    webglForgetErrors();
     webglForgetDefaultVertexArray();
+    webglForgetBuffers();
+    webglForgetVertexRecords();
     duk_push_c_function(ctx, webglConstructor, 0);
     duk_push_object(ctx);
     for (size_t i = 0; i < WEBGL_CONSTANT_COUNT; i++) {

@@ -4,6 +4,7 @@
 
 #include "graphics/FboOpenGl.h"
 #include "script/webgl/WebGlArguments.h"
+#include "script/webgl/WebGlVertexRecords.h"
 
 namespace {
 
@@ -11,20 +12,20 @@ GLuint defaultVertexArray = 0;
 
 }  // namespace
 
-void webglBindDefaultVertexArray() {
+GLuint webglBindDefaultVertexArray() {
     // A name from a context that is gone is no vertex array in the current one.
     if (defaultVertexArray == 0 || glIsVertexArray(defaultVertexArray) != GL_TRUE) {
         glGenVertexArrays(1, &defaultVertexArray);
+        webglAdoptVertexArray(defaultVertexArray);
     }
     glBindVertexArray(defaultVertexArray);
+    return defaultVertexArray;
 }
 
-void webglUseDefaultVertexArrayIfNone() {
+GLuint webglUseDefaultVertexArrayIfNone() {
     GLint bound = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
-    if (bound == 0) {
-        webglBindDefaultVertexArray();
-    }
+    return bound != 0 ? static_cast<GLuint>(bound) : webglBindDefaultVertexArray();
 }
 
 void webglForgetDefaultVertexArray() {

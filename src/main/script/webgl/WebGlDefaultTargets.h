@@ -8,11 +8,12 @@
 #include <duktape.h>
 #include <epoxy/gl.h>
 
-// Binds the context's own vertex array, making it first when needed.
-void webglBindDefaultVertexArray();
-// Binds the context's own vertex array when no vertex array is bound: the engine's own
-// drawing may have left none.
-void webglUseDefaultVertexArrayIfNone();
+// Binds the context's own vertex array, making (and recording) it first when needed,
+// and returns its name.
+GLuint webglBindDefaultVertexArray();
+// Binds the context's own vertex array when no vertex array is bound (the engine's own
+// drawing may have left none); returns the vertex array bound.
+GLuint webglUseDefaultVertexArrayIfNone();
 // Forgets the context's vertex array (a new script heap starts without one).
 void webglForgetDefaultVertexArray();
 

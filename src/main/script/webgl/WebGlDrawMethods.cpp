@@ -1,10 +1,13 @@
-// Drawing, queries, fence syncs and transform feedback. Indexed draws take their index
-// offset into the bound element buffer and are refused without one, where GL would
-// read the offset as a client address. Sync handles are pointers GL follows, so only
-// those fenceSync made and deleteSync has not yet deleted are passed on. Transform
-// feedback objects need GL 4.0 or ARB_transform_feedback2 and are refused without it.
+// Drawing, queries, fence syncs and transform feedback. Draws WebGL 2 refuses (no
+// program, indices past the element buffer, attributes read past their buffers, an
+// unknown mode) never reach GL; indexed draws take their index offset into the bound
+// element buffer, where GL would read it as a client address. Sync handles are
+// pointers GL follows, so only those fenceSync made and deleteSync has not yet deleted
+// are passed on. Transform feedback objects need GL 4.0 or ARB_transform_feedback2 and
+// are refused without it.
 #include "script/webgl/WebGlArguments.h"
-#include "script/webgl/WebGlDefaultTargets.h"
+#include "script/webgl/WebGlBufferRecords.h"
+#include "script/webgl/WebGlDrawChecks.h"
 #include "script/webgl/WebGlMethods.h"
 
 #include <string>
@@ -27,60 +30,64 @@ public:
 // (a sparse array may claim 4294967295 of them).
 constexpr uint32_t VARYING_LIST_LIMIT = 1024;
 
-// The index offset of an indexed draw: an offset into the bound element buffer.
-bool readIndexOffset(duk_context *ctx, duk_idx_t index, const char *function, const void *&offset) {
-    webglUseDefaultVertexArrayIfNone();
-    if (webglBoundBuffer(GL_ELEMENT_ARRAY_BUFFER_BINDING) == 0) {
-        webglRefuse(function, "indexed drawing needs a buffer bound to ELEMENT_ARRAY_BUFFER");
-        return false;
-    }
-    if (readWebGlInteger(ctx, index) < 0) {
-        webglRefuse(function, "negative index offset. offset:%d", readWebGlInteger(ctx, index));
-        return false;
-    }
-    offset = readBufferOffset(ctx, index);
-    return true;
-}
-
+// Every draw is checked as WebGL checks it before GL sees it (WebGlDrawChecks.h).
 duk_ret_t duk_webgl_drawArrays(duk_context *ctx) {
-    webglUseDefaultVertexArrayIfNone();
-    ProgramPointSize points;
-    glDrawArrays(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2));
-    return 0;
-}
-
-duk_ret_t duk_webgl_drawElements(duk_context *ctx) {
-    const void *offset = nullptr;
-    if (readIndexOffset(ctx, 3, __func__, offset)) {
+    const WebGlDrawCall draw =
+        WebGlDrawCall::arrays(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), 1);
+    if (webglDrawAllowed(draw, __func__)) {
         ProgramPointSize points;
-        glDrawElements(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2), offset);
-    }
-    return 0;
-}
-
-duk_ret_t duk_webgl_drawRangeElements(duk_context *ctx) {
-    const void *offset = nullptr;
-    if (readIndexOffset(ctx, 5, __func__, offset)) {
-        ProgramPointSize points;
-        glDrawRangeElements(readUnsigned(ctx, 0), readUnsigned(ctx, 1), readUnsigned(ctx, 2), readWebGlInteger(ctx, 3),
-                            readUnsigned(ctx, 4), offset);
+        glDrawArrays(draw.mode, draw.first, draw.count);
     }
     return 0;
 }
 
 duk_ret_t duk_webgl_drawArraysInstanced(duk_context *ctx) {
-    webglUseDefaultVertexArrayIfNone();
-    ProgramPointSize points;
-    glDrawArraysInstanced(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3));
+    const WebGlDrawCall draw = WebGlDrawCall::arrays(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1),
+                                                     readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3));
+    if (webglDrawAllowed(draw, __func__)) {
+        ProgramPointSize points;
+        glDrawArraysInstanced(draw.mode, draw.first, draw.count, draw.instances);
+    }
     return 0;
 }
 
-duk_ret_t duk_webgl_drawElementsInstanced(duk_context *ctx) {
-    const void *offset = nullptr;
-    if (readIndexOffset(ctx, 3, __func__, offset)) {
+// Indexed draws take their index offset into the bound element buffer.
+const void *indexOffset(const WebGlDrawCall &draw) {
+    return reinterpret_cast<const void *>(static_cast<intptr_t>(draw.indexOffset));
+}
+
+duk_ret_t duk_webgl_drawElements(duk_context *ctx) {
+    const WebGlDrawCall draw = WebGlDrawCall::elements(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1),
+                                                       readWebGlUnsigned(ctx, 2), readWebGlInteger(ctx, 3), 1);
+    if (webglDrawAllowed(draw, __func__)) {
         ProgramPointSize points;
-        glDrawElementsInstanced(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2), offset,
-                                readWebGlInteger(ctx, 4));
+        glDrawElements(draw.mode, draw.count, draw.indexType, indexOffset(draw));
+    }
+    return 0;
+}
+
+// drawRangeElements(mode, start, end, count, type, offset)
+duk_ret_t duk_webgl_drawRangeElements(duk_context *ctx) {
+    WebGlDrawCall draw = WebGlDrawCall::elements(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 3),
+                                                 readWebGlUnsigned(ctx, 4), readWebGlInteger(ctx, 5), 1);
+    draw.ranged = true;
+    draw.start = readWebGlUnsigned(ctx, 1);
+    draw.end = readWebGlUnsigned(ctx, 2);
+    if (webglDrawAllowed(draw, __func__)) {
+        ProgramPointSize points;
+        glDrawRangeElements(draw.mode, draw.start, draw.end, draw.count, draw.indexType, indexOffset(draw));
+    }
+    return 0;
+}
+
+// drawElementsInstanced(mode, count, type, offset, instanceCount)
+duk_ret_t duk_webgl_drawElementsInstanced(duk_context *ctx) {
+    const WebGlDrawCall draw =
+        WebGlDrawCall::elements(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlUnsigned(ctx, 2),
+                                readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4));
+    if (webglDrawAllowed(draw, __func__)) {
+        ProgramPointSize points;
+        glDrawElementsInstanced(draw.mode, draw.count, draw.indexType, indexOffset(draw), draw.instances);
     }
     return 0;
 }
@@ -99,7 +106,7 @@ duk_ret_t duk_webgl_deleteQuery(duk_context *ctx) {
 // does), QUERY_RESULT_AVAILABLE as a boolean; any other pname undefined.
 duk_ret_t duk_webgl_getQueryParameter(duk_context *ctx) {
     const GLuint query = webglGetObjectId(ctx, 0);
-    const GLenum pname = readUnsigned(ctx, 1);
+    const GLenum pname = readWebGlUnsigned(ctx, 1);
     if (pname != GL_QUERY_RESULT && pname != GL_QUERY_RESULT_AVAILABLE) {
         return 0;
     }
@@ -120,7 +127,7 @@ duk_ret_t duk_webgl_getQueryParameter(duk_context *ctx) {
 bool readSync(duk_context *ctx, const char *function, GLsync &sync) {
     sync = webglGetSync(ctx, 0);
     if (sync && !webglIsLiveSync(sync)) {
-        webglRefuse(function, "not a live sync object. pointer:%p", static_cast<void *>(sync));
+        webglRefuse(function, GL_INVALID_OPERATION, "not a live sync object. pointer:%p", static_cast<void *>(sync));
         return false;
     }
     return true;
@@ -131,7 +138,7 @@ duk_ret_t duk_webgl_isQuery(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_fenceSync(duk_context *ctx) {
-    GLsync sync = glFenceSync(readUnsigned(ctx, 0), readUnsigned(ctx, 1));
+    GLsync sync = glFenceSync(readWebGlUnsigned(ctx, 0), readWebGlUnsigned(ctx, 1));
     webglAddSync(sync);
     webglPushSync(ctx, sync);
     return 1;
@@ -159,8 +166,9 @@ duk_ret_t duk_webgl_clientWaitSync(duk_context *ctx) {
         duk_push_uint(ctx, GL_WAIT_FAILED);
         return 1;
     }
+    // The time-out is no 32-bit integer in WebGL (GLuint64): it keeps its clamped reading.
     const GLuint64 timeout = readUnsigned(ctx, 2);
-    duk_push_uint(ctx, glClientWaitSync(sync, readUnsigned(ctx, 1), timeout));
+    duk_push_uint(ctx, glClientWaitSync(sync, readWebGlUnsigned(ctx, 1), timeout));
     return 1;
 }
 
@@ -169,7 +177,7 @@ duk_ret_t duk_webgl_waitSync(duk_context *ctx) {
     if (readSync(ctx, __func__, sync)) {
         // Sign-extended: -1 becomes the all-ones value that waits without a time-out.
         const GLuint64 timeout = static_cast<GLuint64>(static_cast<int64_t>(readWebGlInteger(ctx, 2)));
-        glWaitSync(sync, readUnsigned(ctx, 1), timeout);
+        glWaitSync(sync, readWebGlUnsigned(ctx, 1), timeout);
     }
     return 0;
 }
@@ -180,7 +188,7 @@ bool hasTransformFeedbackObjects(const char *function) {
     static const bool available =
         epoxy_gl_version() >= 40 || epoxy_has_gl_extension("GL_ARB_transform_feedback2");
     if (!available) {
-        webglRefuse(function, "transform feedback objects are not supported by this OpenGL");
+        webglRefuse(function, GL_INVALID_OPERATION, "transform feedback objects are not supported by this OpenGL");
     }
     return available;
 }
@@ -207,7 +215,7 @@ duk_ret_t duk_webgl_isTransformFeedback(duk_context *ctx) {
 
 duk_ret_t duk_webgl_bindTransformFeedback(duk_context *ctx) {
     if (hasTransformFeedbackObjects(__func__)) {
-        glBindTransformFeedback(readUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
+        glBindTransformFeedback(readWebGlUnsigned(ctx, 0), webglGetObjectId(ctx, 1));
     }
     return 0;
 }
@@ -221,7 +229,7 @@ duk_ret_t duk_webgl_transformFeedbackVaryings(duk_context *ctx) {
     }
     const uint32_t length = static_cast<uint32_t>(duk_get_length(ctx, 1));
     if (length > VARYING_LIST_LIMIT) {
-        webglRefuse(__func__, "varying list too long. length:%u", length);
+        webglRefuse(__func__, GL_INVALID_VALUE, "varying list too long. length:%u", length);
         return 0;
     }
     std::vector<std::string> names(length);
@@ -235,7 +243,7 @@ duk_ret_t duk_webgl_transformFeedbackVaryings(duk_context *ctx) {
         list[i] = names[i].c_str();
     }
     glTransformFeedbackVaryings(webglGetObjectId(ctx, 0), static_cast<GLsizei>(length), list.data(),
-                                readUnsigned(ctx, 2));
+                                readWebGlUnsigned(ctx, 2));
     return 0;
 }
 
@@ -283,8 +291,17 @@ const ScriptFunctionRow TRANSFORM_FEEDBACK_ROWS[] = {
     {"deleteTransformFeedback", duk_webgl_deleteTransformFeedback, 1},
     {"isTransformFeedback", duk_webgl_isTransformFeedback, 1},
     {"bindTransformFeedback", duk_webgl_bindTransformFeedback, 2},
-    WEBGL_METHOD(beginTransformFeedback, glBeginTransformFeedback),
-    WEBGL_METHOD(endTransformFeedback, glEndTransformFeedback),
+    // Transform feedback writes buffers behind gl's back.
+    WEBGL_METHOD(beginTransformFeedback,
+                 [](GLenum mode) {
+                     glBeginTransformFeedback(mode);
+                     webglBuffersMayHaveChanged();
+                 }),
+    WEBGL_METHOD(endTransformFeedback,
+                 [] {
+                     glEndTransformFeedback();
+                     webglBuffersMayHaveChanged();
+                 }),
     {"pauseTransformFeedback", duk_webgl_pauseTransformFeedback, 0},
     {"resumeTransformFeedback", duk_webgl_resumeTransformFeedback, 0},
     {"transformFeedbackVaryings", duk_webgl_transformFeedbackVaryings, 3},

@@ -5,6 +5,7 @@
 // the pixel type; clearBuffer*v reads the values (typed or plain arrays) only when
 // they are all there from the element offset on.
 #include "script/webgl/WebGlArguments.h"
+#include "script/webgl/WebGlBufferRecords.h"
 #include "script/webgl/WebGlDefaultTargets.h"
 #include "script/webgl/WebGlImageSource.h"
 #include "script/webgl/WebGlMethods.h"
@@ -47,7 +48,7 @@ duk_ret_t duk_webgl_isFramebuffer(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_bindFramebuffer(duk_context *ctx) {
-    const GLenum target = readUnsigned(ctx, 0);
+    const GLenum target = readWebGlUnsigned(ctx, 0);
     const GLuint framebuffer = webglGetObjectId(ctx, 1);
     glBindFramebuffer(target, framebuffer != 0 ? framebuffer : webglDemoFramebuffer());
     webglRememberBoundFramebuffer(ctx, target, 1);
@@ -62,19 +63,19 @@ duk_ret_t duk_webgl_drawBuffers(duk_context *ctx) {
     const uint32_t length = static_cast<uint32_t>(duk_to_uint(ctx, -1));
     duk_pop(ctx);
     if (length > DRAW_BUFFER_LIST_LIMIT) {
-        webglRefuse(__func__, "draw buffer list too long. length:%u", length);
+        webglRefuse(__func__, GL_INVALID_VALUE, "draw buffer list too long. length:%u", length);
         return 0;
     }
     std::vector<GLenum> list;
     try {
         list.resize(length);
     } catch (const std::bad_alloc &) {
-        webglRefuse(__func__, "no memory for the draw buffer list. length:%u", length);
+        webglRefuse(__func__, GL_OUT_OF_MEMORY, "no memory for the draw buffer list. length:%u", length);
         return 0;
     }
     for (uint32_t i = 0; i < length; i++) {
         duk_get_prop_index(ctx, 0, i);
-        list[i] = static_cast<GLenum>(duk_to_uint(ctx, -1));
+        list[i] = static_cast<GLenum>(duk_to_uint32(ctx, -1));
         duk_pop(ctx);
     }
     glDrawBuffers(static_cast<GLsizei>(length), list.data());
@@ -85,13 +86,13 @@ duk_ret_t duk_webgl_drawBuffers(duk_context *ctx) {
 // GL reads four values for a colour buffer and one for depth or stencil.
 bool readClearValues(duk_context *ctx, WebGlValueType type, const char *function, WebGlValues &values) {
     const int64_t offset = readWebGlInteger(ctx, 3);
-    const uint32_t count = readUnsigned(ctx, 0) == GL_COLOR ? 4u : 1u;
+    const uint32_t count = readWebGlUnsigned(ctx, 0) == GL_COLOR ? 4u : 1u;
     if (!webglReadValues(ctx, 2, type, offset, 0, function, values)) {
         return false;
     }
     if (values.count < count) {
-        webglRefuse(function, "the values need %u elements after the offset. offset:%lld, values:%zu", count,
-                    static_cast<long long>(offset), values.count);
+        webglRefuse(function, GL_INVALID_VALUE, "the values need %u elements after the offset. offset:%lld, values:%zu",
+                    count, static_cast<long long>(offset), values.count);
         return false;
     }
     return true;
@@ -100,7 +101,7 @@ bool readClearValues(duk_context *ctx, WebGlValueType type, const char *function
 duk_ret_t duk_webgl_clearBufferfv(duk_context *ctx) {
     WebGlValues values;
     if (readClearValues(ctx, WebGlValueType::Float, __func__, values)) {
-        glClearBufferfv(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), static_cast<const GLfloat *>(values.data));
+        glClearBufferfv(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), static_cast<const GLfloat *>(values.data));
     }
     return 0;
 }
@@ -108,7 +109,7 @@ duk_ret_t duk_webgl_clearBufferfv(duk_context *ctx) {
 duk_ret_t duk_webgl_clearBufferiv(duk_context *ctx) {
     WebGlValues values;
     if (readClearValues(ctx, WebGlValueType::Int, __func__, values)) {
-        glClearBufferiv(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), static_cast<const GLint *>(values.data));
+        glClearBufferiv(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), static_cast<const GLint *>(values.data));
     }
     return 0;
 }
@@ -116,7 +117,7 @@ duk_ret_t duk_webgl_clearBufferiv(duk_context *ctx) {
 duk_ret_t duk_webgl_clearBufferuiv(duk_context *ctx) {
     WebGlValues values;
     if (readClearValues(ctx, WebGlValueType::Unsigned, __func__, values)) {
-        glClearBufferuiv(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), static_cast<const GLuint *>(values.data));
+        glClearBufferuiv(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), static_cast<const GLuint *>(values.data));
     }
     return 0;
 }
@@ -124,7 +125,8 @@ duk_ret_t duk_webgl_clearBufferuiv(duk_context *ctx) {
 // readPixels(x, y, width, height, format, type, dstData[, dstOffset])
 duk_ret_t duk_webgl_readPixels(duk_context *ctx) {
     const int64_t offset = duk_get_top(ctx) > 7 ? readWebGlInteger(ctx, 7) : 0;
-    const PixelRegion region{readUnsigned(ctx, 4), readUnsigned(ctx, 5), readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), 1};
+    const PixelRegion region{readWebGlUnsigned(ctx, 4), readWebGlUnsigned(ctx, 5), readWebGlInteger(ctx, 2),
+                             readWebGlInteger(ctx, 3), 1};
     void *pixels = nullptr;
     if (!webglPixelArrayFitsType(ctx, 6, region.type, __func__) ||
         !resolvePixelPointer(PixelTransfer::Pack, region, readBytes(ctx, 6), offset, false, __func__, pixels)) {
@@ -132,6 +134,9 @@ duk_ret_t duk_webgl_readPixels(duk_context *ctx) {
     }
     glReadPixels(readWebGlInteger(ctx, 0), readWebGlInteger(ctx, 1), region.width, region.height, region.format, region.type,
                  pixels);
+    if (webglBoundBuffer(GL_PIXEL_PACK_BUFFER_BINDING) != 0) {
+        webglBuffersMayHaveChanged();
+    }
     return 0;
 }
 

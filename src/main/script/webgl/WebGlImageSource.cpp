@@ -213,31 +213,30 @@ bool webglReadImage(duk_context *ctx, duk_idx_t index, WebGlImage &image) {
 bool webglConvertImage(const WebGlImage &image, GLenum format, GLenum type, GLsizei width, GLsizei height,
                        GLsizei depth, const char *function, std::vector<uint8_t> &pixels) {
     if (webglBoundBuffer(GL_PIXEL_UNPACK_BUFFER_BINDING) != 0) {
-        webglRefuse(function, "an image upload while a buffer is bound to PIXEL_UNPACK_BUFFER");
+        webglRefuse(function, GL_INVALID_OPERATION, "an image upload while a buffer is bound to PIXEL_UNPACK_BUFFER");
         return false;
     }
     const Conversion *conversion = findConversion(format, type);
     if (!conversion) {
-        webglRefuse(function, "no conversion of an image to this format and type. format:0x%X, type:0x%X", format,
-                    type);
+        webglRefuse(function, GL_INVALID_OPERATION,
+                    "no conversion of an image to this format and type. format:0x%X, type:0x%X", format, type);
         return false;
     }
     if (image.width < 0 || image.height < 0 || width < 0 || height < 0 || depth < 0) {
-        webglRefuse(function, "negative image or region size. image:%dx%d, region:%dx%dx%d", image.width,
-                    image.height, width, height, depth);
+        webglRefuse(function, GL_INVALID_VALUE, "negative image or region size. image:%dx%d, region:%dx%dx%d",
+                    image.width, image.height, width, height, depth);
         return false;
     }
     const uint64_t rows = static_cast<uint64_t>(height) * static_cast<uint64_t>(depth);
     if (width > image.width || rows > static_cast<uint64_t>(image.height)) {
-        webglRefuse(function, "region larger than the image. image:%dx%d, region:%dx%dx%d", image.width, image.height,
-                    width, height, depth);
+        webglRefuse(function, GL_INVALID_VALUE, "region larger than the image. image:%dx%d, region:%dx%dx%d",
+                    image.width, image.height, width, height, depth);
         return false;
     }
     const uint64_t rowBytes = static_cast<uint64_t>(image.width) * 4u;
     if (!image.pixels.holds(rowBytes * static_cast<uint64_t>(image.height))) {
-        webglRefuse(function, "image data too short. needed:%llu, bytes:%zu",
-                    static_cast<unsigned long long>(rowBytes * static_cast<uint64_t>(image.height)),
-                    image.pixels.size);
+        webglRefuse(function, GL_INVALID_VALUE, "image data too short. needed:%llu, bytes:%zu",
+                    static_cast<unsigned long long>(rowBytes * static_cast<uint64_t>(image.height)), image.pixels.size);
         return false;
     }
     pixels.resize(static_cast<size_t>(rows) * static_cast<size_t>(width) * conversion->pixelBytes);
@@ -279,7 +278,7 @@ bool webglPixelArrayFitsType(duk_context *ctx, duk_idx_t index, GLenum type, con
                 return true;
             }
         }
-        webglRefuse(function, "a %s does not hold pixels of this type. type:0x%X", array, type);
+        webglRefuse(function, GL_INVALID_OPERATION, "a %s does not hold pixels of this type. type:0x%X", array, type);
         return false;
     }
     return true;

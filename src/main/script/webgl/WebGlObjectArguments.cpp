@@ -102,8 +102,8 @@ bool webglCheckObjectArguments(duk_context *ctx, const std::vector<WebGlObjectAr
             return false;
         }
         const std::string function = std::string("duk_webgl_") + method;
-        webglRefuse(function.c_str(), "argument %d is no live %s created by gl", static_cast<int>(argument.index) + 1,
-                    webglObjectKindName(argument.kind));
+        webglRefuse(function.c_str(), GL_INVALID_OPERATION, "argument %d is no live %s created by gl",
+                    static_cast<int>(argument.index) + 1, webglObjectKindName(argument.kind));
         result = 0;
         return false;
     }

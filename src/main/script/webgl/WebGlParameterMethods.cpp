@@ -10,7 +10,7 @@ namespace {
 enum class ParameterShape {
     Float,        // glGetFloatv, a number
     Boolean,      // glGetIntegerv, true when 1
-    Unsigned,     // glGetIntegerv, an unsigned number
+    Unsigned,     // glGetInteger64v, an unsigned number
     Signed,       // glGetIntegerv, a signed number
     Object,       // glGetIntegerv, the wrapper of the bound object (null for none)
     Framebuffer,  // the wrapper the script bound, null for the demo's framebuffer
@@ -106,7 +106,7 @@ const Parameter PARAMETERS[] = {
 };
 
 duk_ret_t duk_webgl_getParameter(duk_context *ctx) {
-    const GLenum pname = readUnsigned(ctx, 0);
+    const GLenum pname = readWebGlUnsigned(ctx, 0);
     for (const Parameter &parameter : PARAMETERS) {
         if (parameter.pname != pname) {
             continue;
@@ -124,14 +124,18 @@ duk_ret_t duk_webgl_getParameter(duk_context *ctx) {
             duk_push_number(ctx, value);
             return 1;
         }
+        if (parameter.shape == ParameterShape::Unsigned) {
+            // In 64 bits: the integer query gives a mask of every bit as 2^31 - 1.
+            GLint64 value = 0;
+            glGetInteger64v(pname, &value);
+            duk_push_uint(ctx, static_cast<duk_uint_t>(static_cast<GLuint>(value)));
+            return 1;
+        }
         GLint value = 0;
         glGetIntegerv(pname, &value);
         switch (parameter.shape) {
         case ParameterShape::Boolean:
             duk_push_boolean(ctx, value == 1);
-            break;
-        case ParameterShape::Unsigned:
-            duk_push_uint(ctx, static_cast<duk_uint_t>(static_cast<GLuint>(value)));
             break;
         case ParameterShape::Object:
             webglPushObject(ctx, static_cast<GLuint>(value),

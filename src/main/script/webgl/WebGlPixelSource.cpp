@@ -12,7 +12,7 @@ GLenum bufferBindingOf(PixelTransfer transfer) {
 bool resolvePixelPointer(PixelTransfer transfer, const PixelRegion &region, ScriptBytes pixels, int64_t offset,
                          bool allowNull, const char *function, void *&pointer) {
     if (offset < 0) {
-        webglRefuse(function, "negative pixel offset. offset:%lld", static_cast<long long>(offset));
+        webglRefuse(function, GL_INVALID_VALUE, "negative pixel offset. offset:%lld", static_cast<long long>(offset));
         return false;
     }
     if (webglBoundBuffer(bufferBindingOf(transfer)) != 0) {
@@ -22,7 +22,7 @@ bool resolvePixelPointer(PixelTransfer transfer, const PixelRegion &region, Scri
     }
     if (!pixels.isBuffer) {
         if (offset != 0 || !allowNull) {
-            webglRefuse(function, "no pixel data and no pixel buffer bound");
+            webglRefuse(function, GL_INVALID_VALUE, "no pixel data and no pixel buffer bound");
             return false;
         }
         pointer = nullptr;
@@ -30,20 +30,21 @@ bool resolvePixelPointer(PixelTransfer transfer, const PixelRegion &region, Scri
     }
     const size_t available = pixels.size;
     if (!pixels.skip(offset)) {
-        webglRefuse(function, "pixel offset past the end of the data. offset:%lld, bytes:%zu",
+        webglRefuse(function, GL_INVALID_VALUE, "pixel offset past the end of the data. offset:%lld, bytes:%zu",
                     static_cast<long long>(offset), available);
         return false;
     }
     uint64_t needed = 0;
     if (!webglPixelTransferBytes(transfer, region.format, region.type, region.width, region.height, region.depth,
                                  needed)) {
-        webglRefuse(function, "unknown pixel format or type, or a size beyond reach. format:0x%X, type:0x%X",
-                    region.format, region.type);
+        webglRefuse(function, GL_INVALID_ENUM,
+                    "unknown pixel format or type, or a size beyond reach. format:0x%X, type:0x%X", region.format,
+                    region.type);
         return false;
     }
     if (!pixels.holds(needed)) {
-        webglRefuse(function, "pixel data too short. needed:%llu, bytes:%zu", static_cast<unsigned long long>(needed),
-                    pixels.size);
+        webglRefuse(function, GL_INVALID_OPERATION, "pixel data too short. needed:%llu, bytes:%zu",
+                    static_cast<unsigned long long>(needed), pixels.size);
         return false;
     }
     pointer = pixels.data;
@@ -53,11 +54,12 @@ bool resolvePixelPointer(PixelTransfer transfer, const PixelRegion &region, Scri
 bool resolveUnpackBufferOffset(duk_context *ctx, duk_idx_t index, const char *function, const void *&pointer) {
     const int32_t offset = readWebGlInteger(ctx, index);
     if (webglBoundBuffer(GL_PIXEL_UNPACK_BUFFER_BINDING) == 0) {
-        webglRefuse(function, "the pixel offset needs a buffer bound to PIXEL_UNPACK_BUFFER. offset:%d", offset);
+        webglRefuse(function, GL_INVALID_OPERATION,
+                    "the pixel offset needs a buffer bound to PIXEL_UNPACK_BUFFER. offset:%d", offset);
         return false;
     }
     if (offset < 0) {
-        webglRefuse(function, "negative pixel offset. offset:%d", offset);
+        webglRefuse(function, GL_INVALID_VALUE, "negative pixel offset. offset:%d", offset);
         return false;
     }
     pointer = readBufferOffset(ctx, index);

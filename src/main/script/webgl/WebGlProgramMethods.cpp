@@ -1,8 +1,10 @@
 // Shaders and programs: creation, sources, compiling and linking, parameter queries,
 // info logs, attribute and uniform lookups and uniform blocks. Names and sources that
-// are not strings reach GL as empty texts, never as null pointers.
+// are not strings reach GL as empty texts, never as null pointers. A program's
+// attribute locations are recorded when it links, for the draws' checks.
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlMethods.h"
+#include "script/webgl/WebGlVertexRecords.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ void deletePrograms(GLsizei, const GLuint *names) {
 }
 
 duk_ret_t duk_webgl_createShader(duk_context *ctx) {
-    const GLuint shader = glCreateShader(readUnsigned(ctx, 0));
+    const GLuint shader = glCreateShader(readWebGlUnsigned(ctx, 0));
     webglAdoptObject(WebGlObjectKind::Shader, shader);
     webglPushObject(ctx, shader, WebGlObjectKind::Shader);
     return 1;
@@ -63,7 +65,7 @@ duk_ret_t duk_webgl_getShaderSource(duk_context *ctx) {
 
 duk_ret_t duk_webgl_getShaderParameter(duk_context *ctx) {
     const GLuint shader = webglGetObjectId(ctx, 0);
-    const GLenum pname = readUnsigned(ctx, 1);
+    const GLenum pname = readWebGlUnsigned(ctx, 1);
     GLint value = 0;
     switch (pname) {
     case GL_SHADER_TYPE:
@@ -101,7 +103,19 @@ duk_ret_t duk_webgl_createProgram(duk_context *ctx) {
 }
 
 duk_ret_t duk_webgl_deleteProgram(duk_context *ctx) {
-    return webglDeleteObject(ctx, deletePrograms);
+    const GLuint program = webglGetObjectId(ctx, 0);
+    webglDeleteObject(ctx, deletePrograms);
+    webglForgetProgram(program);
+    return 0;
+}
+
+// A linked program's attribute locations are recorded for the draws' checks.
+duk_ret_t duk_webgl_linkProgram(duk_context *ctx) {
+    const GLuint program = webglGetObjectId(ctx, 0);
+    if (webglGlAccepts([&] { glLinkProgram(program); })) {
+        webglRecordProgram(program);
+    }
+    return 0;
 }
 
 duk_ret_t duk_webgl_isProgram(duk_context *ctx) {
@@ -110,7 +124,7 @@ duk_ret_t duk_webgl_isProgram(duk_context *ctx) {
 
 duk_ret_t duk_webgl_getProgramParameter(duk_context *ctx) {
     const GLuint program = webglGetObjectId(ctx, 0);
-    const GLenum pname = readUnsigned(ctx, 1);
+    const GLenum pname = readWebGlUnsigned(ctx, 1);
     GLint value = 0;
     switch (pname) {
     case GL_ACTIVE_UNIFORM_BLOCKS:
@@ -148,7 +162,7 @@ duk_ret_t pushActiveInfo(duk_context *ctx, GlGetActiveFunction query) {
     GLsizei length = 0;
     GLint size = 0;
     GLenum type = 0;
-    query(webglGetObjectId(ctx, 0), readUnsigned(ctx, 1), NAME_BUFFER, &length, &size, &type, name);
+    query(webglGetObjectId(ctx, 0), readWebGlUnsigned(ctx, 1), NAME_BUFFER, &length, &size, &type, name);
     name[length > 0 && length < NAME_BUFFER ? length : 0] = '\0';
     webglPushActiveInfo(ctx, name, type, size);
     return 1;
@@ -165,7 +179,7 @@ duk_ret_t duk_webgl_getActiveUniform(duk_context *ctx) {
 duk_ret_t duk_webgl_getActiveUniformBlockName(duk_context *ctx) {
     GLchar name[NAME_BUFFER];
     GLsizei length = 0;
-    glGetActiveUniformBlockName(webglGetObjectId(ctx, 0), readUnsigned(ctx, 1), NAME_BUFFER, &length, name);
+    glGetActiveUniformBlockName(webglGetObjectId(ctx, 0), readWebGlUnsigned(ctx, 1), NAME_BUFFER, &length, name);
     pushQueriedText(ctx, name, length, NAME_BUFFER);
     return 1;
 }
@@ -184,7 +198,7 @@ const ScriptFunctionRow ROWS[] = {
     {"isProgram", duk_webgl_isProgram, 1},
     WEBGL_METHOD_AS(attachShader, void(WebGlObject, WebGlObject), glAttachShader),
     WEBGL_METHOD_AS(detachShader, void(WebGlObject, WebGlObject), glDetachShader),
-    WEBGL_METHOD_AS(linkProgram, void(WebGlObject), glLinkProgram),
+    {"linkProgram", duk_webgl_linkProgram, 1},
     WEBGL_METHOD_AS(validateProgram, void(WebGlObject), glValidateProgram),
     WEBGL_METHOD_AS(useProgram, void(WebGlObject), glUseProgram),
     {"getProgramParameter", duk_webgl_getProgramParameter, 2},

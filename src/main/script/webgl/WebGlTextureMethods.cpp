@@ -4,8 +4,8 @@
 // are converted to the upload's format and type, script bytes are checked against the
 // bytes the upload reads and the typed array's element type, and the offset-only
 // uploads need a bound pixel-unpack buffer; sub-image uploads and copies must lie
-// inside the bound level. Immutable storage needs GL 4.2 or ARB_texture_storage and is
-// refused without it.
+// inside the bound level, and whole images within the context's limits. Immutable
+// storage needs GL 4.2 or ARB_texture_storage and is refused without it.
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlImageSource.h"
 #include "script/webgl/WebGlMethods.h"
@@ -20,7 +20,7 @@ namespace {
 bool hasTextureStorage(const char *function) {
     static const bool available = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
     if (!available) {
-        webglRefuse(function, "immutable texture storage is not supported by this OpenGL");
+        webglRefuse(function, GL_INVALID_OPERATION, "immutable texture storage is not supported by this OpenGL");
     }
     return available;
 }
@@ -57,7 +57,7 @@ bool convertImageArgument(duk_context *ctx, duk_idx_t index, const PixelRegion &
                           std::vector<uint8_t> &pixels) {
     WebGlImage image;
     if (!webglReadImage(ctx, index, image)) {
-        webglRefuse(function, "the source is no image: it needs width, height and data");
+        webglRefuse(function, GL_INVALID_VALUE, "the source is no image: it needs width, height and data");
         return false;
     }
     return webglConvertImage(image, region.format, region.type, region.width, region.height, region.depth, function,
@@ -85,7 +85,7 @@ bool resolveArrayPixels(duk_context *ctx, duk_idx_t index, PixelTransfer transfe
 // texImage2D(target, level, internalformat, width, height, border, format, type, pixels[, srcOffset])
 duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
     const duk_idx_t count = duk_get_top(ctx);
-    const GLenum target = readUnsigned(ctx, 0);
+    const GLenum target = readWebGlUnsigned(ctx, 0);
     const GLint level = readWebGlInteger(ctx, 1);
     const GLint internalFormat = readWebGlInteger(ctx, 2);
     PixelRegion region{};
@@ -94,8 +94,8 @@ duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
     duk_idx_t pixelsIndex = 0;
     int64_t offset = 0;
     if (count == 6) {
-        region.format = readUnsigned(ctx, 3);
-        region.type = readUnsigned(ctx, 4);
+        region.format = readWebGlUnsigned(ctx, 3);
+        region.type = readWebGlUnsigned(ctx, 4);
         region.width = readSourceDimension(ctx, 5, "width");
         region.height = readSourceDimension(ctx, 5, "height");
         pixelsIndex = 5;
@@ -103,10 +103,13 @@ duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
         region.width = readWebGlInteger(ctx, 3);
         region.height = readWebGlInteger(ctx, 4);
         border = readWebGlInteger(ctx, 5);
-        region.format = readUnsigned(ctx, 6);
-        region.type = readUnsigned(ctx, 7);
+        region.format = readWebGlUnsigned(ctx, 6);
+        region.type = readWebGlUnsigned(ctx, 7);
         pixelsIndex = 8;
         offset = count > 9 ? readWebGlInteger(ctx, 9) : 0;
+    }
+    if (!webglTextureImageFits(target, false, level, region.width, region.height, 1, __func__)) {
+        return 0;
     }
     if (isImageArgument(ctx, pixelsIndex)) {
         std::vector<uint8_t> pixels;
@@ -136,14 +139,15 @@ duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
     PixelRegion region{};
     region.depth = 1;
     if (imageForm) {
-        region.format = readUnsigned(ctx, 4);
-        region.type = readUnsigned(ctx, 5);
+        region.format = readWebGlUnsigned(ctx, 4);
+        region.type = readWebGlUnsigned(ctx, 5);
         region.width = readSourceDimension(ctx, 6, "width");
         region.height = readSourceDimension(ctx, 6, "height");
     } else {
-        region = PixelRegion{readUnsigned(ctx, 6), readUnsigned(ctx, 7), readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), 1};
+        region = PixelRegion{readWebGlUnsigned(ctx, 6), readWebGlUnsigned(ctx, 7), readWebGlInteger(ctx, 4),
+                             readWebGlInteger(ctx, 5), 1};
     }
-    const GLenum target = readUnsigned(ctx, 0);
+    const GLenum target = readWebGlUnsigned(ctx, 0);
     const GLint level = readWebGlInteger(ctx, 1);
     const TextureBox box{readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), 0, region.width, region.height, 1};
     if (imageForm || isImageArgument(ctx, pixelsIndex)) {
@@ -170,14 +174,19 @@ duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
 // pixels may be an image source whose slices follow each other down the image
 duk_ret_t duk_webgl_texImage3D(duk_context *ctx) {
     const duk_idx_t count = duk_get_top(ctx);
-    const PixelRegion region{readUnsigned(ctx, 7), readUnsigned(ctx, 8), readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4),
-                             readWebGlInteger(ctx, 5)};
+    const PixelRegion region{readWebGlUnsigned(ctx, 7), readWebGlUnsigned(ctx, 8), readWebGlInteger(ctx, 3),
+                             readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5)};
+    if (!webglTextureImageFits(readWebGlUnsigned(ctx, 0), true, readWebGlInteger(ctx, 1), region.width, region.height,
+                               region.depth, __func__)) {
+        return 0;
+    }
     if (isImageArgument(ctx, 9)) {
         std::vector<uint8_t> pixels;
         if (convertImageArgument(ctx, 9, region, __func__, pixels)) {
             WebGlTightUnpack tight;
-            glTexImage3D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), region.width, region.height,
-                         region.depth, readWebGlInteger(ctx, 6), region.format, region.type, pixels.data());
+            glTexImage3D(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), region.width,
+                         region.height, region.depth, readWebGlInteger(ctx, 6), region.format, region.type,
+                         pixels.data());
         }
         return 0;
     }
@@ -186,19 +195,19 @@ duk_ret_t duk_webgl_texImage3D(duk_context *ctx) {
     if (!resolveArrayPixels(ctx, 9, PixelTransfer::Unpack3d, region, offset, true, __func__, pixels)) {
         return 0;
     }
-    glTexImage3D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), region.width, region.height,
-                 region.depth, readWebGlInteger(ctx, 6), region.format, region.type, pixels);
+    glTexImage3D(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), region.width,
+                 region.height, region.depth, readWebGlInteger(ctx, 6), region.format, region.type, pixels);
     return 0;
 }
 
 // texSubImage3D(target, level, xoffset, yoffset, zoffset, width, height, depth, format, type, pixels),
 // the pixels being script bytes, an image source, or an offset into the bound pixel-unpack buffer
 duk_ret_t duk_webgl_texSubImage3D(duk_context *ctx) {
-    const PixelRegion region{readUnsigned(ctx, 8), readUnsigned(ctx, 9), readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6),
-                             readWebGlInteger(ctx, 7)};
+    const PixelRegion region{readWebGlUnsigned(ctx, 8), readWebGlUnsigned(ctx, 9), readWebGlInteger(ctx, 5),
+                             readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7)};
     const TextureBox box{readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4),
                          region.width,        region.height,       region.depth};
-    const GLenum target = readUnsigned(ctx, 0);
+    const GLenum target = readWebGlUnsigned(ctx, 0);
     const GLint level = readWebGlInteger(ctx, 1);
     std::vector<uint8_t> converted;
     const void *pixels = nullptr;
@@ -231,16 +240,29 @@ duk_ret_t duk_webgl_texSubImage3D(duk_context *ctx) {
 
 duk_ret_t duk_webgl_texStorage2D(duk_context *ctx) {
     if (hasTextureStorage(__func__)) {
-        glTexStorage2D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2), readWebGlInteger(ctx, 3),
-                       readWebGlInteger(ctx, 4));
+        glTexStorage2D(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlUnsigned(ctx, 2),
+                       readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4));
     }
     return 0;
 }
 
 duk_ret_t duk_webgl_texStorage3D(duk_context *ctx) {
     if (hasTextureStorage(__func__)) {
-        glTexStorage3D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2), readWebGlInteger(ctx, 3),
-                       readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5));
+        glTexStorage3D(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlUnsigned(ctx, 2),
+                       readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5));
+    }
+    return 0;
+}
+
+// copyTexImage2D(target, level, internalformat, x, y, width, height, border)
+duk_ret_t duk_webgl_copyTexImage2D(duk_context *ctx) {
+    const GLenum target = readWebGlUnsigned(ctx, 0);
+    const GLint level = readWebGlInteger(ctx, 1);
+    const GLsizei width = readWebGlInteger(ctx, 5);
+    const GLsizei height = readWebGlInteger(ctx, 6);
+    if (webglTextureImageFits(target, false, level, width, height, 1, __func__)) {
+        glCopyTexImage2D(target, level, readWebGlUnsigned(ctx, 2), readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4),
+                         width, height, readWebGlInteger(ctx, 7));
     }
     return 0;
 }
@@ -248,12 +270,13 @@ duk_ret_t duk_webgl_texStorage3D(duk_context *ctx) {
 // copyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height)
 duk_ret_t duk_webgl_copyTexSubImage2D(duk_context *ctx) {
     const TextureBox box{readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), 0, readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7), 1};
-    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), box, __func__) ||
+    if (!webglTextureBoxFits(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), box, __func__) ||
         !webglCopyRectangleFits(readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), box.width, box.height, __func__)) {
         return 0;
     }
-    glCopyTexSubImage2D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3),
-                        readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7));
+    glCopyTexSubImage2D(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2),
+                        readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5),
+                        readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7));
     return 0;
 }
 
@@ -261,24 +284,27 @@ duk_ret_t duk_webgl_copyTexSubImage2D(duk_context *ctx) {
 duk_ret_t duk_webgl_copyTexSubImage3D(duk_context *ctx) {
     const TextureBox box{readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4),
                          readWebGlInteger(ctx, 7), readWebGlInteger(ctx, 8), 1};
-    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), box, __func__) ||
+    if (!webglTextureBoxFits(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), box, __func__) ||
         !webglCopyRectangleFits(readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6), box.width, box.height, __func__)) {
         return 0;
     }
-    glCopyTexSubImage3D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3),
-                        readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7),
-                        readWebGlInteger(ctx, 8));
+    glCopyTexSubImage3D(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2),
+                        readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5),
+                        readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7), readWebGlInteger(ctx, 8));
     return 0;
 }
 
 // compressedTexImage2D(target, level, internalformat, width, height, border, imageSize, offset)
 duk_ret_t duk_webgl_compressedTexImage2D(duk_context *ctx) {
     const void *offset = nullptr;
-    if (!resolveUnpackBufferOffset(ctx, 7, __func__, offset)) {
+    if (!webglTextureImageFits(readWebGlUnsigned(ctx, 0), false, readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 3),
+                               readWebGlInteger(ctx, 4), 1, __func__) ||
+        !resolveUnpackBufferOffset(ctx, 7, __func__, offset)) {
         return 0;
     }
-    glCompressedTexImage2D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2), readWebGlInteger(ctx, 3),
-                           readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6), offset);
+    glCompressedTexImage2D(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlUnsigned(ctx, 2),
+                           readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5),
+                           readWebGlInteger(ctx, 6), offset);
     return 0;
 }
 
@@ -289,24 +315,26 @@ duk_ret_t duk_webgl_compressedTexSubImage2D(duk_context *ctx) {
         return 0;
     }
     const TextureBox box{readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), 0, readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), 1};
-    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), box, __func__)) {
+    if (!webglTextureBoxFits(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), box, __func__)) {
         return 0;
     }
-    glCompressedTexSubImage2D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3),
-                              readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), readUnsigned(ctx, 6), readWebGlInteger(ctx, 7),
-                              offset);
+    glCompressedTexSubImage2D(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2),
+                              readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5),
+                              readWebGlUnsigned(ctx, 6), readWebGlInteger(ctx, 7), offset);
     return 0;
 }
 
 // compressedTexImage3D(target, level, internalformat, width, height, depth, border, imageSize, offset)
 duk_ret_t duk_webgl_compressedTexImage3D(duk_context *ctx) {
     const void *offset = nullptr;
-    if (!resolveUnpackBufferOffset(ctx, 8, __func__, offset)) {
+    if (!webglTextureImageFits(readWebGlUnsigned(ctx, 0), true, readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 3),
+                               readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), __func__) ||
+        !resolveUnpackBufferOffset(ctx, 8, __func__, offset)) {
         return 0;
     }
-    glCompressedTexImage3D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readUnsigned(ctx, 2), readWebGlInteger(ctx, 3),
-                           readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7),
-                           offset);
+    glCompressedTexImage3D(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlUnsigned(ctx, 2),
+                           readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5),
+                           readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7), offset);
     return 0;
 }
 
@@ -318,12 +346,13 @@ duk_ret_t duk_webgl_compressedTexSubImage3D(duk_context *ctx) {
     }
     const TextureBox box{readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4),
                          readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7)};
-    if (!webglTextureBoxFits(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), box, __func__)) {
+    if (!webglTextureBoxFits(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), box, __func__)) {
         return 0;
     }
-    glCompressedTexSubImage3D(readUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3),
-                              readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5), readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7),
-                              readUnsigned(ctx, 8), readWebGlInteger(ctx, 9), offset);
+    glCompressedTexSubImage3D(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2),
+                              readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4), readWebGlInteger(ctx, 5),
+                              readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7), readWebGlUnsigned(ctx, 8),
+                              readWebGlInteger(ctx, 9), offset);
     return 0;
 }
 
@@ -355,7 +384,7 @@ const ScriptFunctionRow TEXTURE_ROWS[] = {
     {"texSubImage3D", duk_webgl_texSubImage3D, 11},
     {"texStorage2D", duk_webgl_texStorage2D, 5},
     {"texStorage3D", duk_webgl_texStorage3D, 6},
-    WEBGL_METHOD(copyTexImage2D, glCopyTexImage2D),
+    {"copyTexImage2D", duk_webgl_copyTexImage2D, 8},
     {"copyTexSubImage2D", duk_webgl_copyTexSubImage2D, 8},
     {"copyTexSubImage3D", duk_webgl_copyTexSubImage3D, 9},
     {"compressedTexImage2D", duk_webgl_compressedTexImage2D, 8},

@@ -100,7 +100,8 @@ void setUniformMatrix(duk_context *ctx, uint32_t columns, uint32_t rows, GlUnifo
         return;
     }
     if (values.count < floats || (length != 0 && values.count % floats != 0)) {
-        webglRefuse(function, "the matrices need a multiple of %u values. values:%zu", floats, values.count);
+        webglRefuse(function, GL_INVALID_VALUE, "the matrices need a multiple of %u values. values:%zu", floats,
+                    values.count);
         return;
     }
     const GLsizei count = length != 0 ? static_cast<GLsizei>(values.count / floats) : 1;

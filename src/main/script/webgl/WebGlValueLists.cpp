@@ -33,7 +33,8 @@ bool webglReadValues(duk_context *ctx, duk_idx_t index, WebGlValueType type, int
     const uint64_t total = plain ? static_cast<uint64_t>(duk_get_length(ctx, index)) : bytes.size / 4;
     if (offset < 0 || length < 0 || static_cast<uint64_t>(offset) > total ||
         static_cast<uint64_t>(length) > total - static_cast<uint64_t>(offset)) {
-        webglRefuse(function, "source offset or length outside the values. offset:%lld, length:%lld, values:%llu",
+        webglRefuse(function, GL_INVALID_VALUE,
+                    "source offset or length outside the values. offset:%lld, length:%lld, values:%llu",
                     static_cast<long long>(offset), static_cast<long long>(length),
                     static_cast<unsigned long long>(total));
         return false;
@@ -45,7 +46,8 @@ bool webglReadValues(duk_context *ctx, duk_idx_t index, WebGlValueType type, int
         return true;
     }
     if (count > PLAIN_ARRAY_LIMIT) {
-        webglRefuse(function, "too many values in a plain array. values:%llu", static_cast<unsigned long long>(count));
+        webglRefuse(function, GL_INVALID_VALUE, "too many values in a plain array. values:%llu",
+                    static_cast<unsigned long long>(count));
         return false;
     }
     values.storage.resize(static_cast<size_t>(count));

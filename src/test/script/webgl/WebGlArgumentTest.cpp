@@ -273,6 +273,8 @@ TEST_F(WebGlArguments, QueriesAnswerInTheirShapes) {
                       " typeof gl.getParameter(35739), gl.getParameter(gl.STENCIL_PASS_DEPTH_FAIL),"
                       " gl.getParameter(-5)].join(' ')"),
               " true true true 15 1 number  ");
+    // A mask of every bit reads back whole, as WebGL's unsigned answer.
+    EXPECT_EQ(valueOf("gl.stencilMask(-1); gl.getParameter(gl.STENCIL_WRITEMASK)"), "4294967295");
     const std::string shader = "var s = gl.createShader(gl.FRAGMENT_SHADER);";
     EXPECT_EQ(valueOf(shader + "[gl.getShaderParameter(s, gl.COMPILE_STATUS), gl.getShaderParameter(s, gl.SHADER_TYPE)"
                                " === gl.FRAGMENT_SHADER, typeof gl.getShaderParameter(s, gl.INFO_LOG_LENGTH),"

@@ -1,7 +1,10 @@
 // Calls per second of gl.uniform1f and gl.drawArrays from script beside the same GL
 // calls made directly from C++, and beside a bare native method that makes the same GL
 // call with fixed values: the binding's overhead is the script call over the bare one,
-// both of which pay for the interpreter and for GL running between script code.
+// both of which pay for the interpreter and for GL running between script code. A
+// scene of 1,000 small draws (a vertex array bound, a uniform set and an array or
+// indexed draw for each) runs through `gl` beside the same GL calls from C++: the
+// draw-call cost a demo pays, checks included.
 #include "Logger.h"
 #include "Settings.h"
 #include "script/ScriptEngineDuktape.h"
@@ -42,7 +45,8 @@ const char *const SETUP = R"(
     gl.linkProgram(program);
     gl.useProgram(program);
     var scale = gl.getUniformLocation(program, 'scale');
-    gl.bindVertexArray(gl.createVertexArray());
+    var vertexArray = gl.createVertexArray();
+    gl.bindVertexArray(vertexArray);
     gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([0, 0, 0.05, 0, 0, 0.05]), gl.STATIC_DRAW);
     gl.enableVertexAttribArray(0);
@@ -53,6 +57,48 @@ const char *const SETUP = R"(
     function loopBareUniform1f(n) { var g = bare, l = scale; for (var i = 0; i < n; i++) g.uniform1f(l, 0.5); }
     function loopDrawArrays(n) { var g = gl, t = TRIANGLES; for (var i = 0; i < n; i++) g.drawArrays(t, 0, 3); }
     function loopBareDrawArrays(n) { var g = bare, t = TRIANGLES; for (var i = 0; i < n; i++) g.drawArrays(t, 0, 3); }
+
+    // The scene: a triangle drawn as an array and a quad drawn by index, each in its
+    // own vertex array, placed by a uniform.
+    var sceneVertexArrays = [];
+    function sceneObject(vertices, indices) {
+        var vao = gl.createVertexArray();
+        gl.bindVertexArray(vao);
+        gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+        gl.bufferData(gl.ARRAY_BUFFER, new Float32Array(vertices), gl.STATIC_DRAW);
+        gl.enableVertexAttribArray(0);
+        gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 8, 0);
+        if (indices) {
+            gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, gl.createBuffer());
+            gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, new Uint16Array(indices), gl.STATIC_DRAW);
+        }
+        sceneVertexArrays.push(vao);
+    }
+    sceneObject([0, 0, 0.05, 0, 0, 0.05]);
+    sceneObject([0, 0, 0.05, 0, 0, 0.05, 0.05, 0.05], [0, 1, 2, 2, 1, 3]);
+    var sceneProgram = makeSceneProgram();
+    var sceneOffset = gl.getUniformLocation(sceneProgram, 'offset');
+    gl.useProgram(program);
+    gl.bindVertexArray(vertexArray);
+    function makeSceneProgram() {
+        var p = gl.createProgram();
+        gl.attachShader(p, compile(gl.VERTEX_SHADER, '#version 330 core\n' +
+            'layout(location = 0) in vec2 position; uniform vec2 offset;\n' +
+            'void main() { gl_Position = vec4(position + offset, 0.0, 1.0); }\n'));
+        gl.attachShader(p, compile(gl.FRAGMENT_SHADER, '#version 330 core\n' +
+            'out vec4 c; void main() { c = vec4(1.0); }\n'));
+        gl.linkProgram(p);
+        return p;
+    }
+    function drawScene(n) {
+        var g = gl, t = TRIANGLES, s = g.UNSIGNED_SHORT, arrays = sceneVertexArrays, o = sceneOffset;
+        g.useProgram(sceneProgram);
+        for (var i = 0; i < n; i++) {
+            g.bindVertexArray(arrays[i & 1]);
+            g.uniform2f(o, (i % 40) / 20 - 1, ((i / 40) | 0) / 20 - 1);
+            if (i & 1) g.drawElements(t, 6, s, 0); else g.drawArrays(t, 0, 3);
+        }
+    }
 )";
 
 // One GL window and one heap with the set-up above, for one benchmark.
@@ -90,6 +136,32 @@ public:
     bool ok = false;
     GLint program = 0;
     GLint location = -1;
+};
+
+// The vertex arrays, program and uniform of the scene, as the set-up script made them.
+struct Scene {
+    explicit Scene(Bench &bench) {
+        ctx = bench.ctx;
+        for (duk_uarridx_t i = 0; i < 2; i++) {
+            duk_get_global_string(ctx, "sceneVertexArrays");
+            duk_get_prop_index(ctx, -1, i);
+            duk_get_prop_string(ctx, -1, "_id");
+            vertexArrays[i] = static_cast<GLuint>(duk_get_uint(ctx, -1));
+            duk_pop_3(ctx);
+        }
+        duk_get_global_string(ctx, "sceneProgram");
+        duk_get_prop_string(ctx, -1, "_id");
+        program = static_cast<GLuint>(duk_get_uint(ctx, -1));
+        duk_pop_2(ctx);
+        duk_get_global_string(ctx, "sceneOffset");
+        duk_get_prop_string(ctx, -1, "_id");
+        offset = duk_get_int(ctx, -1);
+        duk_pop_2(ctx);
+    }
+    duk_context *ctx;
+    GLuint vertexArrays[2] = {};
+    GLuint program = 0;
+    GLint offset = -1;
 };
 
 void runScript(benchmark::State &state, const char *loop, bool finish) {
@@ -144,11 +216,42 @@ void BM_DrawArraysFromBareNativeMethod(benchmark::State &state) {
     runScript(state, "loopBareDrawArrays", true);
 }
 
+void BM_SceneOf1000DrawsFromScript(benchmark::State &state) {
+    runScript(state, "drawScene", true);
+}
+
+// The same GL calls in the same order, made directly.
+void BM_SceneOf1000DrawsFromCpp(benchmark::State &state) {
+    Bench bench;
+    if (!bench.ok) {
+        state.SkipWithError("no GL window or the set-up script failed");
+        return;
+    }
+    const Scene scene(bench);
+    for (auto _ : state) {
+        glUseProgram(scene.program);
+        for (int i = 0; i < CALLS_PER_ITERATION; i++) {
+            glBindVertexArray(scene.vertexArrays[i & 1]);
+            glUniform2f(scene.offset, static_cast<float>(i % 40) / 20.0f - 1.0f,
+                        static_cast<float>(i / 40) / 20.0f - 1.0f);
+            if (i & 1) {
+                glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+            } else {
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+            }
+        }
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * CALLS_PER_ITERATION);
+}
+
 BENCHMARK(BM_Uniform1fFromScript);
 BENCHMARK(BM_Uniform1fFromCpp);
 BENCHMARK(BM_Uniform1fFromBareNativeMethod);
 BENCHMARK(BM_DrawArraysFromScript);
 BENCHMARK(BM_DrawArraysFromCpp);
 BENCHMARK(BM_DrawArraysFromBareNativeMethod);
+BENCHMARK(BM_SceneOf1000DrawsFromScript);
+BENCHMARK(BM_SceneOf1000DrawsFromCpp);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The kinds of WebGL method rows without a GL context: booleans that count only when
 // true, objects and locations read from and handed back as wrappers, names that are
-// never null, byte offsets, and the native name readers log with.
+// never null, byte offsets and enumerations (modulo 2^32), and the native name readers
+// log with.
 #include "script/ScriptTestSupport.h"
 
 #include "script/webgl/WebGlArguments.h"
@@ -32,10 +33,12 @@ duk_ret_t makeObject(duk_context *ctx) {
 }
 
 const ScriptFunctionRow ROWS[] = {
-    WEBGL_METHOD_AS(takeKinds, void(GLboolean, WebGlObject, WebGlLocation, WebGlName, GLintptr),
-                    [](GLboolean flag, GLuint object, GLint location, const GLchar *name, GLintptr offset) {
+    WEBGL_METHOD_AS(takeKinds, void(GLboolean, WebGlObject, WebGlLocation, WebGlName, GLintptr, GLenum),
+                    [](GLboolean flag, GLuint object, GLint location, const GLchar *name, GLintptr offset,
+                       GLenum unsignedValue) {
                         received = std::to_string(flag) + " " + std::to_string(object) + " " +
-                                   std::to_string(location) + " '" + name + "' " + std::to_string(offset);
+                                   std::to_string(location) + " '" + name + "' " + std::to_string(offset) + " " +
+                                   std::to_string(unsignedValue);
                     }),
     {"makeObject", makeObject, 1},
     WEBGL_METHOD_AS(makeLocation, WebGlLocation(GLint), [](GLint location) { return location; }),
@@ -55,14 +58,19 @@ protected:
 TEST_F(WebGlMethodRowTest, WebGlKindsReadAsTheMethodsReadThem) {
     struct Case {
         const char *arguments;
-        const char *expected;  // boolean, object, location, name, offset
+        const char *expected;  // boolean, object, location, name, offset, enumeration
     };
     const Case cases[] = {
-        {"true, makeObject(5), makeLocation(3), 'n', -4", "1 5 3 'n' -4"},
-        // An offset reads modulo 2^32, as WebGL reads it: 1e12 is -727379968.
-        {"1, null, null, 7, 1e12", "0 0 -1 '' -727379968"},
-        {"", "0 0 -1 '' 0"},
-        {"'true', 5, 3, null, '4'", "0 0 -1 '' 0"},
+        {"true, makeObject(5), makeLocation(3), 'n', -4, 4", "1 5 3 'n' -4 4"},
+        // Offsets and enumerations read modulo 2^32, as WebGL reads them: 1e12 is
+        // -727379968 signed and 3567587328 unsigned, -1 is 4294967295, 2^32 + 5 is 5.
+        {"1, null, null, 7, 1e12, 1e12", "0 0 -1 '' -727379968 3567587328"},
+        {"true, null, null, '', 0, -1", "1 0 -1 '' 0 4294967295"},
+        {"true, null, null, '', 0, Math.pow(2, 32) + 5", "1 0 -1 '' 0 5"},
+        {"true, null, null, '', 0, -2147483649.5", "1 0 -1 '' 0 2147483647"},
+        {"true, null, null, '', 0, NaN", "1 0 -1 '' 0 0"},
+        {"", "0 0 -1 '' 0 0"},
+        {"'true', 5, 3, null, '4', '4'", "0 0 -1 '' 0 0"},
     };
     for (const Case &c : cases) {
         received.clear();

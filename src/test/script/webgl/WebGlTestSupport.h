@@ -85,3 +85,46 @@ inline std::vector<uint8_t> arrayBufferBytes(size_t size) {
     glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(size), bytes.data());
     return bytes;
 }
+
+// A 16 x 16 framebuffer of the script's own, cleared blue, bound with a viewport over it;
+// `drawn()` counts its red pixels. Shaders draw red, so a count above 0 means a draw
+// reached it. `link(vertex, fragment)` makes a program from two sources.
+inline const char *webglDrawTargetScript() {
+    return R"(
+        var size = 16;
+        var targetTexture = gl.createTexture();
+        gl.bindTexture(gl.TEXTURE_2D, targetTexture);
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, size, size, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+        var target = gl.createFramebuffer();
+        gl.bindFramebuffer(gl.FRAMEBUFFER, target);
+        gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, targetTexture, 0);
+        gl.viewport(0, 0, size, size);
+        gl.disable(gl.SCISSOR_TEST);
+        gl.disable(gl.DEPTH_TEST);
+        gl.disable(gl.BLEND);
+        gl.clearColor(0, 0, 1, 1);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        var targetPixels = new Uint8Array(size * size * 4);
+        function drawn() {
+            gl.readPixels(0, 0, size, size, gl.RGBA, gl.UNSIGNED_BYTE, targetPixels);
+            var count = 0;
+            for (var i = 0; i < targetPixels.length; i += 4) if (targetPixels[i] === 255) count++;
+            return count;
+        }
+        function link(vertex, fragment) {
+            function compile(type, source) {
+                var s = gl.createShader(type); gl.shaderSource(s, '#version 330 core\n' + source);
+                gl.compileShader(s);
+                if (!gl.getShaderParameter(s, gl.COMPILE_STATUS)) throw new Error(gl.getShaderInfoLog(s));
+                return s;
+            }
+            var p = gl.createProgram();
+            gl.attachShader(p, compile(gl.VERTEX_SHADER, vertex));
+            gl.attachShader(p, compile(gl.FRAGMENT_SHADER, fragment));
+            gl.linkProgram(p);
+            if (!gl.getProgramParameter(p, gl.LINK_STATUS)) throw new Error(gl.getProgramInfoLog(p));
+            return p;
+        }
+        var RED = 'out vec4 c; void main() { c = vec4(1.0, 0.0, 0.0, 1.0); }';
+    )";
+}

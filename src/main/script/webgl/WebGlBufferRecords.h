@@ -1,0 +1,68 @@
+// What gl knows of the buffers it created, so that a draw is checked against the data
+// it would read without asking GL: each buffer's size, kept by bufferData, and the
+// largest index of each range of an element buffer that a draw used, read back once
+// and kept until the buffer's contents change. Buffers gl did not create (the engine's,
+// or a script's from an earlier heap) are asked of GL when a draw needs them.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct WebGlIndexRange {
+    GLenum type;
+    int64_t offset;
+    int64_t count;
+    uint64_t version;
+    uint64_t epoch;
+    bool any;  // false when every index is the primitive restart index
+    uint32_t largest;
+    bool restart;  // the range holds the primitive restart index
+};
+
+// The indices of a range: the largest other than the primitive restart index (all
+// ones), which WebGL 2 always has on, and whether the restart index occurs.
+struct WebGlIndices {
+    bool any = false;  // false when every index is the restart index
+    uint32_t largest = 0;
+    bool restart = false;
+};
+
+struct WebGlBufferRecord {
+    int64_t size = 0;
+    // Counts the writes to the contents: a range read at an older version is stale.
+    uint64_t version = 0;
+    std::vector<WebGlIndexRange> ranges;
+};
+
+// Shared with the vertex arrays that read the buffer: GL keeps a deleted buffer's data
+// for the vertex arrays it is still attached to, and so does its record.
+using WebGlBuffer = std::shared_ptr<WebGlBufferRecord>;
+
+// Records a buffer gl has just created (empty), and forgets one it deleted.
+void webglAdoptBuffer(GLuint name);
+void webglForgetBuffer(GLuint name);
+// Forgets every buffer (a new script heap starts without any).
+void webglForgetBuffers();
+// The record of a buffer gl created; null for any other name.
+WebGlBuffer webglFindBuffer(GLuint name);
+
+// The buffer bound to a buffer target (ARRAY_BUFFER ...); 0 for none or an unknown target.
+GLuint webglBufferBoundTo(GLenum target);
+// After GL accepted bufferData of `size` bytes for the buffer bound to `target`.
+void webglBufferResized(GLenum target, int64_t size);
+// After a write to the contents of the buffer bound to `target` (bufferSubData).
+void webglBufferWritten(GLenum target);
+// After GL may have written into any buffer behind gl's back: a copy between buffers,
+// pixels packed into a buffer, transform feedback.
+void webglBuffersMayHaveChanged();
+
+// The size of buffer `name`: its record's, or GL's for a buffer gl did not create.
+int64_t webglBufferSize(GLuint name, const WebGlBuffer &record);
+
+// The `count` indices of `type` from byte `offset` of the element buffer bound (whose
+// record is `record`, null for one gl did not create). The range must lie inside the
+// buffer.
+WebGlIndices webglReadIndices(const WebGlBuffer &record, GLenum type, int64_t offset, int64_t count);
