@@ -169,7 +169,7 @@ TEST_F(ToolModeShaderTest, AMissingShaderIsReportedOnceAndTheDemoPlaysUntilItsFi
     });
     ASSERT_FALSE(rows.empty()) << log;
     EXPECT_GE(rows.back(), 16) << resumes << " resumes\n" << log;
-    EXPECT_LE(resumes, 1) << log;
+    EXPECT_EQ(resumes, 0) << log;
     EXPECT_EQ(occurrences(log, "Shader file not found. file:'background.fs'"), 1u) << log;
     EXPECT_EQ(occurrences(log, "RESOURCE ERROR: Could not load shader program background"), 1u) << log;
 
@@ -177,6 +177,28 @@ TEST_F(ToolModeShaderTest, AMissingShaderIsReportedOnceAndTheDemoPlaysUntilItsFi
     save("background.fs", background("0.0, 1.0, 0.0"));
     EXPECT_TRUE(framesUntil([] { return showing(0, 255, 0); }));
     EXPECT_FALSE(player().getTimer().isPaused());
+}
+
+// Files that load but do not link together: the link error is logged once, the demo
+// plays on, and once a file is fixed and saved the program links with it.
+TEST_F(ToolModeShaderTest, AProgramThatDoesNotLinkIsTriedQuietlyAndLinksOnceFixed) {
+    GuiSettings::getInstance().glslValidator = false;
+    // The compiled-in vertex shader writes texCoord as a vec2.
+    save("background.fs", "#version 330 core\nin vec4 texCoord;\nout vec4 colour;\nvoid main() { colour = texCoord; }\n");
+    TinyProject project;
+    project.length = 1000.0;
+    project.demo = DEMO;
+    const std::string log = captureStandardOutput([&] {
+        startPlayer(project);
+        player().processFrame();
+        const double start = player().getTimer().getTimeInSeconds();
+        EXPECT_TRUE(framesUntil([&] { return player().getTimer().getTimeInSeconds() > start + 0.5; }));
+    });
+    EXPECT_EQ(occurrences(log, "Failed to successfully link shader program. program:'background'"), 1u) << log;
+    EXPECT_FALSE(player().getTimer().isPaused());
+
+    save("background.fs", background("0.0, 1.0, 0.0"));
+    EXPECT_TRUE(framesUntil([] { return showing(0, 255, 0); }));
 }
 
 }  // namespace
