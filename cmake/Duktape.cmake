@@ -22,5 +22,16 @@ add_library(engine_duktape STATIC ${DUKTAPE_BUILD_DIR}/duktape.c)
 set_source_files_properties(${DUKTAPE_BUILD_DIR}/duktape.c PROPERTIES LANGUAGE CXX)
 # Third-party code: its own warnings are not ours to fix.
 target_compile_options(engine_duktape PRIVATE -w)
+# The sanitizer build leaves out one check for the interpreter: float-cast-overflow.
+# Duktape tells whether a number key such as -1, NaN or 2^32 is an array index by
+# casting it to an unsigned 32-bit integer and keeping the result only when it converts
+# back to the same number (duk_hobject_props.c). Such a cast of an out-of-range value is
+# undefined in C, yet on every target Duktape supports it yields some integer that fails
+# the comparison, so the key is an ordinary property name, as ES5 says. The check would
+# end every script that reads a[-1]. The other sanitizers stay on for the interpreter,
+# and this one stays on for the engine's own code.
+if(ENGINE_SANITIZERS)
+  target_compile_options(engine_duktape PRIVATE -fno-sanitize=float-cast-overflow)
+endif()
 target_include_directories(engine_duktape SYSTEM PUBLIC ${DUKTAPE_BUILD_DIR})
 target_link_libraries(engine_duktape PUBLIC m)

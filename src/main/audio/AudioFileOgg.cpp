@@ -142,7 +142,10 @@ bool AudioFileOgg::decode() {
     const uint64_t startTime = SystemTime::getMonotonicTimeInMilliseconds();
     const char *path = getFilePath().c_str();
     const char *bytes = File::getData();
-    const uint64_t byteCount = bytes ? File::getDataSize() : 0;
+    // The decoder is given the bytes up to the stream's last page: whatever follows it
+    // (a file padded or glued to other data) holds nothing it could decode, but would
+    // make opening take minutes.
+    const uint64_t byteCount = bytes ? oggStreamEnd(bytes, File::getDataSize()) : 0;
     VorbisMemory source{bytes, byteCount, 0};
 
     OggVorbis_File vorbis;

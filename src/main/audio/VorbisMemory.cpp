@@ -49,6 +49,41 @@ int vorbisSeek(void *source, ogg_int64_t offset, int whence) {
 
 long vorbisTell(void *source) { return static_cast<long>(static_cast<VorbisMemory *>(source)->position); }
 
+constexpr uint64_t PAGE_HEADER_BYTES = 27;
+constexpr uint64_t MAX_SEGMENTS = 255;
+constexpr uint64_t MAX_PAGE_BYTES = PAGE_HEADER_BYTES + MAX_SEGMENTS + MAX_SEGMENTS * 255;
+
+// The length of the complete page that starts at `at`, or 0: a page as libogg's reader
+// takes one, with its capture pattern, its header, segment table and body within the
+// bytes, and its checksum right.
+uint64_t pageLengthAt(const unsigned char *data, uint64_t size, uint64_t at) {
+    const unsigned char *header = data + at;
+    if (size - at < PAGE_HEADER_BYTES || memcmp(header, "OggS", 4) != 0) {
+        return 0;
+    }
+    const uint64_t headerBytes = PAGE_HEADER_BYTES + header[26];
+    if (size - at < headerBytes) {
+        return 0;
+    }
+    uint64_t bodyBytes = 0;
+    for (uint64_t segment = 0; segment < header[26]; segment++) {
+        bodyBytes += header[PAGE_HEADER_BYTES + segment];
+    }
+    if (size - at - headerBytes < bodyBytes) {
+        return 0;
+    }
+    // The checksum is computed over a copy of the header (libogg writes it there).
+    unsigned char copy[PAGE_HEADER_BYTES + MAX_SEGMENTS];
+    memcpy(copy, header, headerBytes);
+    ogg_page page;
+    page.header = copy;
+    page.header_len = static_cast<long>(headerBytes);
+    page.body = const_cast<unsigned char *>(header + headerBytes);
+    page.body_len = static_cast<long>(bodyBytes);
+    ogg_page_checksum_set(&page);
+    return memcmp(copy + 22, header + 22, 4) == 0 ? headerBytes + bodyBytes : 0;
+}
+
 // One thread's decoder on the bytes, opened once and sought to each share it takes.
 class ShareDecoder {
 public:
@@ -89,6 +124,28 @@ private:
 }  // namespace
 
 ov_callbacks vorbisMemoryCallbacks() { return ov_callbacks{vorbisRead, vorbisSeek, nullptr, vorbisTell}; }
+
+uint64_t oggStreamEnd(const char *bytes, uint64_t size) {
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes);
+    uint64_t end = 0;
+    // Backwards over the capture patterns' first letters. Once a page ends at `end`, a
+    // page that starts more than the longest page's length before it ends before it.
+    for (uint64_t at = size; at > 0;) {
+        const void *letter = memrchr(data, 'O', at);
+        if (!letter) {
+            break;
+        }
+        at = static_cast<uint64_t>(static_cast<const unsigned char *>(letter) - data);
+        if (end > 0 && at + MAX_PAGE_BYTES < end) {
+            break;
+        }
+        const uint64_t length = pageLengthAt(data, size, at);
+        if (length > 0) {
+            end = std::max(end, at + length);
+        }
+    }
+    return end > 0 ? end : size;
+}
 
 bool decodeVorbisInParallel(const char *data, uint64_t size, int64_t frames, const PcmLayout &layout, char *out,
                             unsigned threads, unsigned shares) {

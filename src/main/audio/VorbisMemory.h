@@ -1,6 +1,7 @@
-// Ogg Vorbis streams read by libvorbisfile from bytes in memory, and the decode of a
-// long single-link stream in parallel: each thread opens its own decoder on the same
-// bytes, seeks to the first frame of a share and decodes exactly that share.
+// Ogg Vorbis streams read by libvorbisfile from bytes in memory, where such a stream
+// ends in them, and the decode of a long single-link stream in parallel: each thread
+// opens its own decoder on the same bytes, seeks to the first frame of a share and
+// decodes exactly that share.
 #pragma once
 
 #include <vorbis/vorbisfile.h>
@@ -16,6 +17,14 @@ struct VorbisMemory {
 
 // Read, seek and tell over a VorbisMemory; no close (the bytes belong to the caller).
 ov_callbacks vorbisMemoryCallbacks();
+
+// Where the last complete Ogg page of the bytes ends (the size itself when they hold
+// no page). Bytes after it hold no page, so libvorbisfile decodes the same from the
+// bytes up to it; but it opens them far faster: it finds the last page by reading
+// backwards from the end in 64 KB steps, each one scanned up to the end again, which
+// takes time quadratic in the length of whatever follows the stream (36 s for 100 MB).
+// This finds it in one pass backwards over that length.
+uint64_t oggStreamEnd(const char *data, uint64_t size);
 
 // How ov_read writes samples.
 struct PcmLayout {

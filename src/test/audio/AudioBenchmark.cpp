@@ -4,6 +4,10 @@
 //   decoding the same file to /dev/null. The two alternate, one pair per iteration; the
 //   counters give min, median and max of the engine's time over oggdec's (ratio_*,
 //   below 1 is faster), with the engine on one thread and on one per processor;
+// - a two-second song followed by 100 MB of zeros beside the same song alone, each read
+//   and decoded in a fresh process (engine_decode_once), in turns: the tail's cost is
+//   reading it and one scan for the stream's last page (ratio_*: with the tail over
+//   without);
 // - one audio callback mixing four playing files with the spectrum on, as a share of the
 //   duration of the buffer it fills (counter buffer_share; it must stay well below 1).
 #include "audio/AudioFileOgg.h"
@@ -17,6 +21,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 
 namespace {
 
@@ -44,6 +50,31 @@ const std::string &tenthOfASecond() {
         const std::string file = fixtureDirectory() + "/tenth.ogg";
         const std::string command = "sox -n -r 44100 -c 2 '" + file + "' synth 0.1 sine 440";
         return std::system(command.c_str()) == 0 ? file : std::string();
+    }();
+    return path;
+}
+
+const std::string &twoSeconds() {
+    static const std::string path = [] {
+        const std::string file = fixtureDirectory() + "/two-seconds.ogg";
+        const std::string command = "sox -n -r 44100 -c 2 '" + file + "' synth 2 sine 440";
+        return std::system(command.c_str()) == 0 ? file : std::string();
+    }();
+    return path;
+}
+
+// The two-second song followed by 100 MB of zeros.
+const std::string &twoSecondsWithTail() {
+    static const std::string path = [] {
+        const std::string file = fixtureDirectory() + "/two-seconds-tail.ogg";
+        std::ifstream song(twoSeconds(), std::ios::binary);
+        std::ofstream out(file, std::ios::binary);
+        out << song.rdbuf();
+        const std::vector<char> zeros(size_t{1} << 20, 0);
+        for (int megabyte = 0; megabyte < 100 && out; megabyte++) {
+            out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+        }
+        return song && out ? file : std::string();
     }();
     return path;
 }
@@ -107,6 +138,36 @@ BENCHMARK(BM_FirstDecodeThreeMinutesVsOggdec)
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+void BM_SongWithLongTailVsSongAlone(benchmark::State &state) {
+    if (twoSeconds().empty() || twoSecondsWithTail().empty()) {
+        state.SkipWithError("no fixture (sox)");
+        return;
+    }
+    std::vector<double> ratios;
+    std::vector<double> tailTimes;
+    std::vector<double> aloneTimes;
+    bool tailFirst = false;
+    for (auto _ : state) {
+        double tail = -1.0;
+        double alone = -1.0;
+        measureInTurns(
+            tailFirst, [&] { tail = engineFirstDecodeMs(twoSecondsWithTail(), 0); },
+            [&] { alone = engineFirstDecodeMs(twoSeconds(), 0); });
+        if (tail < 0 || alone <= 0) {
+            state.SkipWithError("a decode failed");
+            return;
+        }
+        state.SetIterationTime(tail / 1000.0);
+        tailTimes.push_back(tail);
+        aloneTimes.push_back(alone);
+        ratios.push_back(tail / alone);
+    }
+    setRatioCounters(state, ratios);
+    state.counters["tail_ms_median"] = spreadOf(tailTimes).median;
+    state.counters["alone_ms_median"] = spreadOf(aloneTimes).median;
+}
+BENCHMARK(BM_SongWithLongTailVsSongAlone)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Four looping files in the list with the device closed again, so that only this loop
 // calls the mixer.

@@ -1,9 +1,34 @@
-// Ogg Vorbis decoding against oggdec, chained streams, refused inputs and the waveform
-// summary.
+// Ogg Vorbis decoding against oggdec, chained streams, bytes after the stream, refused
+// inputs and the waveform summary.
 #include "audio/AudioFileOgg.h"
+#include "audio/VorbisMemory.h"
 #include "support/AudioTestSupport.h"
 
+#include <cstring>
+
 namespace {
+
+// Bytes no page can be found in.
+std::vector<char> noise(size_t size) {
+    std::vector<char> bytes(size);
+    uint32_t seed = 2024;
+    for (char &byte : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<char>(seed >> 23);
+    }
+    return bytes;
+}
+
+// Where the file's last page starts.
+size_t lastPageStart(const std::vector<char> &ogg) {
+    const std::string text(ogg.begin(), ogg.end());
+    return text.rfind("OggS");
+}
+
+std::vector<char> joined(std::vector<char> bytes, const std::vector<char> &more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+}
 
 class AudioFileTest : public AudioTest {
 protected:
@@ -55,6 +80,68 @@ TEST_F(AudioFileTest, EveryLinkOfAChainInOneFormatDecodes) {
     expected.insert(expected.end(), secondPcm.begin(), secondPcm.end());
     ASSERT_EQ(file->getDecodedSize(), static_cast<int32_t>(expected.size()));
     EXPECT_EQ(memcmp(file->getData(), expected.data(), expected.size()), 0);
+}
+
+// What may follow a stream's last page: nothing, zeros, noise, a capture pattern with
+// no page behind it, the first half of a page. The stream ends after its last page
+// whatever follows; a whole page appended (of any stream) belongs to it.
+TEST_F(AudioFileTest, TheStreamEndsAfterItsLastCompletePage) {
+    makeOgg("song.ogg", 44100, 2, "2 sine 440");
+    const std::vector<char> song = readBytes("song.ogg");
+    const size_t last = lastPageStart(song);
+    ASSERT_NE(last, std::string::npos);
+    const size_t firstPageLength = std::string(song.begin(), song.end()).find("OggS", 4);
+    std::vector<char> capture(300, 0);
+    memcpy(capture.data(), "OggS", 4);
+    const struct {
+        const char *what;
+        std::vector<char> tail;
+        size_t pageBytes;  // of the tail
+    } cases[] = {
+        {"nothing", {}, 0},
+        {"zeros", std::vector<char>(size_t{3} << 20, 0), 0},
+        {"noise", noise(300000), 0},
+        {"a capture pattern", capture, 0},
+        {"half of the last page", std::vector<char>(song.begin() + last, song.begin() + (last + song.size()) / 2), 0},
+        {"the first page", std::vector<char>(song.begin(), song.begin() + firstPageLength), firstPageLength},
+        {"the first page and zeros", joined(std::vector<char>(song.begin(), song.begin() + firstPageLength),
+                                            std::vector<char>(100000, 0)),
+         firstPageLength},
+    };
+    for (const auto &entry : cases) {
+        const std::vector<char> bytes = joined(song, entry.tail);
+        EXPECT_EQ(oggStreamEnd(bytes.data(), bytes.size()), song.size() + entry.pageBytes) << entry.what;
+    }
+    const std::vector<char> pageless = noise(100000);
+    EXPECT_EQ(oggStreamEnd(pageless.data(), pageless.size()), pageless.size());
+    EXPECT_EQ(oggStreamEnd(song.data(), 0), 0u);
+}
+
+// A song and the same song followed by megabytes of other bytes decode alike, in one
+// pass and in shares on several threads.
+TEST_F(AudioFileTest, BytesAfterTheLastPageChangeNothingDecoded) {
+    const char *const synths[] = {"2 sine 440", "41.3 sine 100-4000 sine 300-6000 remix 1 2 tremolo 3 60"};
+    for (int i = 0; i < 2; i++) {
+        const std::string plain = "plain" + std::to_string(i) + ".ogg";
+        const std::string tailed = "tailed" + std::to_string(i) + ".ogg";
+        makeOgg(plain, 44100, 2, synths[i]);
+        const std::vector<char> song = readBytes(plain);
+        const size_t last = lastPageStart(song);
+        std::vector<char> tail(size_t{8} << 20, 0);
+        tail = joined(joined(tail, noise(65536)), std::vector<char>(song.begin() + last, song.end() - 10));
+        writeBytes(tailed, joined(song, tail));
+
+        AudioFile *expected = loaded(plain);
+        AudioFile *file = loaded(tailed);
+        ASSERT_NE(expected, nullptr);
+        ASSERT_NE(file, nullptr);
+        ASSERT_GT(expected->getDecodedSize(), 0);
+        ASSERT_EQ(file->getDecodedSize(), expected->getDecodedSize()) << synths[i];
+        EXPECT_EQ(memcmp(file->getData(), expected->getData(), static_cast<size_t>(expected->getDecodedSize())), 0);
+        EXPECT_EQ(file->getLength(), expected->getLength());
+        EXPECT_EQ(file->getChannels(), 2);
+        EXPECT_EQ(file->getSampleRate(), 44100.0);
+    }
 }
 
 TEST_F(AudioFileTest, AChainThatChangesItsRateIsRefused) {

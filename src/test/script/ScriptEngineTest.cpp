@@ -90,6 +90,29 @@ TEST_F(ScriptHeapTest, EmptyCodeAndGlobalsPersistAcrossEvaluations) {
     EXPECT_EQ(valueOf("this === (function() { return this; })()"), "true");
 }
 
+// Number keys that are no array index (negative, fractional, not a number, 2^32 - 1 and
+// beyond) name ordinary properties: reading one gives undefined, writing one leaves the
+// array's elements and length alone. The sanitizer build runs these as well.
+TEST_F(ScriptHeapTest, NumberKeysOutsideTheArrayIndexRangeAreOrdinaryProperties) {
+    const struct {
+        const char *key;
+        const char *read;  // a[key] of [1, 2]
+    } cases[] = {
+        {"-1", "undefined"},          {"NaN", "undefined"},         {"Math.pow(2, 32)", "undefined"},
+        {"4294967295", "undefined"},  {"Infinity", "undefined"},    {"-Infinity", "undefined"},
+        {"1e300", "undefined"},       {"-1e300", "undefined"},      {"0.5", "undefined"},
+        {"-0", "1"},                  {"1", "2"},                   {"Math.pow(2, 32) + 1", "undefined"},
+    };
+    for (const auto &entry : cases) {
+        const std::string key = entry.key;
+        EXPECT_EQ(valueOf("var a = [1, 2]; a[" + key + "]"), entry.read) << key;
+        if (std::string(entry.read) == "undefined") {
+            EXPECT_EQ(valueOf("a[" + key + "] = 'x'; [a[" + key + "], a.length, a.join()].join(' ')"), "x 2 1,2")
+                << key;
+        }
+    }
+}
+
 TEST_F(ScriptHeapTest, ScriptErrorInBindingUnwindsItsFramesWithDestructors) {
     putGlobalFunctions(TEST_ROWS, 2);
     destroyedGuards = 0;

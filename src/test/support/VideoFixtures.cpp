@@ -72,6 +72,16 @@ std::vector<uint8_t> withIdentificationHeader(const std::vector<uint8_t> &ogg,
     return result;
 }
 
+std::vector<uint8_t> withFrameRate(const std::vector<uint8_t> &ogg, uint32_t numerator, uint32_t denominator) {
+    return withIdentificationHeader(ogg, [numerator, denominator](uint8_t *body) {
+        // Two 32-bit big-endian numbers from byte 22.
+        for (int i = 0; i < 4; i++) {
+            body[22 + i] = static_cast<uint8_t>(numerator >> (24 - 8 * i));
+            body[26 + i] = static_cast<uint8_t>(denominator >> (24 - 8 * i));
+        }
+    });
+}
+
 std::vector<uint8_t> withMovedPicture(const std::vector<uint8_t> &ogg, int dx, int dy) {
     return withIdentificationHeader(ogg, [dx, dy](uint8_t *body) {
         // The header counts the vertical offset from the bottom of the frame.

@@ -61,6 +61,8 @@ constexpr size_t THEORA_COLOUR_SPACE_BYTE = 36;
 constexpr size_t THEORA_PIXEL_FORMAT_BYTE = 41;  // bits 4 and 3
 // The file claiming a coded frame and picture of width x height.
 std::vector<uint8_t> withFrameSize(const std::vector<uint8_t> &ogg, uint32_t width, uint32_t height);
+// The file claiming numerator / denominator frames a second.
+std::vector<uint8_t> withFrameRate(const std::vector<uint8_t> &ogg, uint32_t numerator, uint32_t denominator);
 // The file with the picture offset of its Theora stream moved by (dx, dy) pixels within
 // the coded frame (page checksum rewritten), so that the picture starts at an odd row
 // or column; the decoded picture is then the reference shifted by the same amount.

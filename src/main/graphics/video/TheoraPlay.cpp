@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -314,7 +315,23 @@ std::string unsupportedReason(const th_info &info, uint32_t maxDimension) {
             pixelFormat >= 0 && pixelFormat < 4 ? names[pixelFormat] : std::to_string(pixelFormat);
         return "pixel format " + name + " not supported";
     }
+    // A frame's time is kept in 32-bit milliseconds (49.7 days): at a lower rate even the
+    // second frame would lie beyond it. (A rate of 0 shows the first frame throughout.)
+    if (info.fps_numerator != 0 && info.fps_denominator != 0 &&
+        static_cast<double>(info.fps_denominator) / info.fps_numerator * 1000.0 > UINT32_MAX) {
+        return "frame rate " + std::to_string(info.fps_numerator) + "/" + std::to_string(info.fps_denominator) +
+               " is below one frame in 49.7 days";
+    }
     return "";
+}
+
+// The time of frame `index` in whole milliseconds; a time past the 32 bits (a stream of
+// more frames than 49.7 days hold) is held at the last millisecond they count.
+uint32_t frameTimeMs(uint64_t index, double fps) {
+    if (fps == 0.0) {
+        return 0;
+    }
+    return static_cast<uint32_t>(std::min(static_cast<double>(index) / fps * 1000.0, static_cast<double>(UINT32_MAX)));
 }
 
 // Waits up to `limit` unless halted or `done` holds; the lock is held while testing.
@@ -393,8 +410,7 @@ bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
             if (result == TH_DUPFRAME) {
                 frames++;
             } else if (result == 0) {
-                const uint32_t timeMs =
-                    fps == 0.0 ? 0 : static_cast<uint32_t>(static_cast<double>(frames) / fps * 1000.0);
+                const uint32_t timeMs = frameTimeMs(frames, fps);
                 // Whole seconds behind the current time: such a frame is passed over (but
                 // never the only one). A frame ahead of it is always kept, however far:
                 // at one frame a second the next one is up to a second ahead.

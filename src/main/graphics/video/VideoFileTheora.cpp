@@ -1,7 +1,8 @@
 // Theora video playback: the video's time is (demo time - start time) x speed, wrapped
 // by the video's duration when it loops. Each new frame number asks the decoder for
 // the frame showing at that time: frames before it are dropped, a later one is kept
-// for later, and a jump back by more than half a second restarts decoding.
+// for later, and a jump back by more than half a second (from the time shown before)
+// restarts decoding.
 #include "graphics/video/VideoFileTheora.h"
 
 #include <epoxy/gl.h>
@@ -245,6 +246,12 @@ void VideoFileTheora::draw() {
         iteration = static_cast<int64_t>(std::floor(videoTime / loopLength));
         videoTime = std::fmod(videoTime, static_cast<double>(loopLength));
     }
+    // A step back is also measured from the time drawn before, not only from the held
+    // frame (below): that frame began up to a frame's duration before that time, so a
+    // step back of a little over half a second would keep it, the picture from before
+    // the step, on screen until the video time had caught up with it again.
+    const bool steppedBack = drawnTime > videoTime + RESTART_BACKWARDS_SECONDS;
+    drawnTime = videoTime;
     const double frame = std::floor(fps * videoTime);
     if (!std::isfinite(frame)) {
         return;
@@ -252,6 +259,9 @@ void VideoFileTheora::draw() {
     const auto n = static_cast<int32_t>(std::min(frame, static_cast<double>(INT32_MAX)));
     if (n == frameIndex && iteration == loopIteration) {
         return;
+    }
+    if (steppedBack) {
+        stopDecoder();
     }
     if (iteration != loopIteration) {
         // Every pass of a loop decodes from the start of the file again.
@@ -395,6 +405,7 @@ void VideoFileTheora::reset() {
     loop = false;
     codecType = 0;
     loopIteration = 0;
+    drawnTime = 0.0;
 }
 
 double VideoFileTheora::demoTime() const { return videoClock ? videoClock->getTimeInSeconds() : 0.0; }

@@ -78,6 +78,8 @@ private:
     std::unique_ptr<Codec> codec;
     // Which pass of a looping video was shown last.
     int64_t loopIteration = 0;
+    // The video time of the last draw while playing.
+    double drawnTime = 0.0;
 };
 
 // The video manager creates Theora videos.

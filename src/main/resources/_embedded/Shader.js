@@ -24,6 +24,7 @@ Shader.load = function(shader) {
     if (given === void null) {
         given = Shader.given[shader.programName] = {};
     }
+    var added = false;
     for (var i = 0; i < shader.name.length; i++) {
         var file = shaderLoad(shader.name[i], shader.name[i]);
         if (file.ok !== 1) {
@@ -32,9 +33,15 @@ Shader.load = function(shader) {
         if (given[shader.name[i]] !== true) {
             shaderProgramAddShaderByName(shader.programName, shader.name[i]);
             given[shader.name[i]] = true;
+            added = true;
         }
     }
-    shaderProgramAttachAndLink(program.ptr);
+    // A program that had all its files and still did not link is linked again by its
+    // shaders when one of them reloads: linking it here again (a definition retried
+    // every frame in tool mode) would only log the same error on every try.
+    if (added) {
+        shaderProgramAttachAndLink(program.ptr);
+    }
     var linked = getShaderProgramFromMemory(shader.programName);
     return linked.ptr !== void null ? linked : void null;
 };

@@ -94,6 +94,7 @@ ScriptLoadingScope::ScriptLoadingScope() {
     if (loadDepth++ == 0) {
         state.resourceCount = 0;
         state.resourcesLoaded = 0;
+        state.missingShadersReported.clear();
     }
     resourceCount = state.resourceCount;
     resourcesLoaded = state.resourcesLoaded;

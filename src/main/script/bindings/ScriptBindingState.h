@@ -10,6 +10,7 @@
 #include <future>
 #include <list>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -82,6 +83,10 @@ public:
     std::list<std::future<std::shared_ptr<CurlCall>>> curlFutures;
     // The sockets that socketNew made and socketDelete has not deleted yet.
     std::unordered_set<Socket *> scriptSockets;
+    // The shader files shaderLoad has reported missing, until each turns up or scripts
+    // load anew. In tool mode the loader asks for a program's files every frame until
+    // they load; an ERROR on each try would pause the demo again on every frame.
+    std::unordered_set<std::string> missingShadersReported;
 
     // Drops every object that holds GL resources (the quads, the text, the meshes).
     void releaseGraphics();
@@ -94,11 +99,11 @@ private:
 };
 
 // Ties the loading counters to the script load whose code announces the resources. The
-// outermost load starts a new loading phase from zero, and a load that fails gives back
-// the counters it found before running the next attempt (its roll-back included): what
-// a failed init announced or loaded never skews the load after it, and a nested file
-// that fails leaves the phase of the file that evaluated it as it was. Lives on the
-// stack of Script::load, on the main thread.
+// outermost load starts a new loading phase from zero (and reports missing shader files
+// afresh), and a load that fails gives back the counters it found before running the
+// next attempt (its roll-back included): what a failed init announced or loaded never
+// skews the load after it, and a nested file that fails leaves the phase of the file
+// that evaluated it as it was. Lives on the stack of Script::load, on the main thread.
 class ScriptLoadingScope {
 public:
     ScriptLoadingScope();

@@ -6,6 +6,7 @@
 #include "graphics/ShaderProgram.h"
 #include "graphics/ShaderProgramOpenGl.h"
 #include "io/MemoryManager.h"
+#include "script/bindings/ScriptBindingState.h"
 #include "script/bindings/ScriptFunctionTable.h"
 #include "script/bindings/ScriptObjectArguments.h"
 
@@ -45,12 +46,19 @@ duk_ret_t duk_getShaderProgramFromMemory(duk_context *ctx) {
 
 duk_ret_t duk_shaderLoad(duk_context *ctx) {
     const char *fileName = readText(ctx, 1);
+    const std::string name = fileName ? fileName : "";
     Shader *shader = findShader(fileName);
+    std::unordered_set<std::string> &reported = ScriptBindingState::getInstance().missingShadersReported;
     if (!shader) {
-        LOG_ERROR("Shader file not found. file:'%s'", fileName ? fileName : "");
+        // Once: the loader retries quietly (see missingShadersReported).
+        if (reported.insert(name).second) {
+            LOG_ERROR("Shader file not found. file:'%s'", name.c_str());
+        }
         pushPointerObject(ctx, nullptr);
         return 1;
     }
+    // Found: should it go missing again, that is news.
+    reported.erase(name);
     // A shader already compiled is not loaded again: a load relinks every program using it.
     // One whose last compilation failed is not handed out: it keeps its GL name, so it
     // counts as loaded, but a program linked with it would only fail. A reload of its

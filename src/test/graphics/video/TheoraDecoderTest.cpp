@@ -270,6 +270,7 @@ TEST(TheoraDecoderTest, RefusedStreamsSayWhy) {
         return scratch.path() + "/" + name;
     };
     writeFileBytes(scratch.path() + "/huge.ogv", withFrameSize(frames, 16384, 16384));
+    writeFileBytes(scratch.path() + "/slow.ogv", withFrameRate(frames, 1, 4294967295u));
     const struct {
         std::string file;
         uint32_t maxDimension;
@@ -282,6 +283,7 @@ TEST(TheoraDecoderTest, RefusedStreamsSayWhy) {
          "colour space 200 not supported"},
         {scratch.path() + "/huge.ogv", 8192, "frame size 16384x16384 is larger than 8192 pixels a side"},
         {videoFixture("audio-only.ogg"), THEORAPLAY_MAX_DIMENSION, "no Theora stream"},
+        {scratch.path() + "/slow.ogv", THEORAPLAY_MAX_DIMENSION, "frame rate 1/4294967295 is below one frame in 49.7 days"},
     };
     for (const auto &entry : cases) {
         Decoder decoder(THEORAPLAY_startDecodeFile(entry.file.c_str(), 65535, THEORAPLAY_VIDFMT_RGB, entry.maxDimension));
@@ -290,6 +292,32 @@ TEST(TheoraDecoderTest, RefusedStreamsSayWhy) {
         EXPECT_EQ(THEORAPLAY_decodingError(decoder.get()), 1) << entry.file;
         EXPECT_EQ(THEORAPLAY_errorText(decoder.get()), entry.reason) << entry.file;
     }
+}
+
+// Frame times are 32-bit milliseconds. At one frame in 4294967 s (49.7 days, the
+// slowest rate taken) the second frame lies just inside them; the later ones stay at
+// their last millisecond instead of wrapping round to early times.
+TEST(TheoraDecoderTest, FrameTimesPastThirtyTwoBitsOfMillisecondsStayAtTheLast) {
+    ScratchDirectory scratch;
+    const std::string path = scratch.path() + "/slow.ogv";
+    writeFileBytes(path, withFrameRate(readFileBytes(videoFixture("frames.ogv")), 1, 4294967));
+    Decoder decoder = start(path);
+    ASSERT_NE(decoder, nullptr);
+    // Past the second frame and within a second of the others: every picture is queued.
+    THEORAPLAY_setCurrentTime(decoder.get(), 4294967.5);
+    const auto until = std::chrono::steady_clock::now() + PATIENCE;
+    while (THEORAPLAY_isDecoding(decoder.get()) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(THEORAPLAY_decodingError(decoder.get()), 0) << THEORAPLAY_errorText(decoder.get());
+    std::vector<uint32_t> times;
+    while (THEORAPLAY_availableVideo(decoder.get()) > 0) {
+        times.push_back(nextFrame(decoder.get())->timeMs);
+    }
+    ASSERT_EQ(times.size(), 30u);
+    EXPECT_EQ(times[0], 0u);
+    EXPECT_NEAR(static_cast<double>(times[1]), 4294967000.0, 1.0);
+    EXPECT_EQ(std::count(times.begin() + 2, times.end(), UINT32_MAX), 28) << ::testing::PrintToString(times);
 }
 
 // A stray byte before the first page, and bits flipped anywhere: the pages that survive

@@ -301,6 +301,7 @@ TEST_F(VideoFileTest, BadFilesAreRefusedWithTheirEntry) {
                        body[THEORA_PIXEL_FORMAT_BYTE] = static_cast<uint8_t>((body[THEORA_PIXEL_FORMAT_BYTE] & ~0x18) | 0x10);
                    }));
     writeFileBytes(dir + "huge.ogv", withFrameSize(frames, 16384, 16384));
+    writeFileBytes(dir + "slow.ogv", withFrameRate(frames, 1, 4294967295u));
     const struct {
         std::string path;
         std::string entry;
@@ -310,6 +311,7 @@ TEST_F(VideoFileTest, BadFilesAreRefusedWithTheirEntry) {
         {videoFixture("yuv444.ogv"), "': pixel format 4:4:4 not supported"},
         {dir + "422.ogv", "Could not initialize video! '" + dir + "422.ogv': pixel format 4:2:2 not supported"},
         {dir + "huge.ogv", "': frame size 16384x16384 is larger than 8192 pixels a side"},
+        {dir + "slow.ogv", "': frame rate 1/4294967295 is below one frame in 49.7 days"},
         {dir + "cut.ogv", "Could not initialize video!"},
         {dir + "text.ogv", "Could not initialize video!"},
         {dir + "missing.ogv", "Not a file."},

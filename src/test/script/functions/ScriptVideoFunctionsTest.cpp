@@ -9,6 +9,7 @@
 #include "graphics/video/VideoFileTheora.h"
 #include "io/MemoryManager.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,6 +66,34 @@ TEST_F(ScriptVideoFunctionsTest, ScriptPlaysAVideoThroughItsQuad) {
 
     // Each load gives a new quad of the same video.
     EXPECT_EQ(scriptValue("var w = videoLoad('frames.ogv'); (w.ptr !== v.ptr) + ',' + (w.id === v.id)"), "true,true");
+}
+
+// A video moved back by half a second to a second with videoSetStartTime restarts its
+// decoding; every frame drawn from then on, the first one included, shows the video
+// frame of the new time.
+TEST_F(ScriptVideoFunctionsTest, AShortStepBackShowsTheNewTimesFrameFromTheFirstDraw) {
+    copyFixture("frames.ogv");
+    startPlayer();
+    scriptValue("var v = videoLoad('frames.ogv'); videoPlay(v.ptr)");
+    for (const double step : {0.55, 0.6, 0.75, 0.9, 1.0}) {
+        // Played up to 2.5 s, drawn every 20 ms as a demo would.
+        scriptValue("videoSetStartTime(v.ptr, 0)");
+        for (double time = 0.0; time <= 2.5; time += 0.02) {
+            freezeDemoTime(time);
+            scriptValue("videoDraw(v.ptr)");
+        }
+        ASSERT_EQ(shownFrame("v"), 24) << step;
+        scriptValue("videoSetStartTime(v.ptr, " + std::to_string(step) + ")");
+        for (double time = 2.51; time < 2.9; time += 0.02) {
+            freezeDemoTime(time);
+            scriptValue("videoDraw(v.ptr)");
+            // Frame n shows from n / 10 s; the half tenth keeps clear of the boundary.
+            const int expected = static_cast<int>(std::floor((time - step) * 10.0 + 1e-9));
+            if (std::fabs((time - step) * 10.0 - std::round((time - step) * 10.0)) > 0.05) {
+                EXPECT_EQ(shownFrame("v"), expected) << "back " << step << " s, at " << time << " s";
+            }
+        }
+    }
 }
 
 TEST_F(ScriptVideoFunctionsTest, OtherQuadsNoneAndBadFilesAreLeftAlone) {
