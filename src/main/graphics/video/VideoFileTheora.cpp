@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -243,7 +244,12 @@ void VideoFileTheora::draw() {
     double videoTime = speed * x;
     int64_t iteration = 0;
     if (loop && loopLength > 0) {
-        iteration = static_cast<int64_t>(std::floor(videoTime / loopLength));
+        // A huge speed gives more passes than a 64-bit count holds, or no number at all.
+        const double passes = std::floor(videoTime / loopLength);
+        if (!std::isfinite(passes)) {
+            return;
+        }
+        iteration = passes >= 9.2e18 ? INT64_MAX : static_cast<int64_t>(passes);
         videoTime = std::fmod(videoTime, static_cast<double>(loopLength));
     }
     // A step back is also measured from the time drawn before, not only from the held

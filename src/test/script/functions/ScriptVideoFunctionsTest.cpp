@@ -96,6 +96,24 @@ TEST_F(ScriptVideoFunctionsTest, AShortStepBackShowsTheNewTimesFrameFromTheFirst
     }
 }
 
+// Speeds so large that a looping video's passes outnumber a 64-bit count, or its time
+// is no longer a number: the picture stays a frame of the video.
+TEST_F(ScriptVideoFunctionsTest, ALoopingVideoAtAHugeSpeedKeepsShowingOneOfItsFrames) {
+    copyFixture("frames.ogv");
+    startPlayer();
+    scriptValue("var v = videoLoad('frames.ogv'); videoSetLoop(v.ptr, 1); videoPlay(v.ptr)");
+    for (const char *speed : {"1e20", "1e300", "1.7e308"}) {
+        scriptValue(std::string("videoSetStartTime(v.ptr, 0); videoSetSpeed(v.ptr, ") + speed + ")");
+        for (const double time : {0.5, 2.0, 1e6}) {
+            freezeDemoTime(time);
+            scriptValue("videoDraw(v.ptr)");
+            const int shown = shownFrame("v");
+            EXPECT_GE(shown, 0) << speed << " at " << time;
+            EXPECT_LT(shown, 25) << speed << " at " << time;
+        }
+    }
+}
+
 TEST_F(ScriptVideoFunctionsTest, OtherQuadsNoneAndBadFilesAreLeftAlone) {
     writeFileBytes(scratch->path() + "/text.ogv", {'n', 'o', '\n'});
     startPlayer();
