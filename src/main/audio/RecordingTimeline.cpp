@@ -14,9 +14,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <thread>
 #include <utility>
 
 const char *const RecordingTimeline::ENVIRONMENT_VARIABLE = "ENGINE_RECORDING_TIMELINE";
+const char *const RecordingTimeline::RELEASE_VARIABLE = "ENGINE_RECORDING_RELEASE";
 
 RecordingTimeline &RecordingTimeline::getInstance() {
     static RecordingTimeline instance;
@@ -41,6 +44,8 @@ void RecordingTimeline::open(const std::string &path) {
     }
     setvbuf(file, nullptr, _IOLBF, 0);
     fprintf(file, "stamp %d %d\n", STAMP_BITS, STAMP_SQUARE);
+    frameNumber = 0;
+    lastPresented = 0;
 }
 
 void RecordingTimeline::close() {
@@ -113,7 +118,34 @@ void RecordingTimeline::framePresented(uint64_t demoMilliseconds) {
     fprintf(file, "frame %" PRIu32 " %" PRId64 " %" PRId64 " %" PRIu64 "\n", frameNumber, start, end,
             demoMilliseconds);
     swapStart = 0;
+    lastPresented = end;
     frameNumber++;
+}
+
+void RecordingTimeline::holdLastFrame(uint64_t limitMilliseconds) {
+    if (!file) {
+        return;
+    }
+    // The swap's image may still wait in the connection to the display server: the event
+    // pump sends it, so that a screen image taken after `end` shows it.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_PumpEvents();
+    }
+    fprintf(file, "end %" PRId64 "\n", wallClockMicroseconds());
+    const char *release = getenv(RELEASE_VARIABLE);
+    if (release && release[0] != '\0') {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMilliseconds);
+        struct stat status;
+        while (stat(release, &status) != 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                LOG_WARNING("The screen recorder did not take the demo's last frame within %" PRIu64 " ms",
+                            limitMilliseconds);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    fprintf(file, "release %" PRId64 "\n", wallClockMicroseconds());
 }
 
 std::string RecordingTimeline::sampleFormatName(uint16_t sdlFormat) {
@@ -163,4 +195,5 @@ void RecordingTimeline::songStarted(Audio &audio, double startSeconds) {
         fprintf(file, " %d", samples[i]);
     }
     fprintf(file, "\n");
+    fprintf(file, "songlength %" PRId64 "\n", frames);
 }
