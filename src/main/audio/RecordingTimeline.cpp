@@ -35,7 +35,7 @@ void RecordingTimeline::openFromEnvironment() {
     }
 }
 
-void RecordingTimeline::open(const std::string &path) {
+void RecordingTimeline::open(const std::string &path, bool stamps) {
     close();
     file = fopen(path.c_str(), "w");
     if (!file) {
@@ -43,7 +43,10 @@ void RecordingTimeline::open(const std::string &path) {
         return;
     }
     setvbuf(file, nullptr, _IOLBF, 0);
-    fprintf(file, "stamp %d %d\n", STAMP_BITS, STAMP_SQUARE);
+    stamping = stamps;
+    if (stamping) {
+        fprintf(file, "stamp %d %d\n", STAMP_BITS, STAMP_SQUARE);
+    }
     frameNumber = 0;
     lastPresented = 0;
 }
@@ -70,6 +73,16 @@ void RecordingTimeline::stampFrame() {
     if (!file || !framePending) {
         return;
     }
+    if (stamping) {
+        drawStamp();
+    }
+    // The frame cannot show before its drawing is done: the swap waits for that first,
+    // which is no part of reaching the screen.
+    glFinish();
+    swapStart = wallClockMicroseconds();
+}
+
+void RecordingTimeline::drawStamp() {
     // Drawn into the window itself, over whatever the frame left there.
     GLint framebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
@@ -102,10 +115,6 @@ void RecordingTimeline::stampFrame() {
         glDisable(GL_SCISSOR_TEST);
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-    // The frame cannot show before its drawing is done: the swap waits for that first,
-    // which is no part of reaching the screen.
-    glFinish();
-    swapStart = wallClockMicroseconds();
 }
 
 void RecordingTimeline::framePresented(uint64_t demoMilliseconds) {

@@ -40,7 +40,9 @@ public:
 
     // Opens the file the environment names; a timeline without a file writes nothing.
     void openFromEnvironment();
-    void open(const std::string &path);
+    // Frames carry their number only when `stamps` is set: a screen recording needs it,
+    // a measure of when frames reach the screen does not.
+    void open(const std::string &path, bool stamps = true);
     void close();
     bool isOpen() const { return file != nullptr; }
 
@@ -76,10 +78,12 @@ private:
     ~RecordingTimeline();
     RecordingTimeline(const RecordingTimeline &) = delete;
     RecordingTimeline &operator=(const RecordingTimeline &) = delete;
+    void drawStamp();
 
     FILE *file = nullptr;
     int64_t swapStart = 0;
     int64_t lastPresented = 0;
     uint32_t frameNumber = 0;
     bool framePending = false;
+    bool stamping = true;
 };
