@@ -65,8 +65,9 @@ export ENGINE_RECORDING_RELEASE="$work_dir/release"
 # Nearly lossless and cheap while the demo runs: the video is encoded once more when
 # its images are put in place. Each image is encoded before the next is taken, without
 # a pipeline of frames (zerolatency) that would hold the grabber up when it fills, and
-# keeps the wall-clock time it was taken at (copyts), to the microsecond. Its log names
-# that time for each image it encodes ("encoder -> ... pkt_pts:<microseconds>").
+# keeps the wall-clock time it was taken at (copyts), to the microsecond. Its log
+# (-debug_ts) names that time for each image it encodes ("encoder <- ... frame_pts:<pts>
+# ... time_base:<base>").
 screen="$work_dir/screen.mkv"
 grabber_log="$work_dir/grabber.log"
 ffmpeg -hide_banner -nostats -loglevel info -debug_ts -nostdin -y -progress "$work_dir/progress" -f x11grab \
