@@ -14,9 +14,13 @@
 # and the song's samples are placed at the song positions they hold, found through the
 # song's first sounding samples, which the engine wrote into the timeline. Images taken
 # before the demo's first frame (the loading bar) stay in front at their own pace; an
-# image whose number cannot be read is placed by its wall-clock time.
+# image whose number cannot be read is placed by its wall-clock time. The video lasts
+# until the demo's last frame and the song's last sample, whichever is later: where the
+# grabber took no image (it stalls on a loaded machine), the image before stays, and the
+# sound goes on under it.
 import argparse
 import bisect
+import math
 import struct
 import subprocess
 import sys
@@ -45,6 +49,11 @@ class Timeline:
         self.stamp = None
         self.output = None
         self.song = None
+        self.song_frames = None
+        # Wall-clock seconds since which the demo's last frame is on the screen, and after
+        # which it may be gone.
+        self.end = None
+        self.release = None
         # (frame number, wall-clock seconds the frame reached the screen, demo seconds)
         self.frames = []
         try:
@@ -67,6 +76,12 @@ class Timeline:
             self.output = (int(words[1]), int(words[2]), words[3])
         elif words[0] == "song" and len(words) >= 4:
             self.song = (float(words[1]), int(words[2]), [int(w) for w in words[4:]], int(words[3]))
+        elif words[0] == "songlength" and len(words) == 2:
+            self.song_frames = int(words[1])
+        elif words[0] == "end" and len(words) == 2:
+            self.end = int(words[1]) / 1e6
+        elif words[0] == "release" and len(words) == 2:
+            self.release = int(words[1]) / 1e6
 
 
 def probe(screen, entries):
@@ -131,12 +146,21 @@ def demo_times(grabs, numbers, timeline):
     return times
 
 
-def choose_images(times, fps):
-    """For each output frame, the index of the image nearest to its demo time, but never
-    one whose time is more than half a frame ahead: where no image was taken (a frame
-    that stayed on the screen too briefly, a stall of the grabber) the previous image
-    stays, as it stayed on the screen, rather than showing the picture early."""
-    count = int((times[-1] - times[0]) * fps) + 1
+def frame_count(first, last_picture, sound_end, fps):
+    """Output frames from demo time `first` on: up to one that can show the picture of
+    demo time `last_picture` (an image may be shown up to half a frame early), and past
+    `sound_end`, when given, by a frame, so that the sound's end is not cut either."""
+    count = math.ceil((last_picture - first) * fps - 0.5 - 1e-6) + 1
+    if sound_end is not None:
+        count = max(count, math.ceil((sound_end - first) * fps - 1e-6) + 1)
+    return max(count, 1)
+
+
+def choose_images(times, fps, count):
+    """For each of `count` output frames, the index of the image nearest to its demo time,
+    but never one whose time is more than half a frame ahead: where no image was taken (a
+    frame that stayed on the screen too briefly, a stall of the grabber) the previous
+    image stays, as it stayed on the screen, rather than showing the picture early."""
     chosen, image = [], 0
     for slot in range(count):
         moment = times[0] + slot / fps
@@ -203,8 +227,14 @@ def main():
 
     timeline = Timeline(args.timeline)
     frames = timeline.frames
-    # Once the demo has ended the screen shows nothing of it any more.
-    grabs = [grab for grab in screen_times(args.screen) if not frames or grab <= frames[-1][1]]
+    # Once the demo's window has closed the screen shows nothing of it any more. The
+    # engine keeps its last frame there until the recorder releases it; without that
+    # word the last frame is as good as gone once it is swapped.
+    if timeline.release is not None:
+        last_shown = timeline.release
+    else:
+        last_shown = frames[-1][1] if frames else None
+    grabs = [grab for grab in screen_times(args.screen) if last_shown is None or grab <= last_shown]
     if not frames or not grabs:
         # Nothing to lay out: the demo never drew a frame. Keep what the screen showed.
         subprocess.run(["ffmpeg", "-loglevel", "error", "-nostdin", "-y", "-i", args.screen, "-c:v", "copy",
@@ -213,8 +243,6 @@ def main():
         return
     numbers = read_stamps(args.screen, timeline.stamp, len(grabs)) if timeline.stamp else [None] * len(grabs)
     times = demo_times(grabs, numbers, timeline)
-    chosen = choose_images(times, args.fps)
-    duration = len(chosen) / args.fps
     width, height = (int(value) for value in probe(args.screen, "stream=width,height").strip().split(",")[:2])
 
     command = ["ffmpeg", "-loglevel", "error", "-nostdin", "-y",
@@ -227,9 +255,15 @@ def main():
         audio = b""
     output, song = timeline.output, timeline.song
     start = song_start_in_recording(audio, output, song) if audio and output and song else None
+    sound_end = None
     if start is not None:
         rate, channels, sample_format = output
         frame, position = start
+        # The demo time of the song's last sample, as far as the recorded sound holds it.
+        recorded_frames = len(audio) // (struct.calcsize(SAMPLE_STRUCT[sample_format]) * channels)
+        sound_end = position + (recorded_frames - frame) / rate
+        if timeline.song_frames is not None:
+            sound_end = min(sound_end, timeline.song_frames / rate)
         # The demo time of the recording's first sample, seen from the video's start, in
         # samples at the rate the sound is encoded at.
         encoded_rate = aac_rate(rate)
@@ -239,11 +273,20 @@ def main():
         command += ["-f", sample_format, "-ar", str(rate), "-ac", str(channels), "-i", args.audio,
                     "-map", "0:v", "-map", "1:a", "-af", resampling + placement + ",apad", "-ar", str(encoded_rate),
                     "-c:a", "aac", "-b:a", "160k"]
-        print("Sound: %d Hz, %d channel(s), the song at %.3f s into the video" %
-              (rate, channels, position - times[0]))
+        print("Sound: %d Hz, %d channel(s), the song from %.3f s to %.3f s into the video" %
+              (rate, channels, song[0] - times[0], sound_end - times[0]))
     else:
         command += ["-map", "0:v"]
         print("No sound was recorded")
+    last_frame = frames[-1]
+    chosen = choose_images(times, args.fps, frame_count(times[0], max(times[-1], last_frame[2]), sound_end,
+                                                        args.fps))
+    duration = len(chosen) / args.fps
+    shown = numbers[chosen[-1]]
+    modulus = 1 << timeline.stamp[0] if timeline.stamp else None
+    print("Picture: %.3f s; the last image shows %s at %.3f s, the demo's last frame is frame %d at %.3f s" %
+          (duration, "frame %d" % shown if shown is not None else "an unnumbered image", times[chosen[-1]],
+           last_frame[0] % modulus if modulus else last_frame[0], last_frame[2]))
     command += ["-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-t", "%.6f" % duration,
                 "-movflags", "+faststart", args.output]
 

@@ -91,6 +91,8 @@ void EnginePlayer::run() {
             break;
         }
     }
+    // A screen recording takes the last frame too, however late its grabber runs.
+    RecordingTimeline::getInstance().holdLastFrame();
 }
 
 bool EnginePlayer::load() {

@@ -2,13 +2,16 @@
 // the default poll pause and grace period, and "Demo.js" is saved again and again in
 // the four ways editors save: renamed over with the same size, renamed over with another
 // size, deleted and renamed in, and rewritten in place (same size). Each save's latency
-// runs from the moment the save is done (the rename or the last write) to the frame
-// that draws the new version, which logs "shown <version> <frame>" from its demo pass.
-// Saves fall at every phase of the poll: after each one shows, the next waits a spread
-// of delays. The counters give, per kind, the median, 95th percentile and largest
-// latency and the saves never shown, beside the goal: poll pause + grace period + two
-// frames, with the frame time the engine showed in the same run.
+// runs from the moment the save is done (the rename or the last write) to the end of
+// the swap that shows the new version: the frame that draws it logs "shown <version>
+// <frame>" from its demo pass, and the engine's recording timeline gives the moment
+// each frame's swap ended. Saves fall at every phase of the poll: after each one shows,
+// the next waits a spread of delays. The counters give, per kind, the median, 95th
+// percentile and largest latency and the saves never shown, beside the goal: poll
+// pause + grace period + two frames, with the frame time (swap to swap) the engine
+// showed in the same run.
 #include "Settings.h"
+#include "audio/RecordingTimeline.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
 
@@ -22,9 +25,11 @@
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -206,9 +211,79 @@ double percentile(std::vector<double> values, double share) {
     return values[std::min(index, values.size() - 1)];
 }
 
-// The frame number a "shown" line carries.
+// The frame number a "shown" line carries: the count of the demo's passes so far.
 long frameOf(const Line &line) {
     return std::atol(line.text.c_str() + line.text.rfind(' ') + 1);
+}
+
+int64_t wallMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The wall-clock microseconds at which each frame's swap ended, by frame number, from
+// the engine's recording timeline.
+std::map<long, int64_t> swapEnds(const std::string &path) {
+    std::map<long, int64_t> ends;
+    std::ifstream lines(path);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string word;
+        long number = 0;
+        int64_t start = 0;
+        int64_t end = 0;
+        if (words >> word && word == "frame" && words >> number >> start >> end) {
+            ends[number] = end;
+        }
+    }
+    return ends;
+}
+
+// One save that was shown: its kind, when it was done, and the demo pass that showed it.
+struct ShownSave {
+    int kind;
+    int64_t savedAt;
+    long pass;
+};
+
+// Runs the engine on the project in `directory` (its "Demo.js" at version 0) and saves
+// the demo `savesPerKind` times in each way, then once more with a version that ends the
+// program; returns when the engine has ended. The saves shown go to `shown`, the others
+// are counted in `lost`. False when the engine did not show its first frame.
+bool saveAndWatch(const std::string &directory, int savesPerKind, double poll, std::vector<ShownSave> &shown,
+                  std::map<int, int> &lost) {
+    const std::string demoPath = directory + "/Demo.js";
+    EngineProcess engine({ENGINE_BINARY, "--log-file=", "--log-level=2", "--fullscreen=false", "--vertical-sync=false",
+                          "--resolution=64x36", "--show-menu=false", "--tool=true", "--project-path=" + directory});
+    Line line;
+    if (!engine.isRunning() || !engine.waitForLine("shown 0000", Clock::now() + std::chrono::seconds(60), line)) {
+        return false;
+    }
+    // A spread of waits over two poll pauses, the same in every run.
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> wait(0, static_cast<int>(2 * poll));
+    int version = 0;
+    for (int round = 0; round < savesPerKind; round++) {
+        // Same size and in place follow a save of the plain length; other size adds to it.
+        for (SaveKind kind : {OTHER_SIZE, DELETE_AND_RENAME, SAME_SIZE, IN_PLACE}) {
+            version++;
+            const std::string padding = kind == OTHER_SIZE ? "// " + std::string(1 + round % 7, '.') + "\n" : "";
+            save(kind, demoPath, demoScript(version, padding, false));
+            const int64_t savedAt = wallMicroseconds();
+            char expected[32];
+            snprintf(expected, sizeof(expected), "shown %04d", version % 10000);
+            if (engine.waitForLine(expected, Clock::now() + std::chrono::seconds(5), line)) {
+                shown.push_back({kind, savedAt, frameOf(line)});
+            } else {
+                lost[kind]++;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait(random)));
+        }
+    }
+    save(IN_PLACE, demoPath, demoScript(version + 1, "", true));
+    return true;
 }
 
 void BM_HotReloadLatency(benchmark::State &state) {
@@ -224,52 +299,32 @@ void BM_HotReloadLatency(benchmark::State &state) {
     project.demo = demoScript(0, "", false);
     writeTinyProject(directory.path(), project);
     writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
-    const std::string demoPath = directory.path() + "/Demo.js";
+    // Each pass of the demo draws one frame: pass n is frame n - 1 of the timeline.
+    const std::string timelinePath = directory.path() + "/presented.txt";
+    setenv(RecordingTimeline::ENVIRONMENT_VARIABLE, timelinePath.c_str(), 1);
 
     for (auto _ : state) {
-        EngineProcess engine({ENGINE_BINARY, "--log-file=", "--log-level=2", "--fullscreen=false",
-                              "--vertical-sync=false", "--resolution=64x36", "--show-menu=false", "--tool=true",
-                              "--project-path=" + directory.path()});
-        Line shown;
-        if (!engine.isRunning() || !engine.waitForLine("shown 0000", Clock::now() + std::chrono::seconds(60), shown)) {
-            state.SkipWithError("the engine did not show its first frame");
-            return;
-        }
-        std::map<int, std::vector<double>> latencies;
+        std::vector<ShownSave> shown;
         std::map<int, int> lost;
-        std::vector<double> frameMilliseconds;
-        Line previousShown = shown;
-        // A spread of waits over two poll pauses, the same in every run.
-        std::mt19937 random(12345);
-        std::uniform_int_distribution<int> wait(0, static_cast<int>(2 * poll));
-        int version = 0;
-        for (int round = 0; round < savesPerKind; round++) {
-            // Same size and in place follow a save of the plain length; other size adds
-            // to it.
-            for (SaveKind kind : {OTHER_SIZE, DELETE_AND_RENAME, SAME_SIZE, IN_PLACE}) {
-                version++;
-                const std::string padding = kind == OTHER_SIZE ? "// " + std::string(1 + round % 7, '.') + "\n" : "";
-                save(kind, demoPath, demoScript(version, padding, false));
-                const Clock::time_point saved = Clock::now();
-                char expected[32];
-                snprintf(expected, sizeof(expected), "shown %04d", version % 10000);
-                if (engine.waitForLine(expected, saved + std::chrono::seconds(5), shown)) {
-                    latencies[kind].push_back(std::chrono::duration<double, std::milli>(shown.at - saved).count());
-                    const long frames = frameOf(shown) - frameOf(previousShown);
-                    if (frames > 0) {
-                        frameMilliseconds.push_back(
-                            std::chrono::duration<double, std::milli>(shown.at - previousShown.at).count() /
-                            static_cast<double>(frames));
-                    }
-                    previousShown = shown;
-                } else {
-                    lost[kind]++;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(wait(random)));
-            }
+        if (!saveAndWatch(directory.path(), savesPerKind, poll, shown, lost)) {
+            state.SkipWithError("the engine did not show its first frame");
+            break;
         }
-        save(IN_PLACE, demoPath, demoScript(version + 1, "", true));
-
+        // The engine has ended: its timeline is whole.
+        const std::map<long, int64_t> ends = swapEnds(timelinePath);
+        std::map<int, std::vector<double>> latencies;
+        for (const ShownSave &saved : shown) {
+            auto end = ends.find(saved.pass - 1);
+            if (end == ends.end()) {
+                lost[saved.kind]++;
+                continue;
+            }
+            latencies[saved.kind].push_back(static_cast<double>(end->second - saved.savedAt) / 1000.0);
+        }
+        std::vector<double> frameMilliseconds;
+        for (auto it = ends.begin(); it != ends.end() && std::next(it) != ends.end(); ++it) {
+            frameMilliseconds.push_back(static_cast<double>(std::next(it)->second - it->second) / 1000.0);
+        }
         const double frame = percentile(frameMilliseconds, 0.5);
         state.counters["goal_ms"] = poll + grace + 2.0 * frame;
         state.counters["frame_ms"] = frame;
@@ -281,6 +336,7 @@ void BM_HotReloadLatency(benchmark::State &state) {
             state.counters[name + "_lost"] = lost[kind];
         }
     }
+    unsetenv(RecordingTimeline::ENVIRONMENT_VARIABLE);
 }
 BENCHMARK(BM_HotReloadLatency)->Arg(40)->ArgName("savesPerKind")->Iterations(1)->Unit(benchmark::kSecond);
 

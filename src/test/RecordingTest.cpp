@@ -3,6 +3,7 @@
 // flashes white at every second while its song clicks at every second; the flashes are
 // found in the video's frames, the clicks in its sound.
 #include "support/AudioTestSupport.h"
+#include "support/BusyLoops.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
 
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -134,7 +137,107 @@ std::vector<double> flashTimes(const std::string &video, const std::string &scra
     return medians;
 }
 
+// The first and the last moment (seconds from the video's start) at which the video's
+// sound (mono, its own rate) is above half its peak; {-1, -1} when it is silent.
+std::pair<double, double> loudSpan(const std::string &video, const std::string &scratch, int rate) {
+    const std::string raw = scratch + "/loud.raw";
+    EXPECT_TRUE(runCommand("ffmpeg -v error -y -i '" + video + "' -map 0:a:0 -ac 1 -f s16le '" + raw + "'"));
+    const std::vector<int16_t> samples = samplesOf(readBytes(raw));
+    int peak = 0;
+    for (int16_t sample : samples) {
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    auto loud = [peak](int16_t sample) { return peak > 0 && std::abs(static_cast<int>(sample)) * 2 > peak; };
+    auto first = std::find_if(samples.begin(), samples.end(), loud);
+    auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+    if (first == samples.end()) {
+        return {-1.0, -1.0};
+    }
+    return {static_cast<double>(first - samples.begin()) / rate,
+            static_cast<double>(samples.rend() - last) / rate};
+}
+
+// The video's last picture, scaled down to `width` x `height` grey pixels.
+std::vector<unsigned char> lastPicture(const std::string &video, const std::string &scratch, int width, int height) {
+    const std::string raw = scratch + "/pictures.gray";
+    EXPECT_TRUE(runCommand("ffmpeg -v error -y -i '" + video + "' -map 0:v:0 -vf scale=" + std::to_string(width) +
+                           ":" + std::to_string(height) + ":flags=area,format=gray -f rawvideo '" + raw + "'"));
+    const std::vector<char> bytes = readBytes(raw);
+    const size_t size = static_cast<size_t>(width * height);
+    if (bytes.size() < size) {
+        return {};
+    }
+    return std::vector<unsigned char>(bytes.end() - static_cast<std::ptrdiff_t>(size), bytes.end());
+}
+
 class RecordingTest : public ScratchDirectoryTest {};
+
+// A loaded machine stalls the screen grabber now and then, near the end too; the demo's
+// window closing with its last frame left the grabber without that frame, and the video
+// was cut, sound and all, at the last image it had. Recorded beside 8 to 16 busy loops:
+// the song is a steady tone from its first sample to its last, so the video's tone lasts
+// the song's length; the demo draws the count of its frames as eight bars (white for 1,
+// least significant on the left) and logs the count in its last second, so the last
+// picture tells which frame it is.
+TEST_F(RecordingTest, ALoadedMachineKeepsTheWholeSongAndTheDemosLastFrame) {
+    const int rate = 22050;
+    const double songSeconds = 3.0;
+    makeOgg(root + "/tone.ogg", rate, 1, "3 sine 440 vol 0.5");
+    TinyProject project;
+    project.length = -1.0;
+    project.settings["song"] = "tone.ogg";
+    // The canvas is the window: the bars are drawn in its pixels.
+    project.settings["graphics"] = {{"canvasWidth", 320}, {"canvasHeight", 180}};
+    project.demo = "var frames = 0;\n"
+                   "Demo.prototype.init = function() {};\n"
+                   "Demo.prototype.postInit = function() {};\n"
+                   "Demo.prototype.run = function() {\n"
+                   "    frames++;\n"
+                   "    gl.enable(gl.SCISSOR_TEST);\n"
+                   "    for (var bit = 0; bit < 8; bit++) {\n"
+                   "        var level = (frames >> bit) & 1;\n"
+                   "        gl.scissor(bit * 40, 0, 40, 180);\n"
+                   "        gl.clearColor(level, level, level, 1);\n"
+                   "        gl.clear(gl.COLOR_BUFFER_BIT);\n"
+                   "    }\n"
+                   "    gl.disable(gl.SCISSOR_TEST);\n"
+                   "    if (getSceneTimeFromStart() > 2) {\n"
+                   "        loggerInfo('drew frame ' + frames);\n"
+                   "    }\n"
+                   "};\n"
+                   "Demo.prototype.deinit = function() {};\n";
+    writeTinyProject(root, project);
+
+    const std::string video = root + "/recording.mp4";
+    const std::string log = root + "/record.log";
+    const std::string command = "VIDEO='" + video + "' WIDTH=320 HEIGHT=180 FPS=30 timeout -s KILL 600 '" +
+                                std::string(ENGINE_SOURCE_DIR) + "/scripts/record.sh' '" + ENGINE_BINARY +
+                                "' --project-path='" + root + "' --log-file= --log-level=2 --audio-timer-source=true >'" +
+                                log + "' 2>&1";
+    {
+        BusyLoops load(BusyLoops::loadingCount());
+        ASSERT_GE(load.count(), 8);
+        ASSERT_TRUE(runCommand(command)) << readTextFile(log);
+    }
+    const std::string said = readTextFile(log);
+
+    // The tone from the song's first sample to its last.
+    const auto [toneStart, toneEnd] = loudSpan(video, root, rate);
+    ASSERT_GE(toneStart, 0.0) << "the video is silent\n" << said;
+    EXPECT_NEAR(toneEnd - toneStart, songSeconds, 0.01) << said;
+
+    // The last picture is the demo's last frame.
+    const size_t logged = said.rfind("drew frame ");
+    ASSERT_NE(logged, std::string::npos) << said;
+    const int lastFrame = std::atoi(said.c_str() + logged + 11);
+    const std::vector<unsigned char> bars = lastPicture(video, root, 8, 1);
+    ASSERT_EQ(bars.size(), 8u);
+    int shown = 0;
+    for (int bit = 0; bit < 8; bit++) {
+        shown |= (bars[bit] > 128 ? 1 : 0) << bit;
+    }
+    EXPECT_EQ(shown, lastFrame % 256) << said;
+}
 
 TEST_F(RecordingTest, TheSongPlaysInItsOwnFormatAndStaysWithThePicture) {
     // Another rate and channel count than the example's song (44100 Hz, stereo).
@@ -278,6 +381,51 @@ TEST_F(RecordingTest, TheSongIsPlacedInTheVideoAtEverySampleRate) {
             EXPECT_NEAR(heardAt, start, 0.02) << what;
         }
     }
+}
+
+// The muxer alone, on a grabber that stalled for good: its screen recording holds four
+// seconds (two black, two white), while the demo drew frames for seven and its song, a
+// tone, lasted seven. The white image stays to the end, and the tone is whole: a missing
+// picture is held, never a reason to cut the sound.
+TEST_F(RecordingTest, AStalledGrabberHoldsItsLastPictureAndTheSongGoesOn) {
+    const std::string screen = root + "/screen.mkv";
+    ASSERT_TRUE(runCommand("ffmpeg -loglevel error -nostdin -y -f lavfi -i color=black:s=32x18:r=30:d=2 -f lavfi -i "
+                           "color=white:s=32x18:r=30:d=2 -filter_complex concat=n=2 -c:v libx264 -pix_fmt yuv420p '" +
+                           screen + "'"));
+    const int rate = 8000;
+    const double seconds = 7.0;
+    std::vector<int16_t> tone(static_cast<size_t>(rate * seconds));
+    for (size_t i = 0; i < tone.size(); i++) {
+        tone[i] = static_cast<int16_t>(8000.0 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / rate));
+    }
+    tone[0] = 1;
+    writeBytes(root + "/audio.raw", std::vector<char>(reinterpret_cast<const char *>(tone.data()),
+                                                       reinterpret_cast<const char *>(tone.data() + tone.size())));
+    std::string timeline = "output " + std::to_string(rate) + " 1 s16le\nsong 0 0 64";
+    for (size_t i = 0; i < 64; i++) {
+        timeline += " " + std::to_string(tone[i]);
+    }
+    timeline += "\nsonglength " + std::to_string(tone.size()) + "\n";
+    const int frames = static_cast<int>(seconds * 30);
+    for (int frame = 0; frame < frames; frame++) {
+        const long long wall = frame * 1000000LL / 30;
+        timeline += "frame " + std::to_string(frame) + " " + std::to_string(wall) + " " + std::to_string(wall) + " " +
+                    std::to_string(frame * 1000 / 30) + "\n";
+    }
+    const std::string end = std::to_string(frames * 1000000LL / 30);
+    timeline += "end " + end + "\nrelease " + end + "\n";
+    writeTextFile(root + "/timeline.txt", timeline);
+
+    const std::string video = root + "/muxed.mp4";
+    ASSERT_TRUE(runCommand("python3 '" + std::string(ENGINE_SOURCE_DIR) + "/scripts/mux-recording.py' --screen '" +
+                           screen + "' --audio '" + root + "/audio.raw' --timeline '" + root +
+                           "/timeline.txt' --fps 30 --output '" + video + "' >/dev/null"));
+    const auto [toneStart, toneEnd] = loudSpan(video, root, rate);
+    EXPECT_NEAR(toneStart, 0.0, 0.01);
+    EXPECT_NEAR(toneEnd, seconds, 0.01);
+    const std::vector<unsigned char> picture = lastPicture(video, root, 1, 1);
+    ASSERT_EQ(picture.size(), 1u);
+    EXPECT_GT(picture[0], 200);
 }
 
 }  // namespace

@@ -14,9 +14,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <thread>
 #include <utility>
 
 const char *const RecordingTimeline::ENVIRONMENT_VARIABLE = "ENGINE_RECORDING_TIMELINE";
+const char *const RecordingTimeline::RELEASE_VARIABLE = "ENGINE_RECORDING_RELEASE";
 
 RecordingTimeline &RecordingTimeline::getInstance() {
     static RecordingTimeline instance;
@@ -32,7 +35,7 @@ void RecordingTimeline::openFromEnvironment() {
     }
 }
 
-void RecordingTimeline::open(const std::string &path) {
+void RecordingTimeline::open(const std::string &path, bool stamps) {
     close();
     file = fopen(path.c_str(), "w");
     if (!file) {
@@ -40,7 +43,12 @@ void RecordingTimeline::open(const std::string &path) {
         return;
     }
     setvbuf(file, nullptr, _IOLBF, 0);
-    fprintf(file, "stamp %d %d\n", STAMP_BITS, STAMP_SQUARE);
+    stamping = stamps;
+    if (stamping) {
+        fprintf(file, "stamp %d %d\n", STAMP_BITS, STAMP_SQUARE);
+    }
+    frameNumber = 0;
+    lastPresented = 0;
 }
 
 void RecordingTimeline::close() {
@@ -65,6 +73,16 @@ void RecordingTimeline::stampFrame() {
     if (!file || !framePending) {
         return;
     }
+    if (stamping) {
+        drawStamp();
+    }
+    // The frame cannot show before its drawing is done: the swap waits for that first,
+    // which is no part of reaching the screen.
+    glFinish();
+    swapStart = wallClockMicroseconds();
+}
+
+void RecordingTimeline::drawStamp() {
     // Drawn into the window itself, over whatever the frame left there.
     GLint framebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
@@ -97,10 +115,6 @@ void RecordingTimeline::stampFrame() {
         glDisable(GL_SCISSOR_TEST);
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-    // The frame cannot show before its drawing is done: the swap waits for that first,
-    // which is no part of reaching the screen.
-    glFinish();
-    swapStart = wallClockMicroseconds();
 }
 
 void RecordingTimeline::framePresented(uint64_t demoMilliseconds) {
@@ -113,7 +127,34 @@ void RecordingTimeline::framePresented(uint64_t demoMilliseconds) {
     fprintf(file, "frame %" PRIu32 " %" PRId64 " %" PRId64 " %" PRIu64 "\n", frameNumber, start, end,
             demoMilliseconds);
     swapStart = 0;
+    lastPresented = end;
     frameNumber++;
+}
+
+void RecordingTimeline::holdLastFrame(uint64_t limitMilliseconds) {
+    if (!file) {
+        return;
+    }
+    // The swap's image may still wait in the connection to the display server: the event
+    // pump sends it, so that a screen image taken after `end` shows it.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_PumpEvents();
+    }
+    fprintf(file, "end %" PRId64 "\n", wallClockMicroseconds());
+    const char *release = getenv(RELEASE_VARIABLE);
+    if (release && release[0] != '\0') {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMilliseconds);
+        struct stat status;
+        while (stat(release, &status) != 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                LOG_WARNING("The screen recorder did not take the demo's last frame within %" PRIu64 " ms",
+                            limitMilliseconds);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    fprintf(file, "release %" PRId64 "\n", wallClockMicroseconds());
 }
 
 std::string RecordingTimeline::sampleFormatName(uint16_t sdlFormat) {
@@ -163,4 +204,5 @@ void RecordingTimeline::songStarted(Audio &audio, double startSeconds) {
         fprintf(file, " %d", samples[i]);
     }
     fprintf(file, "\n");
+    fprintf(file, "songlength %" PRId64 "\n", frames);
 }

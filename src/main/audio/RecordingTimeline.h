@@ -8,14 +8,22 @@
 //   output <rate> <channels> <format>     the audio output's sample format (ffmpeg's name)
 //   song <seconds> <frame> <count> <s>... where the song starts, and `count` frames of its
 //                                          samples from its first sound on (`frame`)
+//   songlength <frames>                   the song's length in frames
 //   frame <number> <start> <end> <ms>     each presented frame of the demo: its number,
 //                                          the wall-clock time in microseconds when its
 //                                          swap began and ended, and its demo time
+//   end <time>                            the demo has ended: its last frame is on the
+//                                          screen since this wall-clock time (microseconds)
+//   release <time>                        the last frame leaves the screen after this time
 // and each frame carries its number in the window's bottom-left corner, so that a
 // grabbed image tells which frame it shows: `bits` squares of `square` pixels
 // side by side, least significant bit first, white for 1, above a row of the same
 // squares inverted. Wall-clock time is the system's real-time clock, the one screen
 // grabbers stamp their images with.
+// A grabber that stalls (a loaded machine) would lose the demo's end if the window closed
+// with the demo: when ENGINE_RECORDING_RELEASE names a file as well, the player keeps its
+// last frame on the screen after the end until the recorder creates that file, once it
+// has an image taken after the `end` time.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +36,13 @@ class RecordingTimeline {
 public:
     static RecordingTimeline &getInstance();
     static const char *const ENVIRONMENT_VARIABLE;
+    static const char *const RELEASE_VARIABLE;
 
     // Opens the file the environment names; a timeline without a file writes nothing.
     void openFromEnvironment();
-    void open(const std::string &path);
+    // Frames carry their number only when `stamps` is set: a screen recording needs it,
+    // a measure of when frames reach the screen does not.
+    void open(const std::string &path, bool stamps = true);
     void close();
     bool isOpen() const { return file != nullptr; }
 
@@ -43,6 +54,14 @@ public:
     void framePresented(uint64_t demoMilliseconds);
     // Called once the song plays from `startSeconds`, with the output it plays on.
     void songStarted(Audio &audio, double startSeconds);
+    // The demo has ended with the frame on the screen: writes `end` and keeps that frame
+    // there until the recorder releases it (see above), at most `limitMilliseconds`.
+    void holdLastFrame(uint64_t limitMilliseconds = HOLD_LIMIT_MS);
+
+    // Frames presented since the timeline opened, and the wall-clock time in microseconds
+    // at which the last of them had been swapped to the screen.
+    uint32_t getPresentedFrames() const { return frameNumber; }
+    int64_t getLastPresentedMicroseconds() const { return lastPresented; }
 
     // The audio output's format as ffmpeg names raw PCM, e.g. "s16le".
     static std::string sampleFormatName(uint16_t sdlFormat);
@@ -51,15 +70,20 @@ public:
     static const int FINGERPRINT_FRAMES = 256;
     static const int STAMP_BITS = 16;
     static const int STAMP_SQUARE = 4;
+    // Longest the last frame waits for a recorder that does not release it.
+    static const uint64_t HOLD_LIMIT_MS = 60000;
 
 private:
     RecordingTimeline() = default;
     ~RecordingTimeline();
     RecordingTimeline(const RecordingTimeline &) = delete;
     RecordingTimeline &operator=(const RecordingTimeline &) = delete;
+    void drawStamp();
 
     FILE *file = nullptr;
     int64_t swapStart = 0;
+    int64_t lastPresented = 0;
     uint32_t frameNumber = 0;
     bool framePending = false;
+    bool stamping = true;
 };

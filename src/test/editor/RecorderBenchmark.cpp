@@ -1,25 +1,23 @@
 // The editor's raw video export against the same demo rendered on its own, in one run:
 // blocks of exported frames (the recorder at 60 frames per second of demo time, raw
 // RGB24 into a scratch file) alternate with blocks of frames the player renders with no
-// frame limit. Both draw the same demo from the same demo time on; the demo records the
-// wall-clock time of each frame it draws (one entry per demo time, so a shadow pass does
-// not count twice), and a block's frame period runs from its first frame to its last,
-// which leaves out what a capture does once before its first frame (opening the file,
-// feeding the spectrum). Two demos: a light one on a small canvas, and the example of
-// examples/ as it is. The counters give both frame rates and the export's share of the
-// render-only rate, the median over the pairs of blocks.
+// frame limit. Both draw the same demo from the same demo time on, and every frame of
+// both ends with the main window's swap; the recording timeline notes the moment each
+// swap ended, and a block's frame period runs from its first frame's swap to its last
+// one's, which leaves out what a capture does once before its first frame (opening the
+// file, feeding the spectrum). Two demos: a light one on a small canvas, and the example
+// of examples/ as it is. The counters give both frame rates and the export's share of
+// the render-only rate, the median over the pairs of blocks.
 #include "EnginePlayer.h"
+#include "audio/RecordingTimeline.h"
 #include "editor/Recorder.h"
 #include "graphics/FboOpenGl.h"
 #include "io/MemoryManager.h"
-#include "script/ScriptEngineDuktape.h"
 #include "support/BenchmarkPlayer.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
 
 #include <benchmark/benchmark.h>
-
-#include <duktape.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,24 +32,6 @@ namespace {
 
 constexpr double EXPORT_FPS = 60.0;
 
-// Appended to the demo's script: the wall-clock time of every drawn demo time, taken
-// where every pass of the demo starts.
-const char *const FRAME_CLOCK = R"(
-var frameTimes = [];
-var lastFrameSceneTime = -1;
-(function() {
-    var run = Effect.run;
-    Effect.run = function() {
-        var sceneTime = getSceneTimeFromStart();
-        if (sceneTime !== lastFrameSceneTime) {
-            lastFrameSceneTime = sceneTime;
-            frameTimes.push(Date.now());
-        }
-        return run.apply(this, arguments);
-    };
-})();
-)";
-
 const char *const LIGHT_DEMO = R"(
 Demo.prototype.init = function() {};
 Demo.prototype.postInit = function() {};
@@ -63,30 +43,44 @@ Demo.prototype.run = function() {
 Demo.prototype.deinit = function() {};
 )";
 
-std::string evaluate(const std::string &code) {
-    duk_context *ctx = static_cast<ScriptEngineDuktape *>(ScriptEngineDuktape::getInstance())->getContext();
-    std::string result;
-    if (duk_peval_string(ctx, code.c_str()) == 0) {
-        result = duk_safe_to_string(ctx, -1);
+// The swaps of the player's main window, read from the recording timeline it writes.
+class Swaps {
+public:
+    explicit Swaps(const std::string &path) : timeline(RecordingTimeline::getInstance()) {
+        timeline.open(path, false);
+        lines.open(path);
     }
-    duk_pop(ctx);
-    return result;
-}
+    ~Swaps() { timeline.close(); }
+    Swaps(const Swaps &) = delete;
+    Swaps &operator=(const Swaps &) = delete;
 
-// Milliseconds per frame of the frames the demo drew since the last call; negative
-// when fewer than two were drawn.
-double framePeriod() {
-    std::stringstream times(evaluate("var t = frameTimes.join(' '); frameTimes = []; t"));
-    std::vector<double> values;
-    double value;
-    while (times >> value) {
-        values.push_back(value);
+    // Milliseconds per frame from the first to the last swap since the last call;
+    // negative when fewer than two frames were swapped.
+    double period() {
+        std::vector<int64_t> ends;
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string word;
+            int64_t number = 0;
+            int64_t start = 0;
+            int64_t end = 0;
+            if (words >> word && word == "frame" && words >> number >> start >> end) {
+                ends.push_back(end);
+            }
+        }
+        // The timeline grows on: read on from here next time.
+        lines.clear();
+        if (ends.size() < 2) {
+            return -1.0;
+        }
+        return static_cast<double>(ends.back() - ends.front()) / 1000.0 / static_cast<double>(ends.size() - 1);
     }
-    if (values.size() < 2) {
-        return -1.0;
-    }
-    return (values.back() - values.front()) / static_cast<double>(values.size() - 1);
-}
+
+private:
+    RecordingTimeline &timeline;
+    std::ifstream lines;
+};
 
 double median(std::vector<double> values) {
     if (values.empty()) {
@@ -96,16 +90,15 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The light demo, or a copy of examples/, each with the frame clock after its script.
+// The light demo, or a copy of examples/.
 std::string prepareProject(bool example, ScratchDirectory &directory) {
     if (example) {
         std::filesystem::copy(std::string(ENGINE_SOURCE_DIR) + "/examples", directory.path(),
                               std::filesystem::copy_options::recursive);
-        std::ofstream(directory.path() + "/Demo.js", std::ios::app) << FRAME_CLOCK;
     } else {
         TinyProject project;
         project.length = 1000.0;
-        project.demo = std::string(LIGHT_DEMO) + FRAME_CLOCK;
+        project.demo = LIGHT_DEMO;
         project.settings = {{"graphics", {{"canvasWidth", 320}, {"canvasHeight", 180}}}};
         writeTinyProject(directory.path(), project);
     }
@@ -145,6 +138,7 @@ void BM_ExportAgainstRenderOnly(benchmark::State &state) {
         return;
     }
     player.getFps().setTargetFps(0.0);
+    Swaps swaps(prepared[example] + "/presented.txt");
 
     std::vector<double> renderPeriods;
     std::vector<double> exportPeriods;
@@ -153,20 +147,20 @@ void BM_ExportAgainstRenderOnly(benchmark::State &state) {
     for (auto _ : state) {
         // Render-only: the player's frames with the clock running from the same time.
         player.getTimer().setTime(start);
-        framePeriod();
+        swaps.period();
         for (int frame = 0; frame < frames; frame++) {
             player.processFrame();
         }
-        const double render = framePeriod();
+        const double render = swaps.period();
 
         Recorder recorder;
         recorder.setEncodeOutput(false);
         recorder.setFps(EXPORT_FPS);
         recorder.setStartTime(start);
         recorder.setEndTime(start + frames / EXPORT_FPS);
-        framePeriod();
+        swaps.period();
         const bool captured = recorder.capture(*output);
-        const double exported = framePeriod();
+        const double exported = swaps.period();
         for (const auto &entry : std::filesystem::directory_iterator(exportDirectory.path())) {
             std::filesystem::remove_all(entry.path());
         }

@@ -4,10 +4,11 @@
 // until the first frame that shows it, counted in frames of the player, beside the
 // same bytes over plain loopback read at the same point of the same frames; and
 // reading 100 tracks by name per frame, beside reading them through handles (the value
-// lookup alone); and the milliseconds from a paused edit to the frame that shows it,
-// beside a bare socket read by a 60 Hz loop.
+// lookup alone); and the milliseconds from a paused edit to the swap that shows it,
+// beside a bare socket read by a 60 Hz loop that then draws and swaps the same frame.
 #include "EnginePlayer.h"
 #include "Settings.h"
+#include "audio/RecordingTimeline.h"
 #include "io/File.h"
 #include "script/ScriptEngineDuktape.h"
 #include "support/SideBySide.h"
@@ -262,12 +263,21 @@ void reportMilliseconds(benchmark::State &state, const char *name, const std::ve
     state.counters[std::string(name) + "_ms_max"] = *std::max_element(microseconds.begin(), microseconds.end()) / 1000.0;
 }
 
+// Wall-clock microseconds: the clock the recording timeline stamps each swap with.
+int64_t wallMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 // The editor holds the demo paused and sets a key at a moment of its own (the demo
 // maker's hand), unrelated to the frames: milliseconds from the command leaving the
-// editor to the end of the first frame that shows it, the player running its paused
-// frames as its loop does (editor window off, its longest idle sleep). Alternated with
-// the reference: the same command sent the same way to a bare socket that a 60 Hz loop
-// reads at the start of each frame, redrawing when it is whole.
+// editor to the end of the swap that shows it, the player running its paused frames as
+// its loop does (editor window off, its longest idle sleep). Alternated with the
+// reference: the same command sent the same way to a bare socket that a 60 Hz loop reads
+// at the start of each frame; once the command is whole, the loop draws the same frame
+// of the player (the demo's pass, the output quad) and swaps it. The recording timeline
+// gives both sides the moment each swap ended.
 void BM_SyncPausedEditToShownMilliseconds(benchmark::State &state) {
     EnginePlayer *player = runningPlayer();
     if (!player) {
@@ -293,14 +303,16 @@ void BM_SyncPausedEditToShownMilliseconds(benchmark::State &state) {
     }
     const sync_track *track = sync.getTrack("bench");
     editor.receive(1 + 4 + 5);
-    using Clock = std::chrono::steady_clock;
+    RecordingTimeline &timeline = RecordingTimeline::getInstance();
+    timeline.open(getProjectPath() + "presented.txt", false);
+    // The number the frame that first showed the newest value got on its swap.
     double shown = -1.0;
-    Clock::time_point shownAt;
+    uint32_t shownFrame = 0;
     player->setDrawCallback([&] {
         double value = sync.getTrackValue(track);
         if (value != shown) {
             shown = value;
-            shownAt = Clock::now();
+            shownFrame = timeline.getPresentedFrames();
         }
     });
     for (int i = 0; i < 3; i++) {
@@ -310,6 +322,7 @@ void BM_SyncPausedEditToShownMilliseconds(benchmark::State &state) {
     SyncEditorPeer bare("");
     int reference = connectBareSocket(bare);
     if (reference < 0) {
+        timeline.close();
         state.SkipWithError("no loopback connection");
         return;
     }
@@ -322,20 +335,19 @@ void BM_SyncPausedEditToShownMilliseconds(benchmark::State &state) {
         seed = seed * 1664525u + 1013904223u;
         delays.push_back(static_cast<int>(seed >> 16) % 150);
     }
-    auto sendLater = [](SyncEditorPeer &peer, Bytes bytes, int delay, Clock::time_point &sentAt) {
+    auto sendLater = [](SyncEditorPeer &peer, Bytes bytes, int delay, int64_t &sentAt) {
         return std::thread([&peer, bytes, delay, &sentAt] {
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            sentAt = Clock::now();
+            sentAt = wallMicroseconds();
             peer.send(bytes);
         });
     };
-    auto microseconds = [](Clock::duration d) {
-        return static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
-    };
 
+    using Clock = std::chrono::steady_clock;
     std::vector<int> engineMicroseconds;
     std::vector<int> referenceMicroseconds;
     bool engineFirst = true;
+    bool lost = false;
     float value = 0.0f;
     size_t iteration = 0;
     for (auto _ : state) {
@@ -345,42 +357,58 @@ void BM_SyncPausedEditToShownMilliseconds(benchmark::State &state) {
         measureInTurns(
             engineFirst,
             [&] {
-                Clock::time_point sentAt;
+                int64_t sentAt = 0;
                 std::thread sender = sendLater(editor, edit, delay, sentAt);
                 const Clock::time_point limit = Clock::now() + std::chrono::seconds(10);
                 while (shown != value && Clock::now() < limit) {
                     player->processFrame();
                 }
                 sender.join();
-                engineMicroseconds.push_back(microseconds(shownAt - sentAt));
+                // The frame that showed the value is the last one swapped.
+                if (shown != value || timeline.getPresentedFrames() != shownFrame + 1) {
+                    lost = true;
+                    return;
+                }
+                engineMicroseconds.push_back(static_cast<int>(timeline.getLastPresentedMicroseconds() - sentAt));
             },
             [&] {
-                Clock::time_point sentAt;
+                int64_t sentAt = 0;
                 std::thread sender = sendLater(bare, edit, delay, sentAt);
                 const auto frame = std::chrono::microseconds(16667);
                 Clock::time_point tick = Clock::now();
                 const Clock::time_point limit = tick + std::chrono::seconds(10);
                 size_t got = 0;
-                Clock::time_point redrawnAt;
                 while (got < edit.size() && Clock::now() < limit) {
                     uint8_t buffer[64];
                     ssize_t received = recv(reference, buffer, sizeof(buffer), MSG_DONTWAIT);
                     got += received > 0 ? static_cast<size_t>(received) : 0;
                     if (got >= edit.size()) {
-                        redrawnAt = Clock::now();
                         break;
                     }
                     tick += frame;
                     std::this_thread::sleep_until(tick);
                 }
                 sender.join();
-                referenceMicroseconds.push_back(microseconds(redrawnAt - sentAt));
+                if (got < edit.size()) {
+                    lost = true;
+                    return;
+                }
+                player->forceRedraw();
+                timeline.beginFrame();
+                player->mainScreenDraw();
+                timeline.framePresented(player->getTimer().getTimeInMilliseconds());
+                referenceMicroseconds.push_back(static_cast<int>(timeline.getLastPresentedMicroseconds() - sentAt));
             });
     }
     close(reference);
+    timeline.close();
     sync.exit();
     player->getTimer().pause(false);
     gui.tool = false;
+    if (lost || engineMicroseconds.empty() || referenceMicroseconds.empty()) {
+        state.SkipWithError("an edit was never shown");
+        return;
+    }
     reportMilliseconds(state, "engine", engineMicroseconds);
     reportMilliseconds(state, "reference_60hz", referenceMicroseconds);
 }
