@@ -81,15 +81,21 @@ TEST_P(PausedWindowChangeTest, ThePausedPictureIsShown) {
     c.change(*player().getWindow(WINDOW_TYPE_MAIN));
     // The middle of the screen lies in the main window, on top after the change (Ctrl+F
     // raises it over the editor's). It turns red once the X server has carried the
-    // change out: frames run until then.
-    bool red = false;
+    // change out, and stays red in the paused frames that follow.
     ScreenPixel middle{0, 0, 0};
-    for (int frame = 0; frame < 30 && !red; frame++) {
+    auto middleIsRed = [&] {
         player().processFrame();
         const std::vector<unsigned char> screen = server->grabScreen();
-        ASSERT_FALSE(screen.empty()) << "the screen could not be read";
-        middle = screenPixelAt(screen, SCREEN_WIDTH, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2);
-        red = middle.r > 200 && middle.g < 50 && middle.b < 50;
+        middle = screen.empty() ? ScreenPixel{-1, -1, -1}
+                                : screenPixelAt(screen, SCREEN_WIDTH, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2);
+        return middle.r > 200 && middle.g < 50 && middle.b < 50;
+    };
+    bool red = false;
+    for (int frame = 0; frame < 30 && !red; frame++) {
+        red = middleIsRed();
+    }
+    for (int frame = 0; frame < 3 && red; frame++) {
+        red = middleIsRed();
     }
     EXPECT_TRUE(red) << "the middle of the screen is " << middle.r << " " << middle.g << " " << middle.b;
     // Still paused: the change drew the picture again, the clock did not move on.
