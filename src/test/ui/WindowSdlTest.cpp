@@ -268,7 +268,8 @@ TEST(MessageBoxXTest, AFailureIsOnStandardErrorWhileItsBoxIsOpen) {
     }
     close(errors[0]);
     ASSERT_TRUE(boxOpen) << "the box did not open";
-    EXPECT_EQ(errorText, "FATAL: fatal for the box\n");
+    // (The X library may say something of its own there too.)
+    EXPECT_NE(errorText.find("FATAL: fatal for the box\n"), std::string::npos) << errorText;
 }
 
 // A real X server (Xvfb) is needed for a desktop-sized fullscreen window.
