@@ -13,7 +13,9 @@ PACKAGES=(
   libepoxy-dev libgtest-dev libgmock-dev libbenchmark-dev libgles-dev git
   # tests, tools and the example
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
-  xvfb xauth mesa-utils glslang-tools ffmpeg vorbis-tools sox jackd2 python3 diffutils
+  # The X fonts let a message box open on Xvfb (SDL draws it with a core X font); the X
+  # utilities list the windows on the display.
+  xvfb xauth xfonts-base x11-utils mesa-utils glslang-tools ffmpeg vorbis-tools sox jackd2 python3 diffutils
   fonts-dejavu-core assimp-testmodels
 )
 

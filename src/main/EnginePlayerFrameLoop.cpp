@@ -38,6 +38,24 @@ const char *const DEMO_PRE_FREE = "Effect.deinit(\"Demo\")";
 const char *const DEMO_POST_FREE = "Demo = null";
 const char *const DEMO_RUN = "Effect.run(\"Demo\")";
 
+// Seeks the clock to where the demo starts; the seconds it starts at. In tool mode a
+// sync editor greets with the row its cursor stands on, before the first frame: the
+// demo starts on that row, the one the editor shows and is told back.
+double seekToStart(Timer &timer) {
+    SyncRocket &rocket = SyncRocket::getInstance();
+    int editorRow = 0;
+    if (rocket.getEditorRow(editorRow)) {
+        rocket.seekToEditorRow(editorRow);
+        return timer.getTimeInSeconds();
+    }
+    const double position = GuiSettings::getInstance().startPosition;
+    // A clock just started stands at 0 already, and a song at its start.
+    if (position != 0.0) {
+        timer.setTime(position);
+    }
+    return position;
+}
+
 }  // namespace
 
 std::string EnginePlayer::formatLength(double seconds) {
@@ -163,11 +181,13 @@ void EnginePlayer::reloadChangedFiles() {
 void EnginePlayer::startDemoClock() {
     setLoggerClock([this] { return timer.getTimeInMilliseconds(); }, [this] { timer.pause(true); });
     timer.start();
-    double position = GuiSettings::getInstance().startPosition;
-    if (position > 0.0) {
+    const double position = GuiSettings::getInstance().startPosition;
+    int editorRow = 0;
+    if (position > 0.0 && !SyncRocket::getInstance().getEditorRow(editorRow)) {
         LOG_INFO("Rewinding demo to position: %.2f", position);
     }
-    timer.setTime(position);
+    seekToStart(timer);
+    seekCountAtLoad = timer.getSeekCount();
     lengthText = formatLength(DemoSettings::getInstance().length);
 }
 
@@ -175,17 +195,21 @@ void EnginePlayer::startDemoClock() {
 // the demo's time and its song start only now, so the song never runs ahead of the
 // picture and the demo does not skip its opening moments.
 void EnginePlayer::startWithFirstFrame() {
-    // A seek made while the demo loaded (a sync editor sends its row as it connects) is
-    // kept: the clock stays there rather than going back to the start position.
+    // A seek made during the first frame (an editor command, a seek key) is kept: the
+    // clock stays there rather than going back to where the demo starts.
     const bool seeked = timer.getSeekCount() != seekCountAtLoad;
     const double seekedTime = timer.getTimeInSeconds();
     const bool playing = startDemoMusic(*audio, timer);
     if (!playing) {
         timer.start();
     }
-    const double position = seeked ? seekedTime : GuiSettings::getInstance().startPosition;
-    if (position != 0.0) {
-        timer.setTime(position);
+    double position = seekedTime;
+    if (seeked) {
+        if (position != 0.0) {
+            timer.setTime(position);
+        }
+    } else {
+        position = seekToStart(timer);
     }
     if (playing) {
         RecordingTimeline::getInstance().songStarted(*audio, std::max(position, 0.0));
@@ -212,7 +236,6 @@ void EnginePlayer::processFrame() {
         loadDemoMusic(*audio);
         // The first frame shows the start position; the clock runs from its presentation.
         startDemoClock();
-        seekCountAtLoad = timer.getSeekCount();
         firstFramePending = true;
         RecordingTimeline::getInstance().openFromEnvironment();
     }

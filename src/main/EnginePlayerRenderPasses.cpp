@@ -142,6 +142,15 @@ void EnginePlayer::mainScreenDraw() {
         EngineDrawState engineState;
         mainOutputFbo->endWithStaleMipLevels();
         drawMainOutput();
+    } else {
+        // Paused, with nothing new: the window shows the last picture again, from the
+        // output framebuffer. A swap alone would show whatever the back buffer holds
+        // after the previous swap, which GL leaves undefined (black on Mesa): a paused
+        // main window that the editor frames keep swapping, once raised by Ctrl+F or
+        // uncovered, showed black until the demo ran again.
+        EngineDrawState engineState;
+        prepareWindow(mainWindow);
+        drawMainOutput();
     }
     if (graphics->handleErrors()) {
         LOG_WARNING("Graphics error occurred in main screen draw");

@@ -124,14 +124,18 @@ bool sameOutput(int first, int second) {
 }
 
 [[noreturn]] void exitOnFailure(int level, const char *message) {
+    // The log may be a file nobody is looking at: what ends the program is said on the
+    // console too, as a wrong command line is (unless the log is the console already).
+    // It is said before the message box opens, which waits for its button: the terminal
+    // tells at once why the program stops, and a box nobody can see (a remote display)
+    // keeps nothing from the console.
+    if (!sameOutput(STDOUT_FILENO, STDERR_FILENO)) {
+        fprintf(stderr, "%s: %s\n", getLogLevelName(level), message);
+        fflush(stderr);
+    }
     LoggerMessageBoxHandler handler = state().messageBoxHandler;
     if (handler && LoggerSettings::getInstance().showMessageBox) {
         handler(level, "Failure", message);
-    }
-    // The log may be a file nobody is looking at: what ends the program is said on the
-    // console too, as a wrong command line is (unless the log is the console already).
-    if (!sameOutput(STDOUT_FILENO, STDERR_FILENO)) {
-        fprintf(stderr, "%s: %s\n", getLogLevelName(level), message);
     }
     {
         std::lock_guard<std::mutex> lock(state().mutex);

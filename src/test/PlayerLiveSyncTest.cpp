@@ -1,13 +1,16 @@
 // The player driven by a sync editor the way the GNU Rocket editor drives it: paused
 // and at row 0 from the moment it connects, then keys, cursor moves and play. Each
-// command is shown in the frame it arrives in, at the editor's row; and demo settings
-// a script reads reach the frame counter, the clock and the sync.
+// command is shown in the frame it arrives in, at the editor's row; the first frame
+// starts on the row the editor greets with; and demo settings a script reads reach the
+// frame counter, the clock and the sync.
 #include "support/PlayerTestSupport.h"
 #include "support/SyncEditorPeer.h"
 
 #include "sync/SyncRocket.h"
 
 #include <sys/stat.h>
+
+#include <cstring>
 
 #include <fstream>
 #include <sstream>
@@ -149,5 +152,110 @@ TEST_F(PlayerTest, DemoSettingsAScriptLoadsReachTheFrameCounterTheClockAndTheSyn
     EXPECT_EQ(player().getFps().getTargetFps(), 30.0);
     EXPECT_EQ(SyncRocket::getInstance().getRowsPerBeat(), 4.0);
 }
+
+
+// Where the demo's first frame starts, in tool mode: on the row a sync editor greets
+// with, whether it pauses the demo or lets it play, and over the start position; with
+// no editor answering, at the start position. A row is 10 s here (6 beats a minute, one
+// row a beat), so the clock stays on a row for the whole test. The track "alpha" steps
+// to each key's row number at rows 0, 12, 13, 35 and 36: its value is the whole row.
+struct FirstRowCase {
+    const char *name;
+    bool editor;
+    bool pausedByEditor;
+    double startPosition;
+    int row;
+};
+
+class FirstRowTest : public PlayerTest, public ::testing::WithParamInterface<FirstRowCase> {};
+
+TEST_P(FirstRowTest, TheFirstFrameStartsOnTheEditorsRowElseAtTheStartPosition) {
+    const FirstRowCase &c = GetParam();
+    const int keyRows[] = {0, 12, 13, 35, 36};
+    std::string file;
+    auto putLittleEndian = [&file](uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            file.push_back(static_cast<char>(value >> shift));
+        }
+    };
+    putLittleEndian(5);
+    Bytes keys;
+    for (int row : keyRows) {
+        const float value = static_cast<float>(row);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        putLittleEndian(static_cast<uint32_t>(row));
+        putLittleEndian(bits);
+        file.push_back(static_cast<char>(KEY_STEP));
+        keys = keys + SyncEditorPeer::setKey(0, row, value, KEY_STEP);
+    }
+    mkdir((scratch->path() + "/sync").c_str(), 0755);
+    writeTextFile(scratch->path() + "/sync/sync_alpha.track", file);
+
+    // The editor's answer to the greeting: the GNU Rocket editor pauses the demo first.
+    const Bytes greeting = c.pausedByEditor ? SyncEditorPeer::pause(true) + SyncEditorPeer::setRow(35)
+                                            : SyncEditorPeer::setRow(35);
+    const std::string hello = "hello, demo!";
+    SyncEditorPeer peer(hello + std::string(greeting.begin(), greeting.end()));
+    GuiSettings &gui = GuiSettings::getInstance();
+    gui.tool = true;
+    gui.gnuRocketHost = "127.0.0.1";
+    gui.gnuRocketPort = peer.port();
+    gui.startPosition = c.startPosition;
+    if (c.editor) {
+        peer.expectClient();
+    } else {
+        peer.stopListening();
+    }
+    TinyProject project;
+    project.length = 1000.0;
+    project.demo = R"(
+Demo.prototype.init = function() { this.alpha = syncEditorGetTrack('alpha'); drawn = 0; };
+Demo.prototype.postInit = function() {};
+Demo.prototype.run = function() { drawn++; alpha = syncEditorGetTrackCurrentValue(this.alpha.ptr); };
+Demo.prototype.deinit = function() {};
+)";
+    project.settings = {{"beatsPerMinute", 6}, {"rowsPerBeat", 1}};
+    startPlayer(project);
+    int socket = -1;
+    if (c.editor) {
+        ASSERT_TRUE(peer.waitClient());
+        ASSERT_TRUE(SyncRocket::getInstance().isConnected());
+        // A playing demo tells the editor its row at once; then the track the sync
+        // directory names is asked for, and the editor sends its keys.
+        if (!c.pausedByEditor) {
+            EXPECT_EQ(peer.receive(5), SyncEditorPeer::setRow(35));
+        }
+        EXPECT_EQ(peer.receive(SyncEditorPeer::getTrack("alpha").size()), SyncEditorPeer::getTrack("alpha"));
+        socket = SyncRocket::getInstance().getDevice()->socket;
+        peer.send(keys);
+        ASSERT_TRUE(waitForIncoming(socket, keys.size()));
+    } else {
+        ASSERT_FALSE(SyncRocket::getInstance().isConnected());
+    }
+
+    player().processFrame();
+    EXPECT_EQ(scriptValue("drawn"), "1");
+    EXPECT_EQ(scriptValue("alpha"), std::to_string(c.row));
+    EXPECT_EQ(static_cast<int>(SyncRocket::getInstance().getRow()), c.row);
+    if (!c.editor) {
+        return;
+    }
+    // The editor is told the row the demo is on: a playing demo tells a cursor move back
+    // (and nothing between), a paused one tells its row when played.
+    const Bytes next = c.pausedByEditor ? SyncEditorPeer::pause(false) : SyncEditorPeer::setRow(40);
+    peer.send(next);
+    ASSERT_TRUE(waitForIncoming(socket, next.size()));
+    player().processFrame();
+    EXPECT_EQ(peer.receive(5), SyncEditorPeer::setRow(c.pausedByEditor ? 35 : 40));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, FirstRowTest,
+    ::testing::Values(FirstRowCase{"EditorPlaying", true, false, 0.0, 35},
+                      FirstRowCase{"EditorPausedOverTheStartPosition", true, true, 125.0, 35},
+                      FirstRowCase{"NoEditorStartPosition", false, false, 125.0, 12},
+                      FirstRowCase{"NoEditorStart", false, false, 0.0, 0}),
+    [](const ::testing::TestParamInfo<FirstRowCase> &info) { return info.param.name; });
 
 }  // namespace

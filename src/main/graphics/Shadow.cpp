@@ -61,29 +61,20 @@ bool Shadow::init() {
     camera = std::make_unique<Camera>();
     camera->setName(name);
 
+    // Without its framebuffer there is no shadow map: the start-up cannot go on.
+    fbo = MemoryManager<Fbo>::getInstance().getResource(name, true);
+    if (!fbo || !fbo->generate()) {
+        fbo = nullptr;
+        LOG_FATAL("Failed initializing %s", name.c_str());
+        return false;
+    }
     const std::string &programName = DemoSettings::getInstance().graphics.shaderProgramDefaultShadow;
     shaderProgram = MemoryManager<ShaderProgram>::getInstance().getResource(programName, false);
     if (!shaderProgram || !shaderProgram->isLinked()) {
         LOG_DEBUG("No shadow shader program found! searchedName:'%s'", programName.c_str());
         shaderProgram = nullptr;
     }
-    fbo = nullptr;
-    fboFailed = false;
-    return getFbo() != nullptr;
-}
-
-Fbo *Shadow::getFbo() {
-    if (!fbo && !fboFailed && !name.empty()) {
-        Fbo *made = MemoryManager<Fbo>::getInstance().getResource(name, true);
-        if (!made || !made->generate()) {
-            // Once: a frame loop asking again would log it at every frame.
-            LOG_ERROR("Failed initializing %s", name.c_str());
-            fboFailed = true;
-            return nullptr;
-        }
-        fbo = made;
-    }
-    return fbo;
+    return true;
 }
 
 void Shadow::setCameraFromLight(const Light &light) {

@@ -28,12 +28,13 @@ public:
     // until the first capture.
     const float *getMvp() const { return shadowMvp; }
     Camera *getCamera() { return camera.get(); }
-    // The map's framebuffer, made by init; null when it could not be made.
-    Fbo *getFbo();
+    // The map's framebuffer, made by init; null before.
+    Fbo *getFbo() const { return fbo; }
     ShaderProgram *getShaderProgram() { return shaderProgram; }
 
     // Names the map after its unit, creates the camera, looks up the shadow program of
-    // the demo settings and makes the framebuffer; false when that cannot be made.
+    // the demo settings and makes the framebuffer; a framebuffer that cannot be made
+    // is FATAL.
     bool init();
     // Places the camera at a spot light, looking along its direction.
     void setCameraFromLight(const Light &light);
@@ -57,7 +58,6 @@ private:
     std::string name;
     int textureUnit = 0;
     Fbo *fbo = nullptr;
-    bool fboFailed = false;
     std::unique_ptr<Camera> camera;
     ShaderProgram *shaderProgram = nullptr;
 };

@@ -159,6 +159,14 @@ void SyncRocket::seekToEditorRow(int newRow) {
     shownChanged = true;
 }
 
+bool SyncRocket::getEditorRow(int &editorRowOut) const {
+    if (!editorRow.set) {
+        return false;
+    }
+    editorRowOut = editorRow.row;
+    return true;
+}
+
 double SyncRocket::currentRow() {
     double beats = timer->getTimeInBeats();
     // Any later time reads the same as rows per beat times beats, but for the rounding

@@ -64,6 +64,10 @@ public:
     // The editor moved its cursor: the clock goes to the row, and the row is kept as
     // given, so that the row shown and sent back is the editor's, whatever the tempo.
     void seekToEditorRow(int editorRow);
+    // The row the editor last put its cursor on, while the rows are counted on from it
+    // (the clock has not gone back before it); false when the editor gave none. The
+    // editor's greeting gives one before the demo's first frame.
+    bool getEditorRow(int &editorRowOut) const;
 
 private:
     void loadTrackFiles(const std::string &directory);

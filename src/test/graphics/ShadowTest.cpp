@@ -103,6 +103,16 @@ TEST_F(ShadowTest, MapAndCameraAreNamedAfterTheUnitAndSitAtTheSpotLight) {
     EXPECT_NE(log.find("Light type not supported. name: "), std::string::npos) << log;
 }
 
+// A map without its framebuffer is no map: the start-up ends there.
+TEST_F(ShadowTest, AFramebufferThatCannotBeMadeIsFatal) {
+    // Wider than any GL's largest texture.
+    WindowSettings::getInstance().canvasWidth = 1u << 20;
+    Shadow failing;
+    failing.setTextureUnit(11);
+    EXPECT_EXIT((logToStandardError(), failing.init()), ::testing::ExitedWithCode(1),
+                "FATAL:.Failed initializing shadow11");
+}
+
 TEST_F(ShadowTest, CaptureRecordsTheLightsViewWhateverTheObjectsDrawnInIt) {
     spot.setPosition(0, 10, 0);
     spot.setDirection(0, -1, -1);

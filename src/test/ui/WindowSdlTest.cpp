@@ -1,6 +1,7 @@
 // Windows on real SDL and Mesa: the shared GL context and its reference count, titles,
 // fullscreen, swapping, resizes feeding the canvas, vertical sync and the message box.
 #include "support/GlTestFixture.h"
+#include "support/PrivateXServer.h"
 
 #include "EnginePlayer.h"
 #include "Logger.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -213,6 +215,61 @@ TEST(MessageBoxTest, TheWindowLayerGivesTheLoggerItsMessageBox) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_NE(log.find("fatal for the box"), std::string::npos) << log;
     EXPECT_NE(log.find("Could not show message box"), std::string::npos) << log;
+}
+
+// On a display the box of a failure waits for its button, under Xvfb for ever: the
+// terminal hears why the program ends before the box opens, not after it closes.
+TEST(MessageBoxXTest, AFailureIsOnStandardErrorWhileItsBoxIsOpen) {
+    PrivateXServer server(320, 240);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(errors[0]);
+        setenv("DISPLAY", server.display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        // The log goes elsewhere, as to the log file.
+        if (!freopen("/dev/null", "w", stdout)) {
+            _exit(2);
+        }
+        dup2(errors[1], STDERR_FILENO);
+        LoggerSettings::getInstance().showMessageBox = true;
+        GuiSdl::getInstance().init();
+        LOG_FATAL("fatal for the box");
+        _exit(0);
+    }
+    close(errors[1]);
+    ASSERT_GT(child, 0);
+
+    bool boxOpen = false;
+    bool exited = false;
+    // Bounded only so that a box that never comes fails instead of hanging.
+    for (int attempt = 0; attempt < 600 && !boxOpen && !exited; attempt++) {
+        boxOpen = server.hasWindowNamed("Failure");
+        exited = waitpid(child, nullptr, WNOHANG) == child;
+        if (!boxOpen && !exited) {
+            usleep(100000);
+        }
+    }
+    std::string errorText;
+    if (boxOpen) {
+        fcntl(errors[0], F_SETFL, O_NONBLOCK);
+        char buffer[256];
+        ssize_t count;
+        while ((count = read(errors[0], buffer, sizeof(buffer))) > 0) {
+            errorText.append(buffer, static_cast<size_t>(count));
+        }
+    }
+    // The box ignores SIGTERM.
+    if (!exited) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    close(errors[0]);
+    ASSERT_TRUE(boxOpen) << "the box did not open";
+    // (The X library may say something of its own there too.)
+    EXPECT_NE(errorText.find("FATAL: fatal for the box\n"), std::string::npos) << errorText;
 }
 
 // A real X server (Xvfb) is needed for a desktop-sized fullscreen window.

@@ -13,7 +13,6 @@
 #include "graphics/model/AssimpCustomLogStream.h"
 #include "graphics/model/AssimpLibrary.h"
 #include "graphics/model/ColladaNodeScan.h"
-#include "graphics/model/ModelTexturePath.h"
 #include "math/TransformationMatrixGlm.h"
 
 #include <assimp/material.h>
@@ -280,26 +279,23 @@ Texture *ModelAssimp::findTexture(const std::string &texturePath) {
     const char *path = getFilePath().c_str();
     const std::string name = normalisePath(texturePath);
 
-    // The name as written resolves against the project path like every file name;
-    // exporters mostly write it relative to the model, so beside the model comes next.
-    for (const std::string &candidate : getTextureCandidates(getFilePath(), name)) {
-        File file(candidate);
-        if (!file.isFile()) {
-            continue;
-        }
+    // The name as the model file writes it is a file name of the demo like any other:
+    // it resolves against the project (then the working directory), never against the
+    // model's own directory.
+    File file(name);
+    if (file.isFile()) {
         if (lowerCase(file.getExtension()) != "png") {
             LOG_WARNING("Texture format not supported, only PNG images are. file:'%s', path:'%s'", path,
                         name.c_str());
             return nullptr;
         }
-        Image *image = MemoryManager<Image>::getInstance().getResource(candidate, false);
-        if (!image) {
-            continue;
+        if (Image *image = MemoryManager<Image>::getInstance().getResource(name, false)) {
+            if ((!image->getTexture() || image->modified()) && !image->load(false)) {
+                LOG_WARNING("Image not loaded, texture not added to material. file:'%s', path:'%s'", path,
+                            name.c_str());
+            }
+            return image->getTexture();
         }
-        if ((!image->getTexture() || image->modified()) && !image->load(false)) {
-            LOG_WARNING("Image not loaded, texture not added to material. file:'%s', path:'%s'", path, name.c_str());
-        }
-        return image->getTexture();
     }
 
     const size_t dot = name.find('.');

@@ -3,39 +3,22 @@
 // of an image file, a framebuffer texture or the music spectrum.
 #include "script/bindings/ScriptFunctionTable.h"
 
-#include "Logger.h"
-#include "audio/AudioFileOgg.h"
 #include "audio/AudioSdl.h"
-#include "io/MemoryManager.h"
 #include "script/bindings/ScriptTextureObjects.h"
 
 namespace {
 
-// The audio output ends the program for a file it cannot find, which is right for the
-// demo's song; a sound a script names wrongly (while it is being edited, say) is the
-// script's error and is logged, in the function's name, instead.
-const char *readSoundName(duk_context *ctx, const char *function) {
-    const char *name = readScriptName(ctx, 0, function);
-    if (!name) {
-        return nullptr;
-    }
-    AudioFile *file = MemoryManager<AudioFile>::getInstance().getResource(name, false);
-    if (!file || !file->exists()) {
-        logger(__FILE__, function, __LINE__, LOG_LEVEL_ERROR, "Sound file not found: '%s'", name);
-        return nullptr;
-    }
-    return name;
-}
-
+// A sound a script names goes to the audio output as the demo's song does: a file that
+// is missing or not Ogg Vorbis ends the program there, with the reason.
 duk_ret_t duk_audioLoad(duk_context *ctx) {
-    if (const char *name = readSoundName(ctx, __func__)) {
+    if (const char *name = readScriptName(ctx, 0, __func__)) {
         AudioSdl::getInstance().load(name);
     }
     return 0;
 }
 
 duk_ret_t duk_audioPlay(duk_context *ctx) {
-    if (const char *name = readSoundName(ctx, __func__)) {
+    if (const char *name = readScriptName(ctx, 0, __func__)) {
         AudioSdl::getInstance().play(name);
     }
     return 0;

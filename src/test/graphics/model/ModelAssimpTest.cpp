@@ -146,11 +146,11 @@ TEST_F(ModelAssimpTest, ImportSwitchesFollowTheModelSettings) {
     EXPECT_EQ(box->getMesh(0)->getIndices().size(), 24u);
 }
 
-TEST_F(ModelAssimpTest, TexturesComeFromPngsBesideTheModelOrFromAFramebuffer) {
-    // Written on Windows: a backslash, and a directory relative to the model.
+TEST_F(ModelAssimpTest, TexturesComeFromPngsOfTheProjectOrFromAFramebuffer) {
+    // Written on Windows: with backslashes.
     writePng("models/maps/red.png", 255, 0, 0);
     writeFile("models/box.obj", BOX_OBJ);
-    writeFile("models/box.mtl", boxMaterial("maps\\red.png"));
+    writeFile("models/box.mtl", boxMaterial("models\\maps\\red.png"));
     ModelAssimp *box = model("models/box.obj");
     ASSERT_NE(box, nullptr);
     std::string log = captureLog([&] { ASSERT_TRUE(box->load()); });
@@ -190,29 +190,29 @@ TEST_F(ModelAssimpTest, ModelsAreObjBlenderOrColladaFiles) {
     }
 }
 
-// A texture's name resolves like every file name of the demo (the project first, then
-// as given), then beside the model: a texture outside the project that the model file
-// names is drawn too.
+// A texture's name resolves like every file name of the demo: the project first, then
+// as given (the working directory, or an absolute path); never against the model's own
+// directory, not even for a picture that lies beside the model.
 TEST_F(ModelAssimpTest, TexturePathsResolveLikeEveryFileName) {
     writePng("outside.png", 0, 255, 0);
     writePng("project/inside.png", 0, 0, 255);
+    writePng("project/models/beside.png", 255, 0, 255);
     writeFile("project/models/box.obj", BOX_OBJ);
     captureLog([] { setProjectPath("project"); });
     const std::string outside = std::filesystem::absolute("outside.png").string();
     struct TextureCase {
         std::string path;   // as the model file names it
         std::string image;  // the image whose texture the material gets, or "" for none
-        const char *log;
     };
     const TextureCase cases[] = {
-        {"../../outside.png", "models/../../outside.png", nullptr},
-        {"..\\..\\outside.png", "models/../../outside.png", nullptr},
-        {outside, outside, nullptr},
-        {"outside.png", "outside.png", nullptr},
-        {"../inside.png", "inside.png", nullptr},
-        {"maps/../../inside.png", "inside.png", nullptr},
-        {"C:\\textures\\missing.png", "", "Image not found, texture not added to material."},
-        {"file:///missing.png", "", "Image not found, texture not added to material."},
+        {"inside.png", "inside.png"},
+        {"models\\beside.png", "models/beside.png"},
+        {"outside.png", "outside.png"},
+        {outside, outside},
+        {"beside.png", ""},
+        {"../inside.png", ""},
+        {"C:\\textures\\missing.png", ""},
+        {"file:///missing.png", ""},
     };
     for (const TextureCase &c : cases) {
         SCOPED_TRACE(c.path);
@@ -228,7 +228,7 @@ TEST_F(ModelAssimpTest, TexturePathsResolveLikeEveryFileName) {
             EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
         } else {
             EXPECT_EQ(texture, defaultTexture.get());
-            EXPECT_NE(log.find(std::string("WARNING:\n") + c.log), std::string::npos) << log;
+            EXPECT_NE(log.find("WARNING:\nImage not found, texture not added to material."), std::string::npos) << log;
         }
     }
 }

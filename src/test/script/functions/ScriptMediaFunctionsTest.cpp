@@ -12,7 +12,9 @@
 #include "script/bindings/ScriptBindingState.h"
 #include "support/AudioTestSupport.h"
 #include "support/PlayerTestSupport.h"
+#include "io/FileTestSupport.h"
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -372,13 +374,28 @@ TEST_F(ScriptMediaFunctionsTest, MusicStartsAndStopsFromAScript) {
     EXPECT_EQ(AudioSdl::getInstance().getAudioFile()->getFilePath(), music->getFilePath());
     scriptValue("audioStop()");
     EXPECT_EQ(AudioSdl::getInstance().getAudioFile(), nullptr);
+}
 
-    // A sound the script names wrongly is its error, not the end of the program.
-    for (const char *call : {"audioPlay('missing.ogg')", "audioLoad('missing.ogg')"}) {
-        const std::string log = logOf(call);
-        EXPECT_NE(log.find("Sound file not found: 'missing.ogg'"), std::string::npos) << log;
+// A sound a script names is held to the song's rules: one that is missing, or is no
+// ".ogg" file, ends the program, and the reason follows the message.
+TEST_F(ScriptMediaFunctionsTest, ASoundThatIsMissingOrNotOggEndsTheProgramWithTheReason) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    makeOgg(scratch->path() + "/music.ogg", 44100, 2, "1 sine 440");
+    std::filesystem::copy_file(scratch->path() + "/music.ogg", scratch->path() + "/beep.oga");
+    startPlayer();
+    const char *const notOgg = "FATAL:.File not found: 'beep.oga' \\(the file exists, but only .ogg files are played\\)";
+    const std::pair<const char *, const char *> cases[] = {
+        {"audioLoad('missing.ogg')", "FATAL:.File not found: 'missing.ogg'"},
+        {"audioPlay('missing.ogg')", "FATAL:.File not found: 'missing.ogg'"},
+        {"audioLoad('beep.oga')", notOgg},
+        {"audioPlay('beep.oga')", notOgg},
+    };
+    for (const auto &[call, message] : cases) {
+        EXPECT_EXIT((logToStandardError(), scriptValue(call)), ::testing::ExitedWithCode(1), message) << call;
     }
-    EXPECT_EQ(AudioSdl::getInstance().getAudioFile(), nullptr);
+    // The same calls of a sound that is there go on.
+    EXPECT_EQ(scriptValue("audioLoad('music.ogg'); audioPlay('music.ogg')"), "undefined");
+    ASSERT_NE(AudioSdl::getInstance().getAudioFile(), nullptr);
 }
 
 }  // namespace
