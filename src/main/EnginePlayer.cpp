@@ -231,8 +231,13 @@ void EnginePlayer::startDefaultTexture() {
     }
     ImageStb *stb = load.stb;
     stb->startDecoding();
+    // The file is read and the texture object made here: the worker keeps to the
+    // picture and GL.
+    if (!stb->prepareLoad()) {
+        return;
+    }
     load.uploader.start([&load, stb] {
-        load.prepared = stb->prepareLoad();
+        load.prepared = stb->decodePrepared();
         if (!load.prepared) {
             return;
         }

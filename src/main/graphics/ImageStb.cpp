@@ -109,22 +109,36 @@ bool ImageStb::isSupported() const {
 }
 
 bool ImageStb::load(bool /*rollback*/) {
-    return prepareLoad() && finishLoad(false);
+    return prepareLoad() && decodePrepared() && finishLoad(false);
 }
 
 bool ImageStb::prepareLoad() {
     prepared.reset();
+    readForDecode = false;
     const char *path = getFilePath().c_str();
     if (!beginLoadWithData()) {
         return false;
     }
-
     uint64_t size = getDataSize();
     if (size > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
         LOG_ERROR("Could not decode image, file too large. file:'%s', size:%llu", path,
                   static_cast<unsigned long long>(size));
         return false;
     }
+    if (!texture) {
+        texture = TextureOpenGl::newInstance();
+    }
+    readForDecode = true;
+    return true;
+}
+
+// Reads the file's data and the decode started for it; nothing else of the image.
+bool ImageStb::decodePrepared() {
+    if (!readForDecode) {
+        return false;
+    }
+    readForDecode = false;
+    const uint64_t size = getDataSize();
     std::unique_ptr<Decoded> decoded;
     if (pendingDecode.valid()) {
         decoded = pendingDecode.get();
@@ -138,11 +152,8 @@ bool ImageStb::prepareLoad() {
     // A damaged or half-written file (hot reload while it is being saved) must not
     // replace the picture on screen.
     if (!decoded->isDecoded()) {
-        LOG_ERROR("Could not decode image. file:'%s', reason:%s", path, decoded->failure);
+        LOG_ERROR("Could not decode image. file:'%s', reason:%s", getFilePath().c_str(), decoded->failure);
         return false;
-    }
-    if (!texture) {
-        texture = TextureOpenGl::newInstance();
     }
     prepared = std::move(decoded);
     return true;

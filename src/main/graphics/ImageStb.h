@@ -19,13 +19,16 @@ public:
     // good picture, size and texture in place.
     bool load(bool rollback) override;
     void startDecoding() override;
-    // load() in three steps, so that the upload of a large picture can run on a worker
-    // thread whose context shares objects with the main one: prepareLoad on the main
-    // thread reads and decodes; uploadPrepared, on the worker, makes a texture that has
-    // no GL name yet; finishLoad on the main thread, once the worker's GL work has
-    // finished, completes the load (uploaded: whether uploadPrepared ran; if not, the
-    // texture is made here).
+    // load() in steps, so that the decode and the upload of a large picture can run on a
+    // worker thread whose context shares objects with the main one: prepareLoad on the
+    // main thread reads the file and makes the texture object (a texture enters the
+    // table of live objects that scripts' pointers are checked against, which belongs
+    // to the main thread); decodePrepared, on any one thread, decodes; uploadPrepared,
+    // on the worker, makes a texture that has no GL name yet; finishLoad on the main
+    // thread, once the worker's GL work has finished, completes the load (uploaded:
+    // whether uploadPrepared ran; if not, the texture is made here).
     bool prepareLoad();
+    bool decodePrepared();
     // Whether the prepared picture has one colour in every pixel.
     bool isPreparedOneColour() const;
     void uploadPrepared();
@@ -41,7 +44,8 @@ private:
     explicit ImageStb(const std::string &name);
 
     std::future<std::unique_ptr<Decoded>> pendingDecode;
-    // Between prepareLoad and finishLoad.
+    // Between prepareLoad and finishLoad: the file's bytes read, then decoded.
+    bool readForDecode = false;
     std::unique_ptr<Decoded> prepared;
     bool uploadedDetached = false;
 };
