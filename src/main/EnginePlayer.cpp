@@ -233,7 +233,7 @@ void EnginePlayer::startDefaultTexture() {
     stb->startDecoding();
     // The file is read and the texture object made here: the worker keeps to the
     // picture and GL.
-    if (!stb->prepareLoad()) {
+    if (!stb->prepareLoad(true)) {
         return;
     }
     load.uploader.start([&load, stb] {

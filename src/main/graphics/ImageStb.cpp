@@ -109,10 +109,10 @@ bool ImageStb::isSupported() const {
 }
 
 bool ImageStb::load(bool /*rollback*/) {
-    return prepareLoad() && decodePrepared() && finishLoad(false);
+    return prepareLoad(false) && decodePrepared() && finishLoad(false);
 }
 
-bool ImageStb::prepareLoad() {
+bool ImageStb::prepareLoad(bool uploadOnWorker) {
     prepared.reset();
     readForDecode = false;
     const char *path = getFilePath().c_str();
@@ -125,7 +125,8 @@ bool ImageStb::prepareLoad() {
                   static_cast<unsigned long long>(size));
         return false;
     }
-    if (!texture) {
+    // Otherwise made once the picture is decoded: an image that never loaded has none.
+    if (uploadOnWorker && !texture) {
         texture = TextureOpenGl::newInstance();
     }
     readForDecode = true;
@@ -186,6 +187,13 @@ void ImageStb::uploadPrepared() {
 bool ImageStb::finishLoad(bool uploaded) {
     if (!prepared) {
         return false;
+    }
+    if (!texture) {
+        texture = TextureOpenGl::newInstance();
+        if (!texture) {
+            prepared.reset();
+            return false;
+        }
     }
     std::unique_ptr<Decoded> decoded = std::move(prepared);
     const char *path = getFilePath().c_str();

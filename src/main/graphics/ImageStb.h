@@ -21,13 +21,13 @@ public:
     void startDecoding() override;
     // load() in steps, so that the decode and the upload of a large picture can run on a
     // worker thread whose context shares objects with the main one: prepareLoad on the
-    // main thread reads the file and makes the texture object (a texture enters the
-    // table of live objects that scripts' pointers are checked against, which belongs
-    // to the main thread); decodePrepared, on any one thread, decodes; uploadPrepared,
-    // on the worker, makes a texture that has no GL name yet; finishLoad on the main
-    // thread, once the worker's GL work has finished, completes the load (uploaded:
-    // whether uploadPrepared ran; if not, the texture is made here).
-    bool prepareLoad();
+    // main thread reads the file, and for an upload on a worker makes the texture object
+    // (a texture enters the table of live objects that scripts' pointers are checked
+    // against, which belongs to the main thread); decodePrepared, on any one thread,
+    // decodes; uploadPrepared, on the worker, makes a texture that has no GL name yet;
+    // finishLoad on the main thread, once the worker's GL work has finished, completes
+    // the load (uploaded: whether uploadPrepared ran; if not, the texture is made here).
+    bool prepareLoad(bool uploadOnWorker);
     bool decodePrepared();
     // Whether the prepared picture has one colour in every pixel.
     bool isPreparedOneColour() const;
