@@ -1,9 +1,13 @@
-// The player's start-up as scripts meet it: the engine objects it makes while other
-// work of the start runs beside it are all live for the scripts that receive them.
+// The player's start-up: the engine objects it makes (the sync tracks, the default
+// texture) are all live for the scripts that receive them, and the default texture is
+// the picture under the compiled-in default's name, the project's own too.
 #include "support/PlayerTestSupport.h"
 
 #include "graphics/Texture.h"
+#include "graphics/TextureOpenGl.h"
 #include "script/ScriptObjectRegistry.h"
+
+#include <stb_image_write.h>
 
 #include <sys/stat.h>
 
@@ -11,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,10 +29,10 @@ void writeOneKeyTrack(const std::string &path, float value) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes), sizeof(bytes));
 }
 
-// The default texture is made while the main thread reads the sync tracks; both kinds
-// of object enter the one table of live objects that every script pointer is checked
-// against. Each track that start-up read gives its value to the script, and the
-// default texture is live.
+// The sync tracks and the default texture enter the one table of live objects that
+// every script pointer is checked against, which is the main thread's alone: a texture
+// made on another thread beside the tracks' start lost entries of it. Each track that
+// start-up read gives its value to the script, and the default texture is live.
 TEST_F(PlayerTest, TracksReadAtStartAndTheDefaultTextureAreLiveForScripts) {
     const int tracks = 300;
     ASSERT_EQ(mkdir((scratch->path() + "/sync").c_str(), 0755), 0);
@@ -48,6 +53,32 @@ TEST_F(PlayerTest, TracksReadAtStartAndTheDefaultTextureAreLiveForScripts) {
                                             "  return refused.join(',');\n"
                                             "})()");
     EXPECT_EQ(refused, "");
+}
+
+// The compiled-in default picture is known by its bytes, without decoding; a project's
+// own file of that name is decoded as any picture, and its size and colour are the
+// default texture's.
+TEST_F(PlayerTest, AProjectsOwnDefaultPictureIsTheDefaultTexture) {
+    ASSERT_EQ(mkdir((scratch->path() + "/_embedded").c_str(), 0755), 0);
+    const int width = 4;
+    const int height = 2;
+    const std::vector<uint8_t> red = {255, 0, 0, 255};
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < width * height; i++) {
+        pixels.insert(pixels.end(), red.begin(), red.end());
+    }
+    ASSERT_TRUE(stbi_write_png((scratch->path() + "/_embedded/defaultWhite.png").c_str(), width, height, 4,
+                               pixels.data(), width * 4));
+    startPlayer();
+
+    auto *texture = dynamic_cast<TextureOpenGl *>(Texture::getDefault());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getWidth(), width);
+    EXPECT_EQ(texture->getHeight(), height);
+    std::vector<uint8_t> read(pixels.size(), 0);
+    glBindTexture(GL_TEXTURE_2D, texture->getId());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    EXPECT_EQ(read, pixels);
 }
 
 }  // namespace

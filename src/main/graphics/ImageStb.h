@@ -19,20 +19,13 @@ public:
     // good picture, size and texture in place.
     bool load(bool rollback) override;
     void startDecoding() override;
-    // load() in steps, so that the decode and the upload of a large picture can run on a
-    // worker thread whose context shares objects with the main one: prepareLoad on the
-    // main thread reads the file, and for an upload on a worker makes the texture object
-    // (a texture enters the table of live objects that scripts' pointers are checked
-    // against, which belongs to the main thread); decodePrepared, on any one thread,
-    // decodes; uploadPrepared, on the worker, makes a texture that has no GL name yet;
-    // finishLoad on the main thread, once the worker's GL work has finished, completes
-    // the load (uploaded: whether uploadPrepared ran; if not, the texture is made here).
-    bool prepareLoad(bool uploadOnWorker);
-    bool decodePrepared();
+    // load() in two steps, so that a caller can set the texture up from the picture:
+    // prepareLoad reads and decodes (and makes the texture object once a picture has
+    // decoded), finishLoad makes the texture from it.
+    bool prepareLoad();
     // Whether the prepared picture has one colour in every pixel.
     bool isPreparedOneColour() const;
-    void uploadPrepared();
-    bool finishLoad(bool uploaded);
+    bool finishLoad();
     // Writes pixels given bottom row first (channels 8-bit components per pixel) as a
     // PNG file at the image's path, top row first.
     bool write(int32_t newWidth, int32_t newHeight, int32_t channels, const uint8_t *data);
@@ -44,10 +37,8 @@ private:
     explicit ImageStb(const std::string &name);
 
     std::future<std::unique_ptr<Decoded>> pendingDecode;
-    // Between prepareLoad and finishLoad: the file's bytes read, then decoded.
-    bool readForDecode = false;
+    // Between prepareLoad and finishLoad.
     std::unique_ptr<Decoded> prepared;
-    bool uploadedDetached = false;
 };
 
 // The image manager creates PNG images.
