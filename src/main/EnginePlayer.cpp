@@ -28,7 +28,6 @@
 #include "sync/SyncRocket.h"
 #include "ui/GuiSdl.h"
 #include "ui/InputSdl.h"
-#include "ui/SharedContextSdl.h"
 #include "ui/WindowSdl.h"
 
 #include <imgui.h>
@@ -203,59 +202,27 @@ void EnginePlayer::createGuiContext() {
     ImGui::GetIO().IniFilename = nullptr;
 }
 
-namespace {
-
-// The default image between startDefaultTexture and finishDefaultTexture, with the
-// worker that uploads it.
-struct DefaultTextureLoad {
-    Image *image = nullptr;
-    ImageStb *stb = nullptr;
-    // Set by the worker's job; read once the worker is joined.
-    bool prepared = false;
-    SharedContextSdl uploader;
-};
-DefaultTextureLoad defaultTextureLoad;
-
-}  // namespace
-
-// The picture decodes on a thread of its own while the worker makes its GL context; the
-// worker then takes it and fills the texture. Nothing of it runs while the window
-// opens: a thread busy beside the main one slowed the window's start by ~5 ms.
+// A picture of its own in the project, under the compiled-in default's name, decodes on
+// a thread of its own while the start goes on; the compiled-in one needs no decoding.
 void EnginePlayer::startDefaultTexture() {
-    DefaultTextureLoad &load = defaultTextureLoad;
-    load.image = MemoryManager<Image>::getInstance().getResource(DEFAULT_TEXTURE_IMAGE, true);
-    load.stb = dynamic_cast<ImageStb *>(load.image);
-    load.prepared = false;
-    if (!load.stb) {
-        return;
+    if (Image *image = MemoryManager<Image>::getInstance().getResource(DEFAULT_TEXTURE_IMAGE, true)) {
+        image->startDecoding();
     }
-    ImageStb *stb = load.stb;
-    stb->startDecoding();
-    load.uploader.start([&load, stb] {
-        load.prepared = stb->prepareLoad();
-        if (!load.prepared) {
-            return;
-        }
-        // Every filter samples one colour alike, and without mip levels the texture
-        // takes a quarter less memory to clear and fill.
-        if (stb->isPreparedOneColour() && stb->getTexture()) {
-            stb->getTexture()->setFilter(TEXTURE_FILTER_LINEAR);
-        }
-        stb->uploadPrepared();
-    });
 }
 
 // Every unit without a texture of its own shows this one, so it cannot be missing.
 bool EnginePlayer::finishDefaultTexture() {
-    DefaultTextureLoad &load = defaultTextureLoad;
-    // False when nothing was started, or the job could not run.
-    const bool uploaded = load.uploader.wait();
-    Image *image = load.image;
-    // Without a worker, or when it could not read the picture, the ordinary way.
-    const bool loaded = image && (load.prepared ? load.stb->finishLoad(uploaded) : image->load(false));
-    load.image = nullptr;
-    load.stb = nullptr;
-    load.prepared = false;
+    auto *image =
+        dynamic_cast<ImageStb *>(MemoryManager<Image>::getInstance().getResource(DEFAULT_TEXTURE_IMAGE, true));
+    bool loaded = image && image->prepareLoad();
+    if (loaded) {
+        // Every filter samples one colour alike, and without mip levels the texture
+        // takes a quarter less memory to clear and fill.
+        if (image->isPreparedOneColour()) {
+            image->getTexture()->setFilter(TEXTURE_FILTER_LINEAR);
+        }
+        loaded = image->finishLoad();
+    }
     if (!loaded || !image->getTexture()) {
         LOG_FATAL("Failed loading the default texture");
         return false;
@@ -385,8 +352,7 @@ bool EnginePlayer::init() {
     if (!openMainWindow()) {
         return false;
     }
-    // Decoded and uploaded on threads of their own while the start goes on; taken as
-    // the default texture before the default shaders are made.
+    // Taken as the default texture before the default shaders are made.
     startDefaultTexture();
 
     const GraphicsSettings &graphicsSettings = DemoSettings::getInstance().graphics;

@@ -134,8 +134,8 @@ private:
     // rolls the script back to its previous version.
     void drawDemo(Script *script);
 
-    // The default texture's upload runs on a shared context beside the default
-    // shaders' compiles; finishing it makes it the default texture.
+    // The default picture, decoded beside the start when it needs decoding; finishing
+    // makes its texture the default texture.
     void startDefaultTexture();
     bool finishDefaultTexture();
     bool linkDefaultProgram(const char *program, const char *vertexShader, const char *fragmentShader);

@@ -14,8 +14,6 @@
 
 #include <imgui.h>
 
-#include <dirent.h>
-
 #include <functional>
 
 namespace {
@@ -242,21 +240,6 @@ TEST_F(PlayerTest, TitleOfAPausedDemoAt65SecondsOf180) {
     EXPECT_EQ(suffix.substr(suffix.size() - expectedEnd.size()), expectedEnd) << suffix;
 }
 
-int countThreads() {
-    int count = 0;
-    DIR *tasks = opendir("/proc/self/task");
-    if (!tasks) {
-        return -1;
-    }
-    while (dirent *entry = readdir(tasks)) {
-        if (entry->d_name[0] != '.') {
-            count++;
-        }
-    }
-    closedir(tasks);
-    return count;
-}
-
 TEST_F(PlayerTest, ExitLeavesNoThreadRunningAndNoWindowBehind) {
     startPlayer();
     player().processFrame();
@@ -264,7 +247,7 @@ TEST_F(PlayerTest, ExitLeavesNoThreadRunningAndNoWindowBehind) {
 
     EXPECT_TRUE(player().exit());
     started = false;
-    EXPECT_EQ(countThreads(), 1);
+    EXPECT_EQ(countEngineThreads(), 1);
     EXPECT_EQ(player().getWindow(WINDOW_TYPE_MAIN), nullptr);
     EXPECT_EQ(player().getWindow(WINDOW_TYPE_CURRENT), nullptr);
     EXPECT_TRUE(MemoryManager<Script>::getInstance().getResources().empty());

@@ -1,6 +1,7 @@
 // PNG decoding and writing on stb (the libraries come compiled in libstb). Every
 // picture is decoded to 8-bit RGBA whatever its colour type, but for a picture of one
-// colour, which is only scanned and becomes a texture filled with that colour.
+// colour, which is only scanned (or known by its bytes, when it is compiled in) and
+// becomes a texture filled with that colour.
 #include "graphics/ImageStb.h"
 
 #include "Logger.h"
@@ -45,8 +46,13 @@ namespace {
 // Safe on any thread: the flip flag and the failure reason are the calling thread's own.
 std::unique_ptr<ImageStb::Decoded> decodePng(const char *data, uint64_t size) {
     auto decoded = std::make_unique<ImageStb::Decoded>();
+    const auto *bytes = reinterpret_cast<const uint8_t *>(data);
+    std::optional<PngOneColour> one = findKnownOneColourPng(bytes, size);
+    if (!one) {
+        one = scanOneColourPng(bytes, size);
+    }
     // Flipped or not, one colour is the same picture.
-    if (std::optional<PngOneColour> one = scanOneColourPng(reinterpret_cast<const uint8_t *>(data), size)) {
+    if (one) {
         decoded->width = one->width;
         decoded->height = one->height;
         decoded->colour = one->rgba;
@@ -82,6 +88,10 @@ void ImageStb::startDecoding() {
     if (!source.loadRaw(0) || source.getDataSize() > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
         return;
     }
+    // A picture known by its bytes takes no decoding: the load finds it at once.
+    if (findKnownOneColourPng(reinterpret_cast<const uint8_t *>(source.getData()), source.getDataSize())) {
+        return;
+    }
     auto bytes = std::make_shared<FileBuffer>(source.getData(), source.getData() + source.getDataSize() + 1);
     pendingDecode = std::async(std::launch::async, [bytes] {
         std::unique_ptr<Decoded> decoded = decodePng(bytes->data(), bytes->size() - 1);
@@ -109,7 +119,7 @@ bool ImageStb::isSupported() const {
 }
 
 bool ImageStb::load(bool /*rollback*/) {
-    return prepareLoad() && finishLoad(false);
+    return prepareLoad() && finishLoad();
 }
 
 bool ImageStb::prepareLoad() {
@@ -143,6 +153,9 @@ bool ImageStb::prepareLoad() {
     }
     if (!texture) {
         texture = TextureOpenGl::newInstance();
+        if (!texture) {
+            return false;
+        }
     }
     prepared = std::move(decoded);
     return true;
@@ -160,19 +173,7 @@ bool ImageStb::isPreparedOneColour() const {
                                       static_cast<size_t>(prepared->width) * static_cast<size_t>(prepared->height), 4);
 }
 
-// A texture made before keeps its GL name and is made again on the main thread.
-void ImageStb::uploadPrepared() {
-    auto *gl = dynamic_cast<TextureOpenGl *>(texture);
-    if (!prepared || !gl || gl->getId() != 0) {
-        uploadedDetached = false;
-        return;
-    }
-    uploadedDetached = prepared->colour
-                           ? gl->createDetachedOneColour(prepared->width, prepared->height, *prepared->colour)
-                           : gl->createDetached(prepared->width, prepared->height, prepared->pixels.get());
-}
-
-bool ImageStb::finishLoad(bool uploaded) {
+bool ImageStb::finishLoad() {
     if (!prepared) {
         return false;
     }
@@ -181,15 +182,8 @@ bool ImageStb::finishLoad(bool uploaded) {
     const int decodedWidth = decoded->width;
     const int decodedHeight = decoded->height;
     auto *gl = dynamic_cast<TextureOpenGl *>(texture);
-    bool created = false;
-    if (uploaded && gl && gl->getId() != 0) {
-        created = gl->finishDetachedCreate(uploadedDetached);
-    } else if (decoded->colour && gl) {
-        created = gl->createOneColour(decodedWidth, decodedHeight, *decoded->colour);
-    } else {
-        created = texture->create(decodedWidth, decodedHeight, decoded->pixels.get());
-    }
-    uploadedDetached = false;
+    const bool created = decoded->colour && gl ? gl->createOneColour(decodedWidth, decodedHeight, *decoded->colour)
+                                               : texture->create(decodedWidth, decodedHeight, decoded->pixels.get());
     if (!created) {
         LOG_ERROR("Could not load image, error creating texture. file:'%s' width:%d, height:%d, texture:%p", path,
                   decodedWidth, decodedHeight, static_cast<void *>(texture));

@@ -19,17 +19,13 @@ public:
     // good picture, size and texture in place.
     bool load(bool rollback) override;
     void startDecoding() override;
-    // load() in three steps, so that the upload of a large picture can run on a worker
-    // thread whose context shares objects with the main one: prepareLoad on the main
-    // thread reads and decodes; uploadPrepared, on the worker, makes a texture that has
-    // no GL name yet; finishLoad on the main thread, once the worker's GL work has
-    // finished, completes the load (uploaded: whether uploadPrepared ran; if not, the
-    // texture is made here).
+    // load() in two steps, so that a caller can set the texture up from the picture:
+    // prepareLoad reads and decodes (and makes the texture object once a picture has
+    // decoded), finishLoad makes the texture from it.
     bool prepareLoad();
     // Whether the prepared picture has one colour in every pixel.
     bool isPreparedOneColour() const;
-    void uploadPrepared();
-    bool finishLoad(bool uploaded);
+    bool finishLoad();
     // Writes pixels given bottom row first (channels 8-bit components per pixel) as a
     // PNG file at the image's path, top row first.
     bool write(int32_t newWidth, int32_t newHeight, int32_t channels, const uint8_t *data);
@@ -43,7 +39,6 @@ private:
     std::future<std::unique_ptr<Decoded>> pendingDecode;
     // Between prepareLoad and finishLoad.
     std::unique_ptr<Decoded> prepared;
-    bool uploadedDetached = false;
 };
 
 // The image manager creates PNG images.

@@ -182,6 +182,28 @@ std::array<uint8_t, 4> toRgba(const uint8_t *pixel, int channels) {
 
 bool isCritical(const uint8_t *type) { return (type[0] & 0x20) == 0; }
 
+// The compiled-in pictures of one colour, by the size and the 64-bit FNV-1a hash of
+// their bytes. The default texture is made on every start, and inflating its 1920 x 1080
+// pixels was the longest step of that (~20 ms); a test scans every compiled-in picture
+// and holds this table to what the scan finds.
+struct KnownPicture {
+    size_t size;
+    uint64_t hash;
+    PngOneColour picture;
+};
+const KnownPicture KNOWN_PICTURES[] = {
+    // "_embedded/defaultWhite.png"
+    {5592, 0x34d79e112eb9ce56, {1920, 1080, {255, 255, 255, 255}}},
+};
+
+uint64_t fnv1a64(const uint8_t *data, size_t size) {
+    uint64_t hash = 0xcbf29ce484222325;
+    for (size_t i = 0; i < size; i++) {
+        hash = (hash ^ data[i]) * 0x100000001b3;
+    }
+    return hash;
+}
+
 }  // namespace
 
 std::optional<PngOneColour> scanOneColourPng(const uint8_t *data, size_t size) {
@@ -247,4 +269,16 @@ std::optional<PngOneColour> scanOneColourPng(const uint8_t *data, size_t size) {
     found.height = static_cast<int>(height);
     found.rgba = toRgba(checker.firstPixel(), channels);
     return found;
+}
+
+std::optional<PngOneColour> findKnownOneColourPng(const uint8_t *data, size_t size) {
+    if (!data) {
+        return std::nullopt;
+    }
+    for (const KnownPicture &known : KNOWN_PICTURES) {
+        if (known.size == size && known.hash == fnv1a64(data, size)) {
+            return known.picture;
+        }
+    }
+    return std::nullopt;
 }

@@ -1,7 +1,8 @@
 // Tells a PNG picture of one colour while it inflates, a row at a time, without
 // decoding it: a 1920 x 1080 picture decodes into 16 MB of fresh memory (the inflated
 // rows, then RGBA), where this keeps two rows. The engine's own default texture is such
-// a picture, and a texture of one colour is filled from a few rows of it.
+// a picture, and a texture of one colour is filled from a few rows of it. The pictures
+// of one colour compiled into the engine are known by their bytes, without inflating.
 #pragma once
 
 #include <array>
@@ -21,3 +22,7 @@ struct PngOneColour {
 // interlaced pictures, a transparency chunk, an unknown critical chunk, a damaged or
 // truncated file. The full decoder takes those, and tells the errors.
 std::optional<PngOneColour> scanOneColourPng(const uint8_t *data, size_t size);
+
+// The size and colour of a picture of one colour that the engine carries compiled in,
+// told by its bytes alone (any file with the same bytes); none for any other bytes.
+std::optional<PngOneColour> findKnownOneColourPng(const uint8_t *data, size_t size);

@@ -321,43 +321,6 @@ bool TextureOpenGl::createWith(int32_t newWidth, int32_t newHeight, const void *
     return true;
 }
 
-// The worker's context has a binding of its own, and the bind stack and the engine's
-// error handling belong to the main thread: neither is touched here.
-bool TextureOpenGl::createDetached(int32_t newWidth, int32_t newHeight, const void *data) {
-    return createDetachedWith(newWidth, newHeight, data, nullptr);
-}
-
-bool TextureOpenGl::createDetachedOneColour(int32_t newWidth, int32_t newHeight, const std::array<uint8_t, 4> &rgba) {
-    return createDetachedWith(newWidth, newHeight, nullptr, rgba.data());
-}
-
-bool TextureOpenGl::createDetachedWith(int32_t newWidth, int32_t newHeight, const void *data, const uint8_t *rgba) {
-    if (id != 0) {
-        return false;
-    }
-    width = newWidth;
-    height = newHeight;
-    glGenTextures(1, &id);
-    if (id == 0) {
-        return false;
-    }
-    const GLenum target = getGlTarget();
-    glBindTexture(target, id);
-    const bool uploaded = uploadLevels(data, rgba);
-    glBindTexture(target, 0);
-    return uploaded && glGetError() == GL_NO_ERROR;
-}
-
-bool TextureOpenGl::finishDetachedCreate(bool created) {
-    if (!created) {
-        LOG_ERROR("Could not create texture. texture:%p", static_cast<void *>(this));
-        free();
-        return false;
-    }
-    logCreated();
-    return true;
-}
-
 // Acts on the texture bound to the active unit's target.
 bool TextureOpenGl::uploadLevels(const void *data, const uint8_t *rgba) {
     applyWrapProperties();

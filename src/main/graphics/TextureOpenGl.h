@@ -52,17 +52,10 @@ public:
     void buildStaleMipLevels();
     bool hasStaleMipLevels() const { return mipLevelsStale; }
     bool create(int32_t newWidth, int32_t newHeight, const void *data = nullptr) override;
-    // `create` for a texture without a GL name, on a worker thread whose own context
-    // shares objects with the main one: that context's binding is used, and nothing
-    // is logged. The main thread, once the worker's GL work has finished, completes it
-    // with finishDetachedCreate(the result), which logs as `create` does.
-    bool createDetached(int32_t newWidth, int32_t newHeight, const void *data);
-    bool finishDetachedCreate(bool created);
-    // `create` and `createDetached` for a picture of one colour, in an 8-bit colour
-    // format: every level is filled from a few rows of that colour, so no picture of
-    // the full size is made in memory.
+    // `create` for a picture of one colour, in an 8-bit colour format: every level is
+    // filled from a few rows of that colour, so no picture of the full size is made in
+    // memory.
     bool createOneColour(int32_t newWidth, int32_t newHeight, const std::array<uint8_t, 4> &rgba);
-    bool createDetachedOneColour(int32_t newWidth, int32_t newHeight, const std::array<uint8_t, 4> &rgba);
     bool update(const void *data) override;
     void setWrap(int32_t newWrap) override { wrap = newWrap; }
     void setFilter(int32_t newFilter) override { filter = newFilter; }
@@ -95,7 +88,6 @@ private:
     // colour without rendering them; false (nothing done) when GL must build them.
     bool makeMipLevelsDirectly(const void *data);
     bool createWith(int32_t newWidth, int32_t newHeight, const void *data, const uint8_t *rgba);
-    bool createDetachedWith(int32_t newWidth, int32_t newHeight, const void *data, const uint8_t *rgba);
     // Properties and every level, into the texture bound on the active unit: from the
     // pixels, or filled with one RGBA colour when `rgba` is given. False when the colour
     // does not fit the format.

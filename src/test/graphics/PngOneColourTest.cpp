@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -251,16 +252,52 @@ TEST(PngOneColourTest, TruncatedFilesAreLeftToTheDecoder) {
     EXPECT_FALSE(scanOneColourPng(nullptr, 0).has_value());
 }
 
-// The engine's own default picture is white, and its size is the decoder's.
-TEST(PngOneColourTest, CompiledInDefaultPictureIsWhite) {
-    std::ifstream file(ENGINE_SOURCE_DIR "/src/main/resources/_embedded/defaultWhite.png", std::ios::binary);
-    const Bytes png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+Bytes readBytes(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+const std::string COMPILED_IN = ENGINE_SOURCE_DIR "/src/main/resources/_embedded/";
+
+// The engine's own default picture is white, and its size is the decoder's; it is
+// known by its bytes, so that no start inflates it.
+TEST(PngOneColourTest, CompiledInDefaultPictureIsWhiteAndKnownWithoutInflating) {
+    const Bytes png = readBytes(COMPILED_IN + "defaultWhite.png");
     ASSERT_FALSE(png.empty());
     std::optional<PngOneColour> found = scanOneColourPng(png.data(), png.size());
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->width, 1920);
     EXPECT_EQ(found->height, 1080);
     EXPECT_EQ(found->rgba, (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_TRUE(findKnownOneColourPng(png.data(), png.size()).has_value());
+}
+
+// Every compiled-in picture that is known is known as the scan finds it; the same
+// bytes with one changed, or cut short, are not known.
+TEST(PngOneColourTest, KnownPicturesAreThoseTheScanFindsAndNothingElse) {
+    int knownCount = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(COMPILED_IN)) {
+        if (entry.path().extension() != ".png") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        Bytes png = readBytes(entry.path().string());
+        ASSERT_FALSE(png.empty());
+        std::optional<PngOneColour> known = findKnownOneColourPng(png.data(), png.size());
+        if (known) {
+            knownCount++;
+            std::optional<PngOneColour> found = scanOneColourPng(png.data(), png.size());
+            ASSERT_TRUE(found.has_value());
+            EXPECT_EQ(known->width, found->width);
+            EXPECT_EQ(known->height, found->height);
+            EXPECT_EQ(known->rgba, found->rgba);
+        }
+        EXPECT_FALSE(findKnownOneColourPng(png.data(), png.size() - 1).has_value());
+        png[png.size() / 2] ^= 1;
+        EXPECT_FALSE(findKnownOneColourPng(png.data(), png.size()).has_value());
+    }
+    EXPECT_GE(knownCount, 1);
+    EXPECT_FALSE(findKnownOneColourPng(nullptr, 0).has_value());
 }
 
 }  // namespace

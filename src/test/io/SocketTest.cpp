@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -56,6 +58,20 @@ public:
     int port = 0;
     std::thread thread;
 };
+
+// A peer that resets its end at once may do it before the client's connect has seen
+// the connection made (a slow or sanitized run), and the connect itself then fails: the
+// serve waits until the test has its connection (bounded, so that a failed connect
+// still ends the peer).
+std::function<void(int)> onceConnected(const std::atomic<bool> &connected, std::function<void(int)> serve) {
+    return [&connected, serve](int client) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!connected && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        serve(client);
+    };
+}
 
 void echoTcp(int client) {
     char buffer[256];
@@ -151,9 +167,11 @@ TEST_F(SocketTest, ASilentOrVanishingPeerEndsTheReceiveWithWhatArrived) {
          }},
     };
     for (const Case &c : cases) {
-        LocalPeer peer(SOCK_STREAM, c.serve);
+        std::atomic<bool> connected{false};
+        LocalPeer peer(SOCK_STREAM, onceConnected(connected, c.serve));
         Socket socket;
         ASSERT_TRUE(connectTo(socket, peer.port));
+        connected = true;
         socket.setTimeout(2000);
         char buffer[16] = {};
         EXPECT_FALSE(socket.receiveData(buffer, sizeof(buffer), 0)) << c.what;
@@ -188,9 +206,11 @@ TEST_F(SocketTest, ASendToAPeerThatClosedOrResetFailsAtOnce) {
          }},
     };
     for (const Case &c : cases) {
-        LocalPeer peer(SOCK_STREAM, c.serve);
+        std::atomic<bool> connected{false};
+        LocalPeer peer(SOCK_STREAM, onceConnected(connected, c.serve));
         Socket socket;
         ASSERT_TRUE(connectTo(socket, peer.port));
+        connected = true;
         // The receive ends when the peer's close (or reset) arrives.
         char byte = 0;
         EXPECT_FALSE(socket.receiveData(&byte, 1, 0)) << c.what;

@@ -10,11 +10,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #ifndef ENGINE_BINARY
@@ -159,4 +162,43 @@ ProcessResult runEngine(const std::vector<std::string> &arguments, int timeoutSe
     unlink(outPattern);
     unlink(errPattern);
     return result;
+}
+
+namespace {
+
+int countThreads() {
+    int count = 0;
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks) {
+        return -1;
+    }
+    while (dirent *entry = readdir(tasks)) {
+        if (entry->d_name[0] != '.') {
+            count++;
+        }
+    }
+    closedir(tasks);
+    return count;
+}
+
+}  // namespace
+
+int countEngineThreads() {
+    int sanitizerThreads = 0;
+#if defined(__SANITIZE_THREAD__)
+    // The runtime's thread starts with the first thread the process makes and stays:
+    // one is made here first if need be, so that there is always that one to leave out.
+    static const bool runtimeThreadStarted = [] {
+        pid_t made = 0;
+        std::thread([&made] { made = static_cast<pid_t>(syscall(SYS_gettid)); }).join();
+        // A joined thread is still listed until the kernel has released it.
+        const std::string entry = "/proc/self/task/" + std::to_string(made);
+        while (access(entry.c_str(), F_OK) == 0) {
+            std::this_thread::yield();
+        }
+        return true;
+    }();
+    sanitizerThreads = runtimeThreadStarted ? 1 : 0;
+#endif
+    return countThreads() - sanitizerThreads;
 }

@@ -48,6 +48,10 @@ void writeTextFile(const std::string &path, const std::string &text);
 std::string readTextFile(const std::string &path);
 bool fileExists(const std::string &path);
 
+// The threads of this process that the engine and the test made: a ThreadSanitizer
+// build's runtime keeps one of its own, which is left out.
+int countEngineThreads();
+
 struct ProcessResult {
     int status = -1;  // exit status, or -1 when the process did not exit normally
     std::string out;

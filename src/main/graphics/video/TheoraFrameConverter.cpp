@@ -34,19 +34,19 @@ struct RowScratch {
 };
 
 // Every chroma sample twice: one for each of the two pixels it covers.
-__attribute__((target_clones("avx2", "default"))) void widenChroma(unsigned char *__restrict wide,
-                                                                   const unsigned char *__restrict chroma,
-                                                                   uint32_t count) {
+inline __attribute__((always_inline)) void widenChromaBody(unsigned char *__restrict wide,
+                                                           const unsigned char *__restrict chroma, uint32_t count) {
     for (uint32_t c = 0; c < count; c++) {
         wide[2 * c] = chroma[c];
         wide[2 * c + 1] = chroma[c];
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void rowComponents(
-    unsigned char *__restrict r, unsigned char *__restrict g, unsigned char *__restrict b,
-    const unsigned char *__restrict luma, const unsigned char *__restrict cb, const unsigned char *__restrict cr,
-    uint32_t width) {
+inline __attribute__((always_inline)) void rowComponentsBody(unsigned char *__restrict r, unsigned char *__restrict g,
+                                                             unsigned char *__restrict b,
+                                                             const unsigned char *__restrict luma,
+                                                             const unsigned char *__restrict cb,
+                                                             const unsigned char *__restrict cr, uint32_t width) {
     for (uint32_t x = 0; x < width; x++) {
         const int32_t l = (static_cast<int32_t>(luma[x]) - 16) * LUMA_SCALE;
         const int32_t u = static_cast<int32_t>(cb[x]) - 128;
@@ -62,6 +62,66 @@ __attribute__((target_clones("avx2", "default"))) void rowComponents(
         g[x] = static_cast<unsigned char>(gv);
         b[x] = static_cast<unsigned char>(bv);
     }
+}
+
+inline __attribute__((always_inline)) void interleaveRgbaBody(unsigned char *__restrict dst,
+                                                              const unsigned char *__restrict r,
+                                                              const unsigned char *__restrict g,
+                                                              const unsigned char *__restrict b, uint32_t width) {
+    for (uint32_t x = 0; x < width; x++) {
+        dst[4 * x] = r[x];
+        dst[4 * x + 1] = g[x];
+        dst[4 * x + 2] = b[x];
+        dst[4 * x + 3] = 255;
+    }
+}
+
+// The passes whose code depends on the processor, one table per instruction set. Each
+// is the same loop compiled for its set (always_inline puts it into the entry's own
+// target), so both give the same bytes. The table is chosen by an ordinary test of the
+// processor at the first conversion, not by the loader's indirect functions: their
+// resolvers run before any sanitizer's runtime is set up, which instrumented code
+// cannot survive.
+struct RowKernels {
+    void (*widenChroma)(unsigned char *, const unsigned char *, uint32_t);
+    void (*rowComponents)(unsigned char *, unsigned char *, unsigned char *, const unsigned char *,
+                          const unsigned char *, const unsigned char *, uint32_t);
+    void (*interleaveRgba)(unsigned char *, const unsigned char *, const unsigned char *, const unsigned char *,
+                           uint32_t);
+};
+
+// Baseline x86-64 (SSE2) and AVX2 builds of the same loops.
+void widenChromaBaseline(unsigned char *wide, const unsigned char *chroma, uint32_t count) {
+    widenChromaBody(wide, chroma, count);
+}
+__attribute__((target("avx2"))) void widenChromaAvx2(unsigned char *wide, const unsigned char *chroma,
+                                                     uint32_t count) {
+    widenChromaBody(wide, chroma, count);
+}
+void rowComponentsBaseline(unsigned char *r, unsigned char *g, unsigned char *b, const unsigned char *luma,
+                           const unsigned char *cb, const unsigned char *cr, uint32_t width) {
+    rowComponentsBody(r, g, b, luma, cb, cr, width);
+}
+__attribute__((target("avx2"))) void rowComponentsAvx2(unsigned char *r, unsigned char *g, unsigned char *b,
+                                                       const unsigned char *luma, const unsigned char *cb,
+                                                       const unsigned char *cr, uint32_t width) {
+    rowComponentsBody(r, g, b, luma, cb, cr, width);
+}
+void interleaveRgbaBaseline(unsigned char *dst, const unsigned char *r, const unsigned char *g,
+                            const unsigned char *b, uint32_t width) {
+    interleaveRgbaBody(dst, r, g, b, width);
+}
+__attribute__((target("avx2"))) void interleaveRgbaAvx2(unsigned char *dst, const unsigned char *r,
+                                                        const unsigned char *g, const unsigned char *b,
+                                                        uint32_t width) {
+    interleaveRgbaBody(dst, r, g, b, width);
+}
+
+const RowKernels BASELINE_KERNELS = {widenChromaBaseline, rowComponentsBaseline, interleaveRgbaBaseline};
+const RowKernels AVX2_KERNELS = {widenChromaAvx2, rowComponentsAvx2, interleaveRgbaAvx2};
+
+const RowKernels &rowKernelsFor(TheoraConverterPath path) {
+    return path == TheoraConverterPath::Avx2 ? AVX2_KERNELS : BASELINE_KERNELS;
 }
 
 void interleaveRgbScalar(unsigned char *dst, const unsigned char *r, const unsigned char *g, const unsigned char *b,
@@ -115,21 +175,9 @@ void interleaveRgb(unsigned char *dst, const unsigned char *r, const unsigned ch
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void interleaveRgba(unsigned char *__restrict dst,
-                                                                      const unsigned char *__restrict r,
-                                                                      const unsigned char *__restrict g,
-                                                                      const unsigned char *__restrict b,
-                                                                      uint32_t width) {
-    for (uint32_t x = 0; x < width; x++) {
-        dst[4 * x] = r[x];
-        dst[4 * x + 1] = g[x];
-        dst[4 * x + 2] = b[x];
-        dst[4 * x + 3] = 255;
-    }
-}
-
 template <int BYTES_PER_PIXEL>
-void convertRgb(unsigned char *out, const TheoraPicture &picture, const th_ycbcr_buffer planes) {
+void convertRgb(const RowKernels &kernels, unsigned char *out, const TheoraPicture &picture,
+                const th_ycbcr_buffer planes) {
     const uint32_t width = picture.width;
     const size_t rowBytes = static_cast<size_t>(width) * BYTES_PER_PIXEL;
     const uint32_t chromaX = picture.x / 2;
@@ -149,14 +197,15 @@ void convertRgb(unsigned char *out, const TheoraPicture &picture, const th_ycbcr
         const uint32_t frameRow = picture.y + y;
         if (frameRow / 2 != chromaRow) {
             chromaRow = frameRow / 2;
-            widenChroma(scratch.cb.data(), planeRow(planes[1], chromaRow) + chromaX, chromaCount);
-            widenChroma(scratch.cr.data(), planeRow(planes[2], chromaRow) + chromaX, chromaCount);
+            kernels.widenChroma(scratch.cb.data(), planeRow(planes[1], chromaRow) + chromaX, chromaCount);
+            kernels.widenChroma(scratch.cr.data(), planeRow(planes[2], chromaRow) + chromaX, chromaCount);
         }
-        rowComponents(scratch.r.data(), scratch.g.data(), scratch.b.data(), planeRow(planes[0], frameRow) + picture.x,
-                      scratch.cb.data() + lead, scratch.cr.data() + lead, width);
+        kernels.rowComponents(scratch.r.data(), scratch.g.data(), scratch.b.data(),
+                              planeRow(planes[0], frameRow) + picture.x, scratch.cb.data() + lead,
+                              scratch.cr.data() + lead, width);
         unsigned char *dst = out + static_cast<size_t>(picture.height - 1 - y) * rowBytes;
         if (BYTES_PER_PIXEL == 4) {
-            interleaveRgba(dst, scratch.r.data(), scratch.g.data(), scratch.b.data(), width);
+            kernels.interleaveRgba(dst, scratch.r.data(), scratch.g.data(), scratch.b.data(), width);
         } else {
             interleaveRgb(dst, scratch.r.data(), scratch.g.data(), scratch.b.data(), width);
         }
@@ -198,8 +247,19 @@ size_t theoraConvertedSize(THEORAPLAY_VideoFormat format, uint32_t width, uint32
     return 0;
 }
 
+TheoraConverterPath theoraFastestConverterPath() {
+    static const TheoraConverterPath fastest =
+        __builtin_cpu_supports("avx2") ? TheoraConverterPath::Avx2 : TheoraConverterPath::Baseline;
+    return fastest;
+}
+
 void theoraConvertPicture(THEORAPLAY_VideoFormat format, const TheoraPicture &picture, const th_ycbcr_buffer planes,
                           unsigned char *out) {
+    theoraConvertPictureOn(theoraFastestConverterPath(), format, picture, planes, out);
+}
+
+void theoraConvertPictureOn(TheoraConverterPath path, THEORAPLAY_VideoFormat format, const TheoraPicture &picture,
+                            const th_ycbcr_buffer planes, unsigned char *out) {
     switch (format) {
     case THEORAPLAY_VIDFMT_YV12:
         convertPlanar(out, picture, planes, true);
@@ -208,10 +268,10 @@ void theoraConvertPicture(THEORAPLAY_VideoFormat format, const TheoraPicture &pi
         convertPlanar(out, picture, planes, false);
         break;
     case THEORAPLAY_VIDFMT_RGB:
-        convertRgb<3>(out, picture, planes);
+        convertRgb<3>(rowKernelsFor(path), out, picture, planes);
         break;
     case THEORAPLAY_VIDFMT_RGBA:
-        convertRgb<4>(out, picture, planes);
+        convertRgb<4>(rowKernelsFor(path), out, picture, planes);
         break;
     }
 }

@@ -19,6 +19,14 @@ struct TheoraPicture {
 
 // Bytes of a converted picture of the format.
 size_t theoraConvertedSize(THEORAPLAY_VideoFormat format, uint32_t width, uint32_t height);
-// Writes the picture converted into `out`, which holds theoraConvertedSize bytes.
+// Writes the picture converted into `out`, which holds theoraConvertedSize bytes, on
+// the fastest path this processor has.
 void theoraConvertPicture(THEORAPLAY_VideoFormat format, const TheoraPicture &picture, const th_ycbcr_buffer planes,
                           unsigned char *out);
+
+// The instruction sets the RGB conversion is built for. Every path writes the same
+// bytes; a path runs only on a processor that has its instructions.
+enum class TheoraConverterPath { Baseline, Avx2 };
+TheoraConverterPath theoraFastestConverterPath();
+void theoraConvertPictureOn(TheoraConverterPath path, THEORAPLAY_VideoFormat format, const TheoraPicture &picture,
+                            const th_ycbcr_buffer planes, unsigned char *out);

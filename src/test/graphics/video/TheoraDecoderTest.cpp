@@ -13,7 +13,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -385,20 +384,10 @@ void blockingClose(THEORAPLAY_Io *io) {
     delete io;
 }
 
-int threadCount() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("Threads:", 0) == 0) {
-            return std::atoi(line.c_str() + 8);
-        }
-    }
-    return -1;
-}
-
 // A worker stuck in one step does not hold its user: the stop returns within its bound,
 // and the worker releases the decoder itself once the step ends.
 TEST(TheoraDecoderTest, AStopDoesNotWaitForAStuckWorker) {
-    const int threads = threadCount();
+    const int threads = countEngineThreads();
     auto *io = new THEORAPLAY_Io{blockingRead, nullptr, [](THEORAPLAY_Io *) { return 0u; }, blockingClose, nullptr};
     THEORAPLAY_Decoder *decoder = THEORAPLAY_startDecode(io, 65535, THEORAPLAY_VIDFMT_RGB);
     ASSERT_NE(decoder, nullptr);
@@ -418,10 +407,10 @@ TEST(TheoraDecoderTest, AStopDoesNotWaitForAStuckWorker) {
     }
     EXPECT_TRUE(blockingInput.closed);
     // The worker's thread ends once it has released the decoder.
-    while (threadCount() > threads && std::chrono::steady_clock::now() < until) {
+    while (countEngineThreads() > threads && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(threadCount(), threads);
+    EXPECT_EQ(countEngineThreads(), threads);
 }
 
 // A file cut in the middle plays the frames it holds and then ends without an error.
