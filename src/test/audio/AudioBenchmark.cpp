@@ -45,21 +45,20 @@ const std::string &threeMinutes() {
     return path;
 }
 
+// A 440 Hz stereo tone of that many seconds; empty when sox could not make it.
+std::string tone(const std::string &name, const char *seconds) {
+    const std::string file = fixtureDirectory() + "/" + name;
+    const std::string command = "sox -n -r 44100 -c 2 '" + file + "' synth " + seconds + " sine 440";
+    return std::system(command.c_str()) == 0 ? file : std::string();
+}
+
 const std::string &tenthOfASecond() {
-    static const std::string path = [] {
-        const std::string file = fixtureDirectory() + "/tenth.ogg";
-        const std::string command = "sox -n -r 44100 -c 2 '" + file + "' synth 0.1 sine 440";
-        return std::system(command.c_str()) == 0 ? file : std::string();
-    }();
+    static const std::string path = tone("tenth.ogg", "0.1");
     return path;
 }
 
 const std::string &twoSeconds() {
-    static const std::string path = [] {
-        const std::string file = fixtureDirectory() + "/two-seconds.ogg";
-        const std::string command = "sox -n -r 44100 -c 2 '" + file + "' synth 2 sine 440";
-        return std::system(command.c_str()) == 0 ? file : std::string();
-    }();
+    static const std::string path = tone("two-seconds.ogg", "2");
     return path;
 }
 
