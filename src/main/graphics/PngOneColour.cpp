@@ -1,5 +1,7 @@
 #include "graphics/PngOneColour.h"
 
+#include "util/Fnv1a.h"
+
 #include <zlib.h>
 
 #include <cstdlib>
@@ -195,14 +197,6 @@ const KnownPicture KNOWN_PICTURES[] = {
     // "_embedded/defaultWhite.png"
     {5592, 0x34d79e112eb9ce56, {1920, 1080, {255, 255, 255, 255}}},
 };
-
-uint64_t fnv1a64(const uint8_t *data, size_t size) {
-    uint64_t hash = 0xcbf29ce484222325;
-    for (size_t i = 0; i < size; i++) {
-        hash = (hash ^ data[i]) * 0x100000001b3;
-    }
-    return hash;
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "script/ScriptBytecode.h"
 
 #include "script/ScriptText.h"
+#include "util/Fnv1a.h"
 
 
 namespace {
@@ -43,14 +44,7 @@ bool compileScriptBytecode(duk_context *ctx, const char *source, size_t length, 
     return ok;
 }
 
-uint64_t scriptSourceDigest(const char *data, size_t size) {
-    uint64_t digest = 14695981039346656037ull;
-    for (size_t i = 0; i < size; i++) {
-        digest ^= static_cast<unsigned char>(data[i]);
-        digest *= 1099511628211ull;
-    }
-    return digest;
-}
+uint64_t scriptSourceDigest(const char *data, size_t size) { return fnv1a64(data, size); }
 
 bool pushScriptBytecode(duk_context *ctx, const EmbeddedScriptBytecode &bytecode) {
     // Read in place: the loader copies what it keeps.

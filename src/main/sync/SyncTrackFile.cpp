@@ -49,7 +49,6 @@ int refuse(const std::string &path, const char *reason) {
     return -1;
 }
 
-
 enum class ReadResult { MISSING, REFUSED, READ };
 
 // The whole content of a regular file no larger than the cap. Directories, FIFOs,

@@ -5,6 +5,8 @@
 // ever share a file.
 #include "sync/SyncTrackFileName.h"
 
+#include "util/Fnv1a.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -104,16 +106,6 @@ bool plain(const std::string &name) {
     return name.find(ESCAPE) == std::string::npos || !unescape(name, unescaped) || plain(unescaped);
 }
 
-// 64-bit FNV-1a: the same on every run and machine.
-uint64_t hashOf(const std::string &name) {
-    uint64_t hash = 14695981039346656037ull;
-    for (char c : name) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 std::string cut(const std::string &name, const std::string &part) {
     size_t kept = PART_MAX - HASH_SUFFIX;
     // Not inside an escape, which would make the start of the name harder to read.
@@ -124,7 +116,7 @@ std::string cut(const std::string &name, const std::string &part) {
         }
     }
     std::string result = part.substr(0, kept) + "%%";
-    const uint64_t hash = hashOf(name);
+    const uint64_t hash = fnv1a64(name.data(), name.size());
     for (int shift = 60; shift >= 0; shift -= 4) {
         result += HEX[(hash >> shift) & 0x0F];
     }

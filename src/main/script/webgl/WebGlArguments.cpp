@@ -163,12 +163,6 @@ TypeSize typeSize(GLenum type) {
     }
 }
 
-GLint getInteger(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
 struct PixelStorage {
     GLint alignment;
     GLint rowLength;
@@ -180,14 +174,14 @@ struct PixelStorage {
 
 PixelStorage readPixelStorage(PixelTransfer transfer) {
     if (transfer == PixelTransfer::Pack) {
-        return {getInteger(GL_PACK_ALIGNMENT), getInteger(GL_PACK_ROW_LENGTH), 0,
-                getInteger(GL_PACK_SKIP_PIXELS), getInteger(GL_PACK_SKIP_ROWS), 0};
+        return {webglGetInteger(GL_PACK_ALIGNMENT), webglGetInteger(GL_PACK_ROW_LENGTH), 0,
+                webglGetInteger(GL_PACK_SKIP_PIXELS), webglGetInteger(GL_PACK_SKIP_ROWS), 0};
     }
-    PixelStorage storage = {getInteger(GL_UNPACK_ALIGNMENT), getInteger(GL_UNPACK_ROW_LENGTH), 0,
-                            getInteger(GL_UNPACK_SKIP_PIXELS), getInteger(GL_UNPACK_SKIP_ROWS), 0};
+    PixelStorage storage = {webglGetInteger(GL_UNPACK_ALIGNMENT), webglGetInteger(GL_UNPACK_ROW_LENGTH), 0,
+                            webglGetInteger(GL_UNPACK_SKIP_PIXELS), webglGetInteger(GL_UNPACK_SKIP_ROWS), 0};
     if (transfer == PixelTransfer::Unpack3d) {
-        storage.imageHeight = getInteger(GL_UNPACK_IMAGE_HEIGHT);
-        storage.skipImages = getInteger(GL_UNPACK_SKIP_IMAGES);
+        storage.imageHeight = webglGetInteger(GL_UNPACK_IMAGE_HEIGHT);
+        storage.skipImages = webglGetInteger(GL_UNPACK_SKIP_IMAGES);
     }
     return storage;
 }
@@ -383,8 +377,14 @@ bool webglPixelTransferBytes(PixelTransfer transfer, GLenum format, GLenum type,
     return true;
 }
 
+GLint webglGetInteger(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
 GLuint webglBoundBuffer(GLenum binding) {
-    return static_cast<GLuint>(getInteger(binding));
+    return static_cast<GLuint>(webglGetInteger(binding));
 }
 
 void webglAddSync(GLsync sync) {
@@ -409,9 +409,11 @@ constexpr size_t RECORDED_ERROR_LIMIT = 8;
 GLenum recordedErrors[RECORDED_ERROR_LIMIT] = {};
 size_t recordedErrorCount = 0;
 
+}  // namespace
+
 // A number modulo 2^32, as WebIDL converts one to a 32-bit integer; not a number,
 // Infinity and NaN are 0.
-uint32_t wrapToUnsigned32(duk_context *ctx, duk_idx_t index) {
+uint32_t readWebGlUnsigned(duk_context *ctx, duk_idx_t index) {
     if (!duk_is_number(ctx, index)) {
         return 0;
     }
@@ -426,8 +428,6 @@ uint32_t wrapToUnsigned32(duk_context *ctx, duk_idx_t index) {
     }
     return static_cast<uint32_t>(wrapped);
 }
-
-}  // namespace
 
 void webglRecordError(GLenum error) {
     if (error == GL_NO_ERROR) {
@@ -464,11 +464,7 @@ GLenum webglKeepGlError() {
 }
 
 int32_t readWebGlInteger(duk_context *ctx, duk_idx_t index) {
-    return static_cast<int32_t>(wrapToUnsigned32(ctx, index));
-}
-
-uint32_t readWebGlUnsigned(duk_context *ctx, duk_idx_t index) {
-    return wrapToUnsigned32(ctx, index);
+    return static_cast<int32_t>(readWebGlUnsigned(ctx, index));
 }
 
 void webglRefuse(const char *function, GLenum error, const char *format, ...) {

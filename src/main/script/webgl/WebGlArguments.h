@@ -85,6 +85,8 @@ enum class PixelTransfer {
 // not transfer, or a size beyond 64 bits.
 bool webglPixelTransferBytes(PixelTransfer transfer, GLenum format, GLenum type, GLsizei width, GLsizei height,
                              GLsizei depth, uint64_t &bytes);
+// One integer of GL state (glGetIntegerv).
+GLint webglGetInteger(GLenum name);
 // The name of the buffer bound to `binding` (GL_PIXEL_PACK_BUFFER_BINDING and the like).
 GLuint webglBoundBuffer(GLenum binding);
 

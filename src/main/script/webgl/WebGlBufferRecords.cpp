@@ -1,6 +1,8 @@
 // Sizes and index ranges of the buffers gl created; see WebGlBufferRecords.h.
 #include "script/webgl/WebGlBufferRecords.h"
 
+#include "script/webgl/WebGlArguments.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -19,12 +21,6 @@ std::unordered_map<GLuint, WebGlBuffer> &buffers() {
 
 // Counts the writes GL may have made to any buffer without gl knowing which.
 uint64_t epoch = 0;
-
-GLint getInteger(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 GLenum bindingOf(GLenum target) {
     switch (target) {
@@ -49,15 +45,11 @@ GLenum bindingOf(GLenum target) {
     }
 }
 
-uint32_t indexBytes(GLenum type) {
-    return type == GL_UNSIGNED_INT ? 4 : type == GL_UNSIGNED_SHORT ? 2 : 1;
-}
-
 // The `count` indices from `offset` of the bound element buffer, read from GL.
 WebGlIndices readIndices(GLenum type, int64_t offset, int64_t count) {
     static uint8_t piece[READ_PIECE];
-    const uint32_t size = indexBytes(type);
-    const uint32_t restart = size == 4 ? 0xFFFFFFFFu : size == 2 ? 0xFFFFu : 0xFFu;
+    const uint32_t size = webglIndexBytes(type);
+    const uint32_t restart = webglRestartIndex(type);
     WebGlIndices indices;
     int64_t remaining = count * size;
     int64_t at = offset;
@@ -88,6 +80,24 @@ WebGlIndices readIndices(GLenum type, int64_t offset, int64_t count) {
 
 }  // namespace
 
+uint32_t webglIndexBytes(GLenum type) {
+    switch (type) {
+    case GL_UNSIGNED_BYTE:
+        return 1;
+    case GL_UNSIGNED_SHORT:
+        return 2;
+    case GL_UNSIGNED_INT:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+uint32_t webglRestartIndex(GLenum type) {
+    const uint32_t bytes = webglIndexBytes(type);
+    return bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
+}
+
 void webglAdoptBuffer(GLuint name) {
     if (name != 0) {
         buffers()[name] = std::make_shared<WebGlBufferRecord>();
@@ -109,7 +119,7 @@ WebGlBuffer webglFindBuffer(GLuint name) {
 
 GLuint webglBufferBoundTo(GLenum target) {
     const GLenum binding = bindingOf(target);
-    return binding != GL_NONE ? static_cast<GLuint>(getInteger(binding)) : 0;
+    return binding != GL_NONE ? webglBoundBuffer(binding) : 0;
 }
 
 void webglBufferResized(GLenum target, int64_t size) {
@@ -139,11 +149,11 @@ int64_t webglBufferSize(GLuint name, const WebGlBuffer &record) {
         return 0;
     }
     // Asked through a binding of its own, so the script's bindings stay as they are.
-    const GLint previous = getInteger(GL_COPY_READ_BUFFER_BINDING);
+    const GLuint previous = webglBoundBuffer(GL_COPY_READ_BUFFER_BINDING);
     glBindBuffer(GL_COPY_READ_BUFFER, name);
     GLint64 size = 0;
     glGetBufferParameteri64v(GL_COPY_READ_BUFFER, GL_BUFFER_SIZE, &size);
-    glBindBuffer(GL_COPY_READ_BUFFER, static_cast<GLuint>(previous));
+    glBindBuffer(GL_COPY_READ_BUFFER, previous);
     return size;
 }
 
@@ -156,11 +166,10 @@ WebGlIndices webglReadIndices(const WebGlBuffer &record, GLenum type, int64_t of
         return r.type == type && r.offset == offset && r.count == count;
     });
     if (range != ranges.end() && range->version == record->version && range->epoch == epoch) {
-        return WebGlIndices{range->any, range->largest, range->restart};
+        return range->indices;
     }
     const WebGlIndices indices = readIndices(type, offset, count);
-    const WebGlIndexRange read{type, offset, count, record->version, epoch, indices.any, indices.largest,
-                               indices.restart};
+    const WebGlIndexRange read{type, offset, count, record->version, epoch, indices};
     if (range != ranges.end()) {
         *range = read;
     } else {

@@ -11,17 +11,6 @@
 #include <memory>
 #include <vector>
 
-struct WebGlIndexRange {
-    GLenum type;
-    int64_t offset;
-    int64_t count;
-    uint64_t version;
-    uint64_t epoch;
-    bool any;  // false when every index is the primitive restart index
-    uint32_t largest;
-    bool restart;  // the range holds the primitive restart index
-};
-
 // The indices of a range: the largest other than the primitive restart index (all
 // ones), which WebGL 2 always has on, and whether the restart index occurs.
 struct WebGlIndices {
@@ -29,6 +18,22 @@ struct WebGlIndices {
     uint32_t largest = 0;
     bool restart = false;
 };
+
+// A range of an element buffer read back at the buffer's `version` and the `epoch` of
+// writes gl cannot follow.
+struct WebGlIndexRange {
+    GLenum type;
+    int64_t offset;
+    int64_t count;
+    uint64_t version;
+    uint64_t epoch;
+    WebGlIndices indices;
+};
+
+// Bytes of one index of `type`; 0 for a type WebGL does not index with.
+uint32_t webglIndexBytes(GLenum type);
+// The primitive restart index of an index type: all ones.
+uint32_t webglRestartIndex(GLenum type);
 
 struct WebGlBufferRecord {
     int64_t size = 0;

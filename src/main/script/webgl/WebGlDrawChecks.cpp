@@ -22,20 +22,6 @@ bool isDrawMode(GLenum mode) {
     }
 }
 
-// Bytes of one index; 0 for a type WebGL does not index with.
-int64_t indexBytes(GLenum type) {
-    switch (type) {
-    case GL_UNSIGNED_BYTE:
-        return 1;
-    case GL_UNSIGNED_SHORT:
-        return 2;
-    case GL_UNSIGNED_INT:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 // Bytes one vertex of the attribute takes in its buffer; 0 for a type GL refused.
 uint64_t attributeBytes(const WebGlAttribute &attribute) {
     const uint64_t components = attribute.components == GL_BGRA ? 4 : static_cast<uint64_t>(attribute.components);
@@ -86,9 +72,7 @@ public:
             // them off makes the restart index (all ones, the largest) a vertex.
             if (indices.restart && glIsEnabled(GL_PRIMITIVE_RESTART_FIXED_INDEX) != GL_TRUE) {
                 indices.any = true;
-                indices.largest = draw.indexType == GL_UNSIGNED_INT     ? 0xFFFFFFFFu
-                                  : draw.indexType == GL_UNSIGNED_SHORT ? 0xFFFFu
-                                                                        : 0xFFu;
+                indices.largest = webglRestartIndex(draw.indexType);
             }
             indicesRead = true;
         }
@@ -106,7 +90,7 @@ private:
 };
 
 bool indicesFit(const WebGlDrawCall &draw, const ElementBuffer &elements, const char *function) {
-    const int64_t size = indexBytes(draw.indexType);
+    const int64_t size = webglIndexBytes(draw.indexType);
     if (draw.indexOffset % size != 0) {
         webglRefuse(function, GL_INVALID_OPERATION,
                     "index offset not a multiple of the index size. offset:%d, size:%lld", draw.indexOffset,
@@ -199,8 +183,7 @@ bool attributesFit(const WebGlDrawCall &draw, const ElementBuffer &elements, con
 }  // namespace
 
 bool webglDrawAllowed(const WebGlDrawCall &draw, const char *function) {
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    const GLuint program = static_cast<GLuint>(webglGetInteger(GL_CURRENT_PROGRAM));
     if (program == 0) {
         webglRefuse(function, GL_INVALID_OPERATION, "no program in use");
         return false;
@@ -209,7 +192,7 @@ bool webglDrawAllowed(const WebGlDrawCall &draw, const char *function) {
         webglRefuse(function, GL_INVALID_ENUM, "unknown draw mode. mode:0x%X", draw.mode);
         return false;
     }
-    if (draw.indexed && indexBytes(draw.indexType) == 0) {
+    if (draw.indexed && webglIndexBytes(draw.indexType) == 0) {
         webglRefuse(function, GL_INVALID_ENUM, "unknown index type. type:0x%X", draw.indexType);
         return false;
     }
@@ -226,7 +209,7 @@ bool webglDrawAllowed(const WebGlDrawCall &draw, const char *function) {
     }
     const GLuint boundVertexArray = webglUseDefaultVertexArrayIfNone();
     uint64_t locations = ~uint64_t{0};
-    const bool programRecorded = webglRecordedProgramAttributes(static_cast<GLuint>(program), locations);
+    const bool programRecorded = webglRecordedProgramAttributes(program, locations);
     const WebGlVertexArrayRecord *vertexArray = webglFindVertexArray(boundVertexArray);
     WebGlVertexArrayRecord read;
     if (!vertexArray) {
@@ -235,9 +218,8 @@ bool webglDrawAllowed(const WebGlDrawCall &draw, const char *function) {
     }
     ElementBuffer elements{0, nullptr};
     if (draw.indexed) {
-        GLint bound = 0;
-        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
-        elements = {static_cast<GLuint>(bound), webglFindBuffer(static_cast<GLuint>(bound))};
+        const GLuint bound = webglBoundBuffer(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+        elements = {bound, webglFindBuffer(bound)};
         if (!indicesFit(draw, elements, function)) {
             return false;
         }
@@ -246,6 +228,6 @@ bool webglDrawAllowed(const WebGlDrawCall &draw, const char *function) {
     if (draw.count == 0 || draw.instances == 0) {
         return true;
     }
-    return attributesFit(draw, elements, *vertexArray, static_cast<GLuint>(program), locations, programRecorded,
+    return attributesFit(draw, elements, *vertexArray, program, locations, programRecorded,
                          function);
 }

@@ -29,18 +29,12 @@ bool isCubeMapFace(GLenum target) {
     return target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z;
 }
 
-GLint getInteger(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
 // The largest width and height (and depth) a level-0 image of the target may have.
 GLint maxSize(GLenum target) {
     if (target == GL_TEXTURE_3D) {
-        return getInteger(GL_MAX_3D_TEXTURE_SIZE);
+        return webglGetInteger(GL_MAX_3D_TEXTURE_SIZE);
     }
-    return getInteger(isCubeMapFace(target) ? GL_MAX_CUBE_MAP_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE);
+    return webglGetInteger(isCubeMapFace(target) ? GL_MAX_CUBE_MAP_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE);
 }
 
 // The largest level GL accepts for the target; asking about a level beyond it would
@@ -108,7 +102,7 @@ bool webglTextureImageFits(GLenum target, bool threeDimensional, GLint level, in
         return false;
     }
     const int64_t largest = maxSize(target) >> level;
-    const int64_t largestDepth = target == GL_TEXTURE_2D_ARRAY ? getInteger(GL_MAX_ARRAY_TEXTURE_LAYERS)
+    const int64_t largestDepth = target == GL_TEXTURE_2D_ARRAY ? webglGetInteger(GL_MAX_ARRAY_TEXTURE_LAYERS)
                                  : kind == TargetKind::Layered ? largest
                                                                : 1;
     if (width < 0 || height < 0 || depth < 0 || width > largest || height > largest || depth > largestDepth) {
