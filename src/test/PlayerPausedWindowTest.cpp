@@ -17,20 +17,7 @@ namespace {
 constexpr int SCREEN_WIDTH = 320;
 constexpr int SCREEN_HEIGHT = 240;
 
-void pushKey(SDL_Keycode key) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-void pressCtrlF(Window &) {
-    pushKey(SDLK_LCTRL);
-    pushKey(SDLK_f);
-}
+void pressCtrlF(Window &) { pushShortcut(SDLK_f); }
 
 struct WindowChange {
     const char *name;

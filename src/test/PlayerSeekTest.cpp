@@ -32,21 +32,6 @@ Demo.prototype.run = function() {
 Demo.prototype.deinit = function() {};
 )";
 
-void pushKey(SDL_Keycode key) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-void pushShortcut(SDL_Keycode key) {
-    pushKey(SDLK_LCTRL);
-    pushKey(key);
-}
-
 class PlayerSeekTest : public PlayerTest {
 protected:
     void SetUp() override {
@@ -204,7 +189,7 @@ TEST_F(PlayerSeekTest, ThePausedSleepEndsOnNews) {
     // Each sleep asked for is a minute: returning at all shows that the news ended it.
     constexpr uint64_t MINUTE_MS = 60000;
 
-    pushKey(SDLK_a);
+    pushKeyDown(SDLK_a);
     Clock::time_point start = Clock::now();
     player().sleepWhilePaused(MINUTE_MS);
     EXPECT_LT(secondsOf(Clock::now() - start), 30.0) << "a key press";

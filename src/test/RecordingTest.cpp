@@ -170,7 +170,16 @@ std::vector<unsigned char> lastPicture(const std::string &video, const std::stri
     return std::vector<unsigned char>(bytes.end() - static_cast<std::ptrdiff_t>(size), bytes.end());
 }
 
-class RecordingTest : public ScratchDirectoryTest {};
+class RecordingTest : public ScratchDirectoryTest {
+protected:
+    // run.sh's recording of the project at `root` into `video` (320 x 180 at 30 fps), the
+    // engine given `engineOptions`; what it says goes to `log`.
+    std::string recordCommand(const std::string &video, const std::string &log, const std::string &engineOptions) {
+        return "VIDEO='" + video + "' WIDTH=320 HEIGHT=180 FPS=30 timeout -s KILL 600 '" +
+               std::string(ENGINE_SOURCE_DIR) + "/scripts/record.sh' '" + ENGINE_BINARY + "' --project-path='" + root +
+               "' " + engineOptions + " >'" + log + "' 2>&1";
+    }
+};
 
 // A loaded machine stalls the screen grabber now and then, near the end too; the demo's
 // window closing with its last frame left the grabber without that frame, and the video
@@ -210,10 +219,7 @@ TEST_F(RecordingTest, ALoadedMachineKeepsTheWholeSongAndTheDemosLastFrame) {
 
     const std::string video = root + "/recording.mp4";
     const std::string log = root + "/record.log";
-    const std::string command = "VIDEO='" + video + "' WIDTH=320 HEIGHT=180 FPS=30 timeout -s KILL 600 '" +
-                                std::string(ENGINE_SOURCE_DIR) + "/scripts/record.sh' '" + ENGINE_BINARY +
-                                "' --project-path='" + root + "' --log-file= --log-level=2 --audio-timer-source=true >'" +
-                                log + "' 2>&1";
+    const std::string command = recordCommand(video, log, "--log-file= --log-level=2 --audio-timer-source=true");
     {
         BusyLoops load(BusyLoops::loadingCount());
         ASSERT_GE(load.count(), 8);
@@ -263,10 +269,7 @@ TEST_F(RecordingTest, TheSongPlaysInItsOwnFormatAndStaysWithThePicture) {
     // run.sh's recording, with the clock following the music as run.sh has it.
     const std::string video = root + "/recording.mp4";
     const std::string log = root + "/record.log";
-    const std::string command = "VIDEO='" + video + "' WIDTH=320 HEIGHT=180 FPS=30 timeout -s KILL 600 '" +
-                                std::string(ENGINE_SOURCE_DIR) + "/scripts/record.sh' '" + ENGINE_BINARY +
-                                "' --project-path='" + root + "' --log-file= --audio-timer-source=true >'" + log +
-                                "' 2>&1";
+    const std::string command = recordCommand(video, log, "--log-file= --audio-timer-source=true");
     ASSERT_TRUE(runCommand(command)) << readTextFile(log);
 
     const std::string format = commandOutput("ffprobe -v error -select_streams a:0 -show_entries "

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -79,3 +80,21 @@ protected:
     std::unique_ptr<ScratchDirectory> scratch;
     bool started = false;
 };
+
+// A key pressed, as the window's event queue gets it; the player reads it at its next
+// frame.
+inline void pushKeyDown(SDL_Keycode key) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// Ctrl held and `key` pressed: a tool-mode shortcut.
+inline void pushShortcut(SDL_Keycode key) {
+    pushKeyDown(SDLK_LCTRL);
+    pushKeyDown(key);
+}
