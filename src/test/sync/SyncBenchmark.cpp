@@ -11,6 +11,7 @@
 #include "audio/RecordingTimeline.h"
 #include "io/File.h"
 #include "script/ScriptEngineDuktape.h"
+#include "support/BenchmarkPlayer.h"
 #include "support/SideBySide.h"
 #include "support/SyncEditorPeer.h"
 #include "support/TestSupport.h"
@@ -98,29 +99,18 @@ void BM_SyncKeyEditReferenceLoopback(benchmark::State &state) {
 }
 BENCHMARK(BM_SyncKeyEditReferenceLoopback)->UseRealTime();
 
-// The player of this process: the one another benchmark of the run started, or one
-// started here on a tiny demo and kept for the run.
+// The player of this process on a tiny demo of these benchmarks' own, whatever another
+// benchmark of the run played before: a paused edit measured on another demo (the
+// example, with its song and tracks) would measure that demo's frames.
 EnginePlayer *runningPlayer() {
-    EnginePlayer &player = EnginePlayer::getInstance();
-    if (!player.getWindow(WINDOW_TYPE_MAIN)) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        static ScratchDirectory project;
-        writeTinyProject(project.path(), TinyProject());
-        LoggerSettings::getInstance().showMessageBox = false;
-        showMenu() = false;
-        WindowSettings &window = WindowSettings::getInstance();
-        window.fullscreen = false;
-        window.verticalSync = false;
-        window.setDimensions(64, 36);
-        setProjectPath(project.path());
-        if (!ScriptEngineDuktape::getInstance()->init() || !player.init()) {
-            return nullptr;
-        }
-        // The first frame loads the demo. Registered after it, the player's release
-        // runs before the process-wide state that the frame set up goes away.
-        player.processFrame();
-        std::atexit([] { EnginePlayer::getInstance().exit(); });
+    static ScratchDirectory project;
+    static const bool written = (writeTinyProject(project.path(), TinyProject()), true);
+    (void)written;
+    LoggerSettings::getInstance().showMessageBox = false;
+    if (!playBenchmarkProject(project.path(), 64, 36)) {
+        return nullptr;
     }
+    EnginePlayer &player = EnginePlayer::getInstance();
     // Other benchmarks' GL programs may have left their own context current.
     player.getWindow(WINDOW_TYPE_MAIN)->bindGraphicsContext();
     return &player;
