@@ -5,8 +5,8 @@
 // than the attribute it sets is refused with a warning, since GL would read past the
 // script's bytes (or, for negative ranges, not always refuse). Vectors may be plain
 // arrays. Attribute offsets must fall on a whole component of their type, as WebGL has
-// it. What GL accepts is recorded (buffer sizes, attribute pointers) for the draws'
-// checks.
+// it. What GL accepts is recorded (buffer sizes, attribute pointers, the element buffer
+// of each vertex array) for the draws' checks.
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlBufferRecords.h"
 #include "script/webgl/WebGlDefaultTargets.h"
@@ -61,7 +61,8 @@ duk_ret_t duk_webgl_createBuffer(duk_context *ctx) {
     return result;
 }
 
-// GL detaches a deleted buffer from the bound vertex array; the others keep its data.
+// GL detaches a deleted buffer from the bound vertex array; the others keep it, and
+// their records keep its record. Its name is free for the next buffer GL makes.
 duk_ret_t duk_webgl_deleteBuffer(duk_context *ctx) {
     const GLuint buffer = webglGetObjectId(ctx, 0);
     GLint vertexArray = 0;
@@ -78,11 +79,18 @@ duk_ret_t duk_webgl_isBuffer(duk_context *ctx) {
 
 duk_ret_t duk_webgl_bindBuffer(duk_context *ctx) {
     const GLenum target = readWebGlUnsigned(ctx, 0);
-    if (target == GL_ELEMENT_ARRAY_BUFFER) {
-        // The index buffer binding belongs to the bound vertex array.
-        webglUseDefaultVertexArrayIfNone();
+    const GLuint buffer = webglGetObjectId(ctx, 1);
+    if (target != GL_ELEMENT_ARRAY_BUFFER) {
+        glBindBuffer(target, buffer);
+        return 0;
     }
-    glBindBuffer(target, webglGetObjectId(ctx, 1));
+    // The index buffer binding belongs to the bound vertex array, which keeps the
+    // buffer's record for as long as GL keeps the buffer there.
+    WebGlVertexArrayRecord *vertexArray = webglFindVertexArray(webglUseDefaultVertexArrayIfNone());
+    if (webglGlAccepts([&] { glBindBuffer(target, buffer); }) && vertexArray) {
+        vertexArray->elementName = buffer;
+        vertexArray->element = webglFindBuffer(buffer);
+    }
     return 0;
 }
 

@@ -4,7 +4,9 @@
 // program reads whose buffer ends before the vertices (or instances) the draw reaches.
 // GL would draw such a call for minutes, read outside the buffer or end the program.
 // Per draw it asks GL only which program, vertex array and element buffer are bound,
-// which the engine's own drawing (and its GL state stack) changes between script calls.
+// which the engine's own drawing (and its GL state stack) changes between script calls;
+// the element buffer's record is the one its vertex array keeps, so a buffer deleted
+// while a vertex array holds it goes on drawing, as GL and WebGL let it.
 #pragma once
 
 #include <epoxy/gl.h>
