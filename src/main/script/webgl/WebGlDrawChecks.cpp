@@ -121,8 +121,8 @@ bool indicesFit(const WebGlDrawCall &draw, const ElementBuffer &elements, const 
     const int64_t size = webglIndexBytes(draw.indexType);
     if (draw.indexOffset % size != 0) {
         webglRefuse(function, GL_INVALID_OPERATION,
-                    "index offset not a multiple of the index size. offset:%d, size:%lld", draw.indexOffset,
-                    static_cast<long long>(size));
+                    "index offset not a multiple of the index size. offset:%lld, size:%lld",
+                    static_cast<long long>(draw.indexOffset), static_cast<long long>(size));
         return false;
     }
     if (elements.name == 0) {
@@ -130,11 +130,12 @@ bool indicesFit(const WebGlDrawCall &draw, const ElementBuffer &elements, const 
         return false;
     }
     const int64_t bytes = elements.size();
-    const int64_t end = static_cast<int64_t>(draw.indexOffset) + static_cast<int64_t>(draw.count) * size;
+    const int64_t end = draw.indexOffset + static_cast<int64_t>(draw.count) * size;
     if (end > bytes) {
         webglRefuse(function, GL_INVALID_OPERATION,
-                    "indices past the end of the element buffer. offset:%d, count:%d, index bytes:%lld, buffer:%lld",
-                    draw.indexOffset, draw.count, static_cast<long long>(size), static_cast<long long>(bytes));
+                    "indices past the end of the element buffer. offset:%lld, count:%d, index bytes:%lld, buffer:%lld",
+                    static_cast<long long>(draw.indexOffset), draw.count, static_cast<long long>(size),
+                    static_cast<long long>(bytes));
         return false;
     }
     return true;
@@ -227,8 +228,11 @@ bool webglDrawAllowed(const WebGlDrawCall &draw, const char *function) {
     if (draw.first < 0 || draw.count < 0 || draw.instances < 0 || draw.indexOffset < 0) {
         webglRefuse(function, GL_INVALID_VALUE,
                     "negative first, count, instance count or offset. first:%d, count:%d, "
-                    "instances:%d, offset:%d",
-                    draw.first, draw.count, draw.instances, draw.indexOffset);
+                    "instances:%d, offset:%lld",
+                    draw.first, draw.count, draw.instances, static_cast<long long>(draw.indexOffset));
+        return false;
+    }
+    if (!webglByteCountFits(draw.indexOffset, "offset", "offset", function)) {
         return false;
     }
     if (draw.ranged && draw.end < draw.start) {

@@ -20,7 +20,7 @@ struct WebGlDrawCall {
     int32_t instances = 1;  // 1 for draws that are not instanced
     bool indexed = false;
     GLenum indexType = 0;
-    int32_t indexOffset = 0;  // bytes into the element buffer
+    int64_t indexOffset = 0;  // bytes into the element buffer, read whole
     bool ranged = false;      // drawRangeElements, with its start and end
     GLuint start = 0;
     GLuint end = 0;
@@ -33,7 +33,7 @@ struct WebGlDrawCall {
         draw.instances = instances;
         return draw;
     }
-    static WebGlDrawCall elements(GLenum mode, int32_t count, GLenum type, int32_t offset, int32_t instances) {
+    static WebGlDrawCall elements(GLenum mode, int32_t count, GLenum type, int64_t offset, int32_t instances) {
         WebGlDrawCall draw = arrays(mode, 0, count, instances);
         draw.indexed = true;
         draw.indexType = type;
