@@ -430,7 +430,9 @@ using WideCall = std::tuple<WideArgument, WideValue>;
 class WebGlWideArgument : public WebGlSceneCall, public ::testing::WithParamInterface<WideCall> {};
 
 // WebGL reads the value whole: anything but the valid one is negative or past 2^31 - 1,
-// refused with INVALID_VALUE, and changes nothing.
+// refused with INVALID_VALUE, and changes nothing. Chromium changes nothing either but
+// answers INVALID_OPERATION past 2^31 - 1; only its compressed uploads read the offset
+// modulo 2^32 and upload from the pixel buffer's start, as gl once did everywhere.
 TEST_P(WebGlWideArgument, ReadsWholeAndGivesWebGlsErrorChangingOnlyWhatWebGlChanges) {
     const auto &[argument, value] = GetParam();
     const bool accepted = value.valid && value.prefix[0] == '\0';
@@ -447,7 +449,9 @@ INSTANTIATE_TEST_SUITE_P(Calls, WebGlWideArgument,
 
 // The sync time-outs read whole too. waitSync takes only -1 (no time-out), which 2^32 - 1
 // read modulo 2^32 once was. clientWaitSync waits at most 4294967295 ns; a negative
-// time-out, which WebGL reads as past any wait it allows, fails.
+// time-out, which WebGL reads as past any wait it allows, fails. (Chromium allows no
+// wait at all, its MAX_CLIENT_WAIT_TIMEOUT_WEBGL being 0, and fails every time-out but
+// 0; a demo may block the engine's thread for up to its limit.)
 TEST_F(WebGlTest, SyncTimeOutsReadWhole) {
     ASSERT_EQ(valueOf("var sync = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0); gl.finish(); gl.getError()"), "0");
     struct Case {
