@@ -467,6 +467,40 @@ int32_t readWebGlInteger(duk_context *ctx, duk_idx_t index) {
     return static_cast<int32_t>(readWebGlUnsigned(ctx, index));
 }
 
+// The integer part modulo 2^64 in the signed range, as WebIDL converts a number to a
+// 64-bit integer. fmod is exact, and so is the step by 2^64 of a value that large.
+int64_t readWebGlLongLong(duk_context *ctx, duk_idx_t index) {
+    if (!duk_is_number(ctx, index)) {
+        return 0;
+    }
+    const double number = duk_get_number(ctx, index);
+    if (!std::isfinite(number)) {
+        return 0;
+    }
+    constexpr double TWO_TO_63 = 9223372036854775808.0;
+    constexpr double TWO_TO_64 = 18446744073709551616.0;
+    double wrapped = std::fmod(std::trunc(number), TWO_TO_64);
+    if (wrapped >= TWO_TO_63) {
+        wrapped -= TWO_TO_64;
+    } else if (wrapped < -TWO_TO_63) {
+        wrapped += TWO_TO_64;
+    }
+    return static_cast<int64_t>(wrapped);
+}
+
+bool webglByteCountFits(int64_t value, const char *what, const char *label, const char *function) {
+    if (value < 0) {
+        webglRefuse(function, GL_INVALID_VALUE, "negative %s. %s:%lld", what, label, static_cast<long long>(value));
+        return false;
+    }
+    if (value > WEBGL_LARGEST_BYTE_COUNT) {
+        webglRefuse(function, GL_INVALID_VALUE, "%s past the largest WebGL takes (2147483647). %s:%lld", what, label,
+                    static_cast<long long>(value));
+        return false;
+    }
+    return true;
+}
+
 void webglRefuse(const char *function, GLenum error, const char *format, ...) {
     char reason[512];
     va_list args;

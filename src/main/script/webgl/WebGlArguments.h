@@ -124,10 +124,20 @@ int32_t readWebGlInteger(duk_context *ctx, duk_idx_t index);
 // 0 (attribute 0, an empty mask). Infinity, NaN and anything but a number are 0.
 uint32_t readWebGlUnsigned(duk_context *ctx, duk_idx_t index);
 
-// A signed integer argument used as a byte offset into a bound buffer, as GL takes it.
-inline const void *readBufferOffset(duk_context *ctx, duk_idx_t index) {
-    return reinterpret_cast<const void *>(static_cast<intptr_t>(readWebGlInteger(ctx, index)));
-}
+// A 64-bit integer argument (GLintptr, GLsizeiptr and GLint64: the byte offsets and sizes
+// of buffers, attribute pointers, indexed draws and pixel buffers, and the sync time-outs)
+// read as WebIDL reads `long long`: the number's integer part, whole up to 2^53 (and
+// modulo 2^64 beyond), so 2^32 stays 2^32 where the 32-bit reading made it 0 and wrote at
+// the buffer's start. Infinity, NaN and anything but a number are 0.
+int64_t readWebGlLongLong(duk_context *ctx, duk_idx_t index);
+
+// The largest byte offset or size WebGL takes: its buffers and the offsets into them are
+// 32-bit (Chromium refuses anything larger before GL sees it).
+constexpr int64_t WEBGL_LARGEST_BYTE_COUNT = 2147483647;
+// True for a byte offset or size from 0 to WEBGL_LARGEST_BYTE_COUNT; otherwise refuses
+// the call with INVALID_VALUE in the name of `function`, as WebGL does, the warning
+// naming the value `what` ("size", "destination offset") and `label` before its number.
+bool webglByteCountFits(int64_t value, const char *what, const char *label, const char *function);
 
 // Records the error a refused call gives in WebGL 2: getError answers the recorded
 // errors, oldest first, before GL's own flag, as WebGL keeps one flag per error.
@@ -177,10 +187,10 @@ template <> struct ScriptArgument<GLboolean> {
 template <> struct ScriptResult<GLboolean> {
     static void push(duk_context *ctx, GLboolean value) { duk_push_boolean(ctx, value == GL_TRUE); }
 };
-// Byte offsets and sizes (GLintptr, GLsizeiptr) read as signed 32-bit integers.
+// Byte offsets and sizes (GLintptr, GLsizeiptr) read whole, as WebIDL reads `long long`.
 static_assert(std::is_same_v<GLintptr, GLsizeiptr>, "one reader serves both byte offsets and sizes");
 template <> struct ScriptArgument<GLintptr> {
-    static GLintptr read(duk_context *ctx, duk_idx_t index, const char *) { return readWebGlInteger(ctx, index); }
+    static GLintptr read(duk_context *ctx, duk_idx_t index, const char *) { return readWebGlLongLong(ctx, index); }
 };
 // GLint and GLsizei of a method row, read as WebGL reads them (readWebGlInteger).
 struct WebGlInteger {

@@ -3,10 +3,11 @@
 // buffer data with byte offsets and lengths; an offset outside the data, an offset with
 // no data to apply it to, a negative byte offset, size or length, or a vector shorter
 // than the attribute it sets is refused with a warning, since GL would read past the
-// script's bytes (or, for negative ranges, not always refuse). Vectors may be plain
-// arrays. Attribute offsets must fall on a whole component of their type, as WebGL has
-// it. What GL accepts is recorded (buffer sizes, attribute pointers) for the draws'
-// checks.
+// script's bytes (or, for negative ranges, not always refuse). Byte offsets and sizes
+// into buffers are read whole (64-bit) and refused past WebGL's 2^31 - 1. Vectors may be
+// plain arrays. Attribute offsets must fall on a whole component of their type, as WebGL
+// has it. What GL accepts is recorded (buffer sizes, attribute pointers, the element
+// buffer of each vertex array) for the draws' checks.
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlBufferRecords.h"
 #include "script/webgl/WebGlDefaultTargets.h"
@@ -16,15 +17,21 @@
 
 namespace {
 
-// WebGL refuses a negative byte offset, size or length (GLintptr, GLsizeiptr) with
-// INVALID_VALUE, which GL does not always do (a negative uniform buffer range passes
-// Mesa), and nothing changes.
+// WebGL refuses a negative byte offset, size or length with INVALID_VALUE, which GL does
+// not always do (a negative uniform buffer range passes Mesa), and nothing changes.
 bool isNegative(int64_t value, const char *what, const char *function) {
     if (value >= 0) {
         return false;
     }
     webglRefuse(function, GL_INVALID_VALUE, "negative %s. %s:%lld", what, what, static_cast<long long>(value));
     return true;
+}
+
+// A byte offset or size into a buffer (GLintptr, GLsizeiptr), read whole: false, with
+// WebGL's INVALID_VALUE, when it is negative or past what WebGL takes.
+bool readByteCount(duk_context *ctx, duk_idx_t index, const char *what, const char *function, int64_t &value) {
+    value = readWebGlLongLong(ctx, index);
+    return webglByteCountFits(value, what, what, function);
 }
 
 // The optional byte length of the uploads (argument 4): a non-zero length no larger
@@ -61,7 +68,8 @@ duk_ret_t duk_webgl_createBuffer(duk_context *ctx) {
     return result;
 }
 
-// GL detaches a deleted buffer from the bound vertex array; the others keep its data.
+// GL detaches a deleted buffer from the bound vertex array; the others keep it, and
+// their records keep its record. Its name is free for the next buffer GL makes.
 duk_ret_t duk_webgl_deleteBuffer(duk_context *ctx) {
     const GLuint buffer = webglGetObjectId(ctx, 0);
     GLint vertexArray = 0;
@@ -78,20 +86,28 @@ duk_ret_t duk_webgl_isBuffer(duk_context *ctx) {
 
 duk_ret_t duk_webgl_bindBuffer(duk_context *ctx) {
     const GLenum target = readWebGlUnsigned(ctx, 0);
-    if (target == GL_ELEMENT_ARRAY_BUFFER) {
-        // The index buffer binding belongs to the bound vertex array.
-        webglUseDefaultVertexArrayIfNone();
+    const GLuint buffer = webglGetObjectId(ctx, 1);
+    if (target != GL_ELEMENT_ARRAY_BUFFER) {
+        glBindBuffer(target, buffer);
+        return 0;
     }
-    glBindBuffer(target, webglGetObjectId(ctx, 1));
+    // The index buffer binding belongs to the bound vertex array, which keeps the
+    // buffer's record for as long as GL keeps the buffer there.
+    WebGlVertexArrayRecord *vertexArray = webglFindVertexArray(webglUseDefaultVertexArrayIfNone());
+    if (webglGlAccepts([&] { glBindBuffer(target, buffer); }) && vertexArray) {
+        vertexArray->elementName = buffer;
+        vertexArray->element = webglFindBuffer(buffer);
+    }
     return 0;
 }
 
 // bindBufferRange(target, index, buffer, offset, size)
 duk_ret_t duk_webgl_bindBufferRange(duk_context *ctx) {
-    const GLintptr offset = readWebGlInteger(ctx, 3);
-    const GLsizeiptr size = readWebGlInteger(ctx, 4);
-    if (!isNegative(offset, "offset", __func__) && !isNegative(size, "size", __func__)) {
-        glBindBufferRange(readWebGlUnsigned(ctx, 0), readWebGlUnsigned(ctx, 1), webglGetObjectId(ctx, 2), offset, size);
+    int64_t offset = 0;
+    int64_t size = 0;
+    if (readByteCount(ctx, 3, "offset", __func__, offset) && readByteCount(ctx, 4, "size", __func__, size)) {
+        glBindBufferRange(readWebGlUnsigned(ctx, 0), readWebGlUnsigned(ctx, 1), webglGetObjectId(ctx, 2),
+                          static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size));
     }
     return 0;
 }
@@ -105,9 +121,8 @@ duk_ret_t duk_webgl_bufferData(duk_context *ctx) {
     int64_t size = 0;
     if (!bytes.isBuffer) {
         // A size: the buffer is allocated without contents, so there is nothing an
-        // offset could advance.
-        size = readWebGlInteger(ctx, 1);
-        if (isNegative(size, "size", __func__)) {
+        // offset could advance. One WebGL cannot allocate leaves the buffer as it was.
+        if (!readByteCount(ctx, 1, "size", __func__, size)) {
             return 0;
         }
         if (count > 3 && readWebGlInteger(ctx, 3) != 0) {
@@ -133,30 +148,33 @@ duk_ret_t duk_webgl_bufferData(duk_context *ctx) {
 duk_ret_t duk_webgl_bufferSubData(duk_context *ctx) {
     const duk_idx_t count = duk_get_top(ctx);
     const GLenum target = readWebGlUnsigned(ctx, 0);
-    const GLintptr destination = readWebGlInteger(ctx, 1);
+    int64_t destination = 0;
     ScriptBytes bytes = readBytes(ctx, 2);
-    if (isNegative(destination, "destination offset", __func__) || !applySourceOffset(ctx, count, bytes, __func__)) {
+    if (!readByteCount(ctx, 1, "destination offset", __func__, destination) ||
+        !applySourceOffset(ctx, count, bytes, __func__)) {
         return 0;
     }
     int64_t size = static_cast<int64_t>(bytes.size);
     if (!applyLength(ctx, count, size, __func__)) {
         return 0;
     }
-    glBufferSubData(target, destination, static_cast<GLsizeiptr>(size), bytes.data);
+    // GL refuses a range past the buffer's end itself (INVALID_VALUE) and writes nothing.
+    glBufferSubData(target, static_cast<GLintptr>(destination), static_cast<GLsizeiptr>(size), bytes.data);
     webglBufferWritten(target);
     return 0;
 }
 
 // copyBufferSubData(readTarget, writeTarget, readOffset, writeOffset, size)
 duk_ret_t duk_webgl_copyBufferSubData(duk_context *ctx) {
-    const GLintptr readOffset = readWebGlInteger(ctx, 2);
-    const GLintptr writeOffset = readWebGlInteger(ctx, 3);
-    const GLsizeiptr size = readWebGlInteger(ctx, 4);
-    if (isNegative(readOffset, "read offset", __func__) || isNegative(writeOffset, "write offset", __func__) ||
-        isNegative(size, "size", __func__)) {
+    int64_t readOffset = 0;
+    int64_t writeOffset = 0;
+    int64_t size = 0;
+    if (!readByteCount(ctx, 2, "read offset", __func__, readOffset) ||
+        !readByteCount(ctx, 3, "write offset", __func__, writeOffset) || !readByteCount(ctx, 4, "size", __func__, size)) {
         return 0;
     }
-    glCopyBufferSubData(readWebGlUnsigned(ctx, 0), readWebGlUnsigned(ctx, 1), readOffset, writeOffset, size);
+    glCopyBufferSubData(readWebGlUnsigned(ctx, 0), readWebGlUnsigned(ctx, 1), static_cast<GLintptr>(readOffset),
+                        static_cast<GLintptr>(writeOffset), static_cast<GLsizeiptr>(size));
     webglBuffersMayHaveChanged();
     return 0;
 }
@@ -221,13 +239,11 @@ duk_ret_t duk_webgl_disableVertexAttribArray(duk_context *ctx) {
     return 0;
 }
 
-// A negative offset would have the draw fetch before the buffer's start.
-bool isNegativeOffset(duk_context *ctx, duk_idx_t index, const char *function) {
-    if (readWebGlInteger(ctx, index) >= 0) {
-        return false;
-    }
-    webglRefuse(function, GL_INVALID_VALUE, "negative buffer offset. offset:%d", readWebGlInteger(ctx, index));
-    return true;
+// The attribute's byte offset into its buffer, read whole: false when WebGL refuses it,
+// a negative one having the draw fetch before the buffer's start.
+bool readAttributeOffset(duk_context *ctx, duk_idx_t index, const char *function, int64_t &offset) {
+    offset = readWebGlLongLong(ctx, index);
+    return webglByteCountFits(offset, "buffer offset", "offset", function);
 }
 
 // Bytes of one component of a vertex attribute type; 0 for a type GL refuses itself.
@@ -252,14 +268,13 @@ GLint attributeTypeSize(GLenum type) {
 }
 
 // WebGL refuses an offset that does not fall on a whole component of the type.
-bool isMisalignedOffset(duk_context *ctx, duk_idx_t typeIndex, duk_idx_t offsetIndex, const char *function) {
+bool isMisalignedOffset(duk_context *ctx, duk_idx_t typeIndex, int64_t offset, const char *function) {
     const GLint size = attributeTypeSize(readWebGlUnsigned(ctx, typeIndex));
-    const int32_t offset = readWebGlInteger(ctx, offsetIndex);
     if (size == 0 || offset % size == 0) {
         return false;
     }
-    webglRefuse(function, GL_INVALID_OPERATION, "buffer offset not a multiple of the type's size. offset:%d, size:%d",
-                offset, size);
+    webglRefuse(function, GL_INVALID_OPERATION, "buffer offset not a multiple of the type's size. offset:%lld, size:%d",
+                static_cast<long long>(offset), size);
     return true;
 }
 
@@ -267,7 +282,7 @@ bool isMisalignedOffset(duk_context *ctx, duk_idx_t typeIndex, duk_idx_t offsetI
 // `offset` of the bound ARRAY_BUFFER, through `set` (glVertexAttribPointer or its
 // integer form), and records it when GL accepts it.
 template <class Set>
-void setAttributePointer(GLuint index, GLint components, GLenum type, GLsizei stride, int32_t offset, Set set) {
+void setAttributePointer(GLuint index, GLint components, GLenum type, GLsizei stride, int64_t offset, Set set) {
     WebGlAttribute *attribute = boundAttribute(index);
     const void *pointer = reinterpret_cast<const void *>(static_cast<intptr_t>(offset));
     if (!webglGlAccepts([&] { set(pointer); }) || !attribute) {
@@ -283,7 +298,8 @@ void setAttributePointer(GLuint index, GLint components, GLenum type, GLsizei st
 
 // vertexAttribPointer(index, size, type, normalized, stride, offset)
 duk_ret_t duk_webgl_vertexAttribPointer(duk_context *ctx) {
-    if (isNegativeOffset(ctx, 5, __func__) || isMisalignedOffset(ctx, 2, 5, __func__)) {
+    int64_t offset = 0;
+    if (!readAttributeOffset(ctx, 5, __func__, offset) || isMisalignedOffset(ctx, 2, offset, __func__)) {
         return 0;
     }
     const GLuint index = readWebGlUnsigned(ctx, 0);
@@ -291,7 +307,7 @@ duk_ret_t duk_webgl_vertexAttribPointer(duk_context *ctx) {
     const GLenum type = readWebGlUnsigned(ctx, 2);
     const GLboolean normalized = readBoolean(ctx, 3) ? GL_TRUE : GL_FALSE;
     const GLsizei stride = readWebGlInteger(ctx, 4);
-    setAttributePointer(index, size, type, stride, readWebGlInteger(ctx, 5), [&](const void *pointer) {
+    setAttributePointer(index, size, type, stride, offset, [&](const void *pointer) {
         glVertexAttribPointer(index, size, type, normalized, stride, pointer);
     });
     return 0;
@@ -299,14 +315,15 @@ duk_ret_t duk_webgl_vertexAttribPointer(duk_context *ctx) {
 
 // vertexAttribIPointer(index, size, type, stride, offset)
 duk_ret_t duk_webgl_vertexAttribIPointer(duk_context *ctx) {
-    if (isNegativeOffset(ctx, 4, __func__) || isMisalignedOffset(ctx, 2, 4, __func__)) {
+    int64_t offset = 0;
+    if (!readAttributeOffset(ctx, 4, __func__, offset) || isMisalignedOffset(ctx, 2, offset, __func__)) {
         return 0;
     }
     const GLuint index = readWebGlUnsigned(ctx, 0);
     const GLint size = readWebGlInteger(ctx, 1);
     const GLenum type = readWebGlUnsigned(ctx, 2);
     const GLsizei stride = readWebGlInteger(ctx, 3);
-    setAttributePointer(index, size, type, stride, readWebGlInteger(ctx, 4),
+    setAttributePointer(index, size, type, stride, offset,
                         [&](const void *pointer) { glVertexAttribIPointer(index, size, type, stride, pointer); });
     return 0;
 }

@@ -157,6 +157,12 @@ int64_t webglBufferSize(GLuint name, const WebGlBuffer &record) {
     return size;
 }
 
+int64_t webglBoundElementBufferSize() {
+    GLint64 size = 0;
+    glGetBufferParameteri64v(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    return size;
+}
+
 WebGlIndices webglReadIndices(const WebGlBuffer &record, GLenum type, int64_t offset, int64_t count) {
     if (!record) {
         return readIndices(type, offset, count);

@@ -42,16 +42,22 @@ struct WebGlBufferRecord {
     std::vector<WebGlIndexRange> ranges;
 };
 
-// Shared with the vertex arrays that read the buffer: GL keeps a deleted buffer's data
-// for the vertex arrays it is still attached to, and so does its record.
+// Shared with the vertex arrays that hold the buffer as an attribute or element buffer:
+// GL keeps a deleted buffer alive for the vertex arrays it is still attached to, and so
+// does its record, which goes with the last of them. Only the buffers a script can name
+// are found by name, so a later buffer that GL gives the freed name gets a record of its
+// own. Uniform buffer bindings and those of the bound transform feedback let a deleted
+// buffer go at once; another transform feedback object's binding keeps it only for GL to
+// write into, which every record already allows for (webglBuffersMayHaveChanged), so no
+// record needs to live for them.
 using WebGlBuffer = std::shared_ptr<WebGlBufferRecord>;
 
-// Records a buffer gl has just created (empty), and forgets one it deleted.
+// Records a buffer gl has just created (empty), and forgets the name of one it deleted.
 void webglAdoptBuffer(GLuint name);
 void webglForgetBuffer(GLuint name);
 // Forgets every buffer (a new script heap starts without any).
 void webglForgetBuffers();
-// The record of a buffer gl created; null for any other name.
+// The record of the live buffer gl created under `name`; null for any other name.
 WebGlBuffer webglFindBuffer(GLuint name);
 
 // The buffer bound to a buffer target (ARRAY_BUFFER ...); 0 for none or an unknown target.
@@ -66,6 +72,9 @@ void webglBuffersMayHaveChanged();
 
 // The size of buffer `name`: its record's, or GL's for a buffer gl did not create.
 int64_t webglBufferSize(GLuint name, const WebGlBuffer &record);
+// The size of the element buffer the bound vertex array holds, asked of GL: the buffer
+// itself, even one deleted whose name GL has since given to another.
+int64_t webglBoundElementBufferSize();
 
 // The `count` indices of `type` from byte `offset` of the element buffer bound (whose
 // record is `record`, null for one gl did not create). The range must lie inside the

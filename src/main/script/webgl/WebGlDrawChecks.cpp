@@ -52,8 +52,36 @@ uint64_t attributeBytes(const WebGlAttribute &attribute) {
 // The element buffer bound to the vertex array a draw uses.
 struct ElementBuffer {
     GLuint name;
-    WebGlBuffer record;  // null for a buffer gl did not create
+    WebGlBuffer record;  // null for a buffer gl does not know: GL is asked about it
+
+    int64_t size() const { return record ? record->size : webglBoundElementBufferSize(); }
 };
+
+// The element buffer GL holds for the bound vertex array (whose record is `vertexArray`,
+// null for one gl did not make). GL is asked for its name, which the engine's GL state
+// stack may have rebound. A live buffer of that name is the one. Otherwise the vertex
+// array kept the buffer the script bound under that name, which GL keeps alive after
+// its deletion while its name may go to a new buffer, and the state stack may have bound
+// the new one by name: GL's size tells which, and when it tells nothing GL is asked for
+// the indices themselves.
+ElementBuffer boundElementBuffer(const WebGlVertexArrayRecord *vertexArray) {
+    const GLuint name = webglBoundBuffer(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+    const WebGlBuffer live = webglFindBuffer(name);
+    if (!vertexArray || vertexArray->elementName != name || vertexArray->element == live) {
+        return {name, live};
+    }
+    const WebGlBuffer &kept = vertexArray->element;
+    if (!kept) {
+        return {name, nullptr};
+    }
+    const int64_t size = webglBoundElementBufferSize();
+    const bool isKept = size == kept->size;
+    const bool isLive = live && size == live->size;
+    if (isKept != isLive) {
+        return {name, isKept ? kept : live};
+    }
+    return {name, nullptr};
+}
 
 // The vertices (by first + count or the largest index) and instances a draw reaches.
 class Reach {
@@ -93,20 +121,21 @@ bool indicesFit(const WebGlDrawCall &draw, const ElementBuffer &elements, const 
     const int64_t size = webglIndexBytes(draw.indexType);
     if (draw.indexOffset % size != 0) {
         webglRefuse(function, GL_INVALID_OPERATION,
-                    "index offset not a multiple of the index size. offset:%d, size:%lld", draw.indexOffset,
-                    static_cast<long long>(size));
+                    "index offset not a multiple of the index size. offset:%lld, size:%lld",
+                    static_cast<long long>(draw.indexOffset), static_cast<long long>(size));
         return false;
     }
     if (elements.name == 0) {
         webglRefuse(function, GL_INVALID_OPERATION, "indexed drawing needs a buffer bound to ELEMENT_ARRAY_BUFFER");
         return false;
     }
-    const int64_t bytes = webglBufferSize(elements.name, elements.record);
-    const int64_t end = static_cast<int64_t>(draw.indexOffset) + static_cast<int64_t>(draw.count) * size;
+    const int64_t bytes = elements.size();
+    const int64_t end = draw.indexOffset + static_cast<int64_t>(draw.count) * size;
     if (end > bytes) {
         webglRefuse(function, GL_INVALID_OPERATION,
-                    "indices past the end of the element buffer. offset:%d, count:%d, index bytes:%lld, buffer:%lld",
-                    draw.indexOffset, draw.count, static_cast<long long>(size), static_cast<long long>(bytes));
+                    "indices past the end of the element buffer. offset:%lld, count:%d, index bytes:%lld, buffer:%lld",
+                    static_cast<long long>(draw.indexOffset), draw.count, static_cast<long long>(size),
+                    static_cast<long long>(bytes));
         return false;
     }
     return true;
@@ -199,8 +228,11 @@ bool webglDrawAllowed(const WebGlDrawCall &draw, const char *function) {
     if (draw.first < 0 || draw.count < 0 || draw.instances < 0 || draw.indexOffset < 0) {
         webglRefuse(function, GL_INVALID_VALUE,
                     "negative first, count, instance count or offset. first:%d, count:%d, "
-                    "instances:%d, offset:%d",
-                    draw.first, draw.count, draw.instances, draw.indexOffset);
+                    "instances:%d, offset:%lld",
+                    draw.first, draw.count, draw.instances, static_cast<long long>(draw.indexOffset));
+        return false;
+    }
+    if (!webglByteCountFits(draw.indexOffset, "offset", "offset", function)) {
         return false;
     }
     if (draw.ranged && draw.end < draw.start) {
@@ -210,7 +242,8 @@ bool webglDrawAllowed(const WebGlDrawCall &draw, const char *function) {
     const GLuint boundVertexArray = webglUseDefaultVertexArrayIfNone();
     uint64_t locations = ~uint64_t{0};
     const bool programRecorded = webglRecordedProgramAttributes(program, locations);
-    const WebGlVertexArrayRecord *vertexArray = webglFindVertexArray(boundVertexArray);
+    const WebGlVertexArrayRecord *recorded = webglFindVertexArray(boundVertexArray);
+    const WebGlVertexArrayRecord *vertexArray = recorded;
     WebGlVertexArrayRecord read;
     if (!vertexArray) {
         read = webglReadVertexArray(locations);
@@ -218,8 +251,7 @@ bool webglDrawAllowed(const WebGlDrawCall &draw, const char *function) {
     }
     ElementBuffer elements{0, nullptr};
     if (draw.indexed) {
-        const GLuint bound = webglBoundBuffer(GL_ELEMENT_ARRAY_BUFFER_BINDING);
-        elements = {bound, webglFindBuffer(bound)};
+        elements = boundElementBuffer(recorded);
         if (!indicesFit(draw, elements, function)) {
             return false;
         }

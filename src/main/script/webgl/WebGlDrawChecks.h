@@ -4,7 +4,9 @@
 // program reads whose buffer ends before the vertices (or instances) the draw reaches.
 // GL would draw such a call for minutes, read outside the buffer or end the program.
 // Per draw it asks GL only which program, vertex array and element buffer are bound,
-// which the engine's own drawing (and its GL state stack) changes between script calls.
+// which the engine's own drawing (and its GL state stack) changes between script calls;
+// the element buffer's record is the one its vertex array keeps, so a buffer deleted
+// while a vertex array holds it goes on drawing, as GL and WebGL let it.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -18,7 +20,7 @@ struct WebGlDrawCall {
     int32_t instances = 1;  // 1 for draws that are not instanced
     bool indexed = false;
     GLenum indexType = 0;
-    int32_t indexOffset = 0;  // bytes into the element buffer
+    int64_t indexOffset = 0;  // bytes into the element buffer, read whole
     bool ranged = false;      // drawRangeElements, with its start and end
     GLuint start = 0;
     GLuint end = 0;
@@ -31,7 +33,7 @@ struct WebGlDrawCall {
         draw.instances = instances;
         return draw;
     }
-    static WebGlDrawCall elements(GLenum mode, int32_t count, GLenum type, int32_t offset, int32_t instances) {
+    static WebGlDrawCall elements(GLenum mode, int32_t count, GLenum type, int64_t offset, int32_t instances) {
         WebGlDrawCall draw = arrays(mode, 0, count, instances);
         draw.indexed = true;
         draw.indexType = type;

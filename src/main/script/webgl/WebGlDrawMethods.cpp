@@ -10,6 +10,7 @@
 #include "script/webgl/WebGlDrawChecks.h"
 #include "script/webgl/WebGlMethods.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     ProgramPointSize(const ProgramPointSize &) = delete;
     ProgramPointSize &operator=(const ProgramPointSize &) = delete;
 };
+
+// The longest clientWaitSync waits, in nanoseconds (about 4.3 seconds).
+constexpr GLuint64 CLIENT_WAIT_LIMIT = 4294967295u;
 
 // More varyings than any implementation captures: such a list is not read name by name
 // (a sparse array may claim 4294967295 of them).
@@ -51,14 +55,15 @@ duk_ret_t duk_webgl_drawArraysInstanced(duk_context *ctx) {
     return 0;
 }
 
-// Indexed draws take their index offset into the bound element buffer.
+// Indexed draws take their index offset into the bound element buffer (a draw allowed
+// has one of 32 bits).
 const void *indexOffset(const WebGlDrawCall &draw) {
     return reinterpret_cast<const void *>(static_cast<intptr_t>(draw.indexOffset));
 }
 
 duk_ret_t duk_webgl_drawElements(duk_context *ctx) {
     const WebGlDrawCall draw = WebGlDrawCall::elements(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1),
-                                                       readWebGlUnsigned(ctx, 2), readWebGlInteger(ctx, 3), 1);
+                                                       readWebGlUnsigned(ctx, 2), readWebGlLongLong(ctx, 3), 1);
     if (webglDrawAllowed(draw, __func__)) {
         ProgramPointSize points;
         glDrawElements(draw.mode, draw.count, draw.indexType, indexOffset(draw));
@@ -69,7 +74,7 @@ duk_ret_t duk_webgl_drawElements(duk_context *ctx) {
 // drawRangeElements(mode, start, end, count, type, offset)
 duk_ret_t duk_webgl_drawRangeElements(duk_context *ctx) {
     WebGlDrawCall draw = WebGlDrawCall::elements(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 3),
-                                                 readWebGlUnsigned(ctx, 4), readWebGlInteger(ctx, 5), 1);
+                                                 readWebGlUnsigned(ctx, 4), readWebGlLongLong(ctx, 5), 1);
     draw.ranged = true;
     draw.start = readWebGlUnsigned(ctx, 1);
     draw.end = readWebGlUnsigned(ctx, 2);
@@ -84,7 +89,7 @@ duk_ret_t duk_webgl_drawRangeElements(duk_context *ctx) {
 duk_ret_t duk_webgl_drawElementsInstanced(duk_context *ctx) {
     const WebGlDrawCall draw =
         WebGlDrawCall::elements(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlUnsigned(ctx, 2),
-                                readWebGlInteger(ctx, 3), readWebGlInteger(ctx, 4));
+                                readWebGlLongLong(ctx, 3), readWebGlInteger(ctx, 4));
     if (webglDrawAllowed(draw, __func__)) {
         ProgramPointSize points;
         glDrawElementsInstanced(draw.mode, draw.count, draw.indexType, indexOffset(draw), draw.instances);
@@ -166,17 +171,25 @@ duk_ret_t duk_webgl_clientWaitSync(duk_context *ctx) {
         duk_push_uint(ctx, GL_WAIT_FAILED);
         return 1;
     }
-    // The time-out is no 32-bit integer in WebGL (GLuint64): it keeps its clamped reading.
-    const GLuint64 timeout = readUnsigned(ctx, 2);
-    duk_push_uint(ctx, glClientWaitSync(sync, readWebGlUnsigned(ctx, 1), timeout));
+    // The time-out is read whole. WebGL reads it unsigned, so a negative one is past any
+    // wait it allows and refused; a longer one than 4294967295 ns waits that long.
+    const int64_t timeout = readWebGlLongLong(ctx, 2);
+    if (timeout < 0) {
+        webglRefuse(__func__, GL_INVALID_OPERATION, "negative time-out. timeout:%lld", static_cast<long long>(timeout));
+        duk_push_uint(ctx, GL_WAIT_FAILED);
+        return 1;
+    }
+    const GLuint64 limited = std::min<GLuint64>(static_cast<GLuint64>(timeout), CLIENT_WAIT_LIMIT);
+    duk_push_uint(ctx, glClientWaitSync(sync, readWebGlUnsigned(ctx, 1), limited));
     return 1;
 }
 
 duk_ret_t duk_webgl_waitSync(duk_context *ctx) {
     GLsync sync = nullptr;
     if (readSync(ctx, __func__, sync)) {
-        // Sign-extended: -1 becomes the all-ones value that waits without a time-out.
-        const GLuint64 timeout = static_cast<GLuint64>(static_cast<int64_t>(readWebGlInteger(ctx, 2)));
+        // Read whole: -1 is the all-ones value that waits without a time-out, the only one
+        // GL takes; any other it refuses (INVALID_VALUE), as WebGL does.
+        const GLuint64 timeout = static_cast<GLuint64>(readWebGlLongLong(ctx, 2));
         glWaitSync(sync, readWebGlUnsigned(ctx, 1), timeout);
     }
     return 0;

@@ -9,13 +9,17 @@ GLenum bufferBindingOf(PixelTransfer transfer) {
 
 }  // namespace
 
-bool resolvePixelPointer(PixelTransfer transfer, const PixelRegion &region, ScriptBytes pixels, int64_t offset,
-                         bool allowNull, const char *function, void *&pointer) {
-    if (offset < 0) {
-        webglRefuse(function, GL_INVALID_VALUE, "negative pixel offset. offset:%lld", static_cast<long long>(offset));
+bool resolvePixelPointer(PixelTransfer transfer, const PixelRegion &region, ScriptBytes pixels, duk_context *ctx,
+                         duk_idx_t offsetIndex, bool allowNull, const char *function, void *&pointer) {
+    const bool pixelBuffer = webglBoundBuffer(bufferBindingOf(transfer)) != 0;
+    int64_t offset = 0;
+    if (offsetIndex != NO_PIXEL_OFFSET) {
+        offset = pixelBuffer ? readWebGlLongLong(ctx, offsetIndex) : readWebGlInteger(ctx, offsetIndex);
+    }
+    if (!webglByteCountFits(offset, "pixel offset", "offset", function)) {
         return false;
     }
-    if (webglBoundBuffer(bufferBindingOf(transfer)) != 0) {
+    if (pixelBuffer) {
         // GL takes the pointer as an offset into the bound buffer and checks its bounds.
         pointer = reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(pixels.data) + static_cast<uintptr_t>(offset));
         return true;
@@ -52,16 +56,16 @@ bool resolvePixelPointer(PixelTransfer transfer, const PixelRegion &region, Scri
 }
 
 bool resolveUnpackBufferOffset(duk_context *ctx, duk_idx_t index, const char *function, const void *&pointer) {
-    const int32_t offset = readWebGlInteger(ctx, index);
+    const int64_t offset = readWebGlLongLong(ctx, index);
     if (webglBoundBuffer(GL_PIXEL_UNPACK_BUFFER_BINDING) == 0) {
         webglRefuse(function, GL_INVALID_OPERATION,
-                    "the pixel offset needs a buffer bound to PIXEL_UNPACK_BUFFER. offset:%d", offset);
+                    "the pixel offset needs a buffer bound to PIXEL_UNPACK_BUFFER. offset:%lld",
+                    static_cast<long long>(offset));
         return false;
     }
-    if (offset < 0) {
-        webglRefuse(function, GL_INVALID_VALUE, "negative pixel offset. offset:%d", offset);
+    if (!webglByteCountFits(offset, "pixel offset", "offset", function)) {
         return false;
     }
-    pointer = readBufferOffset(ctx, index);
+    pointer = reinterpret_cast<const void *>(static_cast<intptr_t>(offset));
     return true;
 }

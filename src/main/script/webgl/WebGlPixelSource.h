@@ -14,15 +14,22 @@ struct PixelRegion {
     GLsizei depth;
 };
 
-// The pointer GL gets for `pixels` advanced by `offset` bytes, in `pointer`. False,
-// with a warning in the name of `function`, when the transfer would reach past the
-// bytes, the offset lies outside them or is negative, or, with no pixel buffer bound,
-// there are no bytes to write into (Pack) or an offset without bytes (uploads). With
-// no bytes and no pixel buffer an upload gets a null pointer when `allowNull` holds
-// (a texture allocated without contents).
-bool resolvePixelPointer(PixelTransfer transfer, const PixelRegion &region, ScriptBytes pixels, int64_t offset,
-                         bool allowNull, const char *function, void *&pointer);
+// Where a transfer without a byte-offset argument has it.
+constexpr duk_idx_t NO_PIXEL_OFFSET = DUK_INVALID_INDEX;
+
+// The pointer GL gets for `pixels` advanced by the byte offset of argument
+// `offsetIndex` (none for NO_PIXEL_OFFSET), in `pointer`. With a pixel buffer bound the
+// offset is one into that buffer (GLintptr, read whole); otherwise one into the script's
+// bytes (read as WebGL's 32-bit source offset). False, with a warning in the name of
+// `function`, when the transfer would reach past the bytes, the offset lies outside
+// them, is negative or past WebGL's 2^31 - 1, or, with no pixel buffer bound, there are
+// no bytes to write into (Pack) or an offset without bytes (uploads). With no bytes and
+// no pixel buffer an upload gets a null pointer when `allowNull` holds (a texture
+// allocated without contents).
+bool resolvePixelPointer(PixelTransfer transfer, const PixelRegion &region, ScriptBytes pixels, duk_context *ctx,
+                         duk_idx_t offsetIndex, bool allowNull, const char *function, void *&pointer);
 
 // The last argument of the offset-only uploads: an offset into the bound pixel-unpack
-// buffer. False, with a warning, without such a buffer or for a negative offset.
+// buffer (GLintptr, read whole). False, with a warning, without such a buffer or for an
+// offset WebGL refuses.
 bool resolveUnpackBufferOffset(duk_context *ctx, duk_idx_t index, const char *function, const void *&pointer);

@@ -76,9 +76,10 @@ bool isImageArgument(duk_context *ctx, duk_idx_t index) {
 // The pointer to script bytes at `index` for the region, checked as resolvePixelPointer
 // does and against the element type of a typed array.
 bool resolveArrayPixels(duk_context *ctx, duk_idx_t index, PixelTransfer transfer, const PixelRegion &region,
-                        int64_t offset, bool allowNull, const char *function, void *&pixels) {
+                        duk_idx_t offsetIndex, bool allowNull, const char *function, void *&pixels) {
     return webglPixelArrayFitsType(ctx, index, region.type, function) &&
-           resolvePixelPointer(transfer, region, webglGetBufferData(ctx, index), offset, allowNull, function, pixels);
+           resolvePixelPointer(transfer, region, webglGetBufferData(ctx, index), ctx, offsetIndex, allowNull,
+                               function, pixels);
 }
 
 // texImage2D(target, level, internalformat, format, type, source) or
@@ -92,7 +93,7 @@ duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
     region.depth = 1;
     GLint border = 0;
     duk_idx_t pixelsIndex = 0;
-    int64_t offset = 0;
+    duk_idx_t offsetIndex = NO_PIXEL_OFFSET;
     if (count == 6) {
         region.format = readWebGlUnsigned(ctx, 3);
         region.type = readWebGlUnsigned(ctx, 4);
@@ -106,7 +107,7 @@ duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
         region.format = readWebGlUnsigned(ctx, 6);
         region.type = readWebGlUnsigned(ctx, 7);
         pixelsIndex = 8;
-        offset = count > 9 ? readWebGlInteger(ctx, 9) : 0;
+        offsetIndex = count > 9 ? 9 : NO_PIXEL_OFFSET;
     }
     if (!webglTextureImageFits(target, false, level, region.width, region.height, 1, __func__)) {
         return 0;
@@ -121,7 +122,7 @@ duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
         return 0;
     }
     void *pixels = nullptr;
-    if (!resolveArrayPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, offset, true, __func__, pixels)) {
+    if (!resolveArrayPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, offsetIndex, true, __func__, pixels)) {
         return 0;
     }
     glTexImage2D(target, level, internalFormat, region.width, region.height, border, region.format, region.type,
@@ -161,7 +162,8 @@ duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
         return 0;
     }
     void *pixels = nullptr;
-    if (!resolveArrayPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, 0, false, __func__, pixels) ||
+    if (!resolveArrayPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, NO_PIXEL_OFFSET, false, __func__,
+                            pixels) ||
         !webglTextureBoxFits(target, level, box, __func__)) {
         return 0;
     }
@@ -190,9 +192,9 @@ duk_ret_t duk_webgl_texImage3D(duk_context *ctx) {
         }
         return 0;
     }
-    const int64_t offset = count > 10 ? readWebGlInteger(ctx, 10) : 0;
     void *pixels = nullptr;
-    if (!resolveArrayPixels(ctx, 9, PixelTransfer::Unpack3d, region, offset, true, __func__, pixels)) {
+    if (!resolveArrayPixels(ctx, 9, PixelTransfer::Unpack3d, region, count > 10 ? 10 : NO_PIXEL_OFFSET, true, __func__,
+                            pixels)) {
         return 0;
     }
     glTexImage3D(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), region.width,
@@ -219,7 +221,7 @@ duk_ret_t duk_webgl_texSubImage3D(duk_context *ctx) {
         pixels = converted.data();
     } else if (duk_is_buffer_data(ctx, 10)) {
         void *bytes = nullptr;
-        if (!resolveArrayPixels(ctx, 10, PixelTransfer::Unpack3d, region, 0, false, __func__, bytes)) {
+        if (!resolveArrayPixels(ctx, 10, PixelTransfer::Unpack3d, region, NO_PIXEL_OFFSET, false, __func__, bytes)) {
             return 0;
         }
         pixels = bytes;

@@ -133,6 +133,10 @@ void webglDetachBuffer(GLuint vertexArray, GLuint buffer) {
             attribute.buffer.reset();
         }
     }
+    if (record->elementName == buffer) {
+        record->elementName = 0;
+        record->element.reset();
+    }
 }
 
 void webglRecordProgram(GLuint program) {

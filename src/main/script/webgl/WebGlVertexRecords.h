@@ -21,11 +21,14 @@ struct WebGlAttribute {
     GLuint divisor = 0;
 };
 
-// The element buffer is not kept: the engine's GL state stack rebinds it into the
-// vertex array it restores, so a draw asks GL for it.
 struct WebGlVertexArrayRecord {
     // One per attribute index GL has (MAX_VERTEX_ATTRIBS).
     std::vector<WebGlAttribute> attributes;
+    // The element buffer the script bound into the vertex array, and its record (null
+    // for a buffer gl did not create). The engine's GL state stack may rebind another by
+    // name behind gl's back, so a draw takes these only while GL still names this buffer.
+    GLuint elementName = 0;
+    WebGlBuffer element;
 };
 
 // Records a vertex array gl has just made (every attribute off, no buffers), and
@@ -37,8 +40,8 @@ WebGlVertexArrayRecord *webglFindVertexArray(GLuint name);
 // The bound vertex array's attributes read from GL, for the locations of the mask
 // `locations` (bit i for location i).
 WebGlVertexArrayRecord webglReadVertexArray(uint64_t locations);
-// After gl deleted `buffer`: GL detaches it from the bound vertex array `vertexArray`
-// (the others keep it), and so does its record.
+// After gl deleted `buffer`: GL detaches it from the attributes and the element binding
+// of the bound vertex array `vertexArray` (the others keep it), and so does its record.
 void webglDetachBuffer(GLuint vertexArray, GLuint buffer);
 
 // After a program gl made linked: records the attribute locations it reads.

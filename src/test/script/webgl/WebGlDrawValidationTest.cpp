@@ -2,11 +2,15 @@
 // attribute the program reads past the end of its buffer (by vertex, by the largest
 // index or by instance), or with an unknown mode. Each row is one draw on real GL with
 // the error getError gives and whether anything reached the target; the draws WebGL
-// allows beside them must still draw. Every row runs in a process of its own, so a
-// draw that once ended the program or ran for minutes fails only its own row.
+// allows beside them must still draw, among them those of a vertex array whose buffers
+// the script deleted, which GL keeps for it, also when GL gives their names to new
+// buffers. Every row runs in a process of its own, so a draw that once ended the
+// program or ran for minutes fails only its own row.
 #include "script/webgl/WebGlTestSupport.h"
 
+#include <cstdlib>
 #include <ostream>
+#include <tuple>
 
 namespace {
 
@@ -23,8 +27,10 @@ const char *const SCENE = R"(
                          'void main() { gl_Position = vec4(position + offset, 0.0, 1.0); }', RED);
     var vertexId = link('void main() { gl_Position = gl_VertexID == 0 ? vec4(0.0, 0.0, 0.0, 1.0) :' +
                         ' vec4(4.0, 4.0, 0.0, 1.0); gl_PointSize = 16.0; }', RED);
-    gl.bindVertexArray(gl.createVertexArray());
-    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    var scene = gl.createVertexArray();
+    gl.bindVertexArray(scene);
+    var positions = gl.createBuffer();
+    gl.bindBuffer(gl.ARRAY_BUFFER, positions);
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
     gl.enableVertexAttribArray(0);
     gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
@@ -126,20 +132,148 @@ const Draw DRAWS[] = {
     {"NegativeModeOfAnIndexedDraw", "", "gl.drawElements(-4, 3, gl.UNSIGNED_BYTE, 0)", GL_INVALID_ENUM, false},
 };
 
-class WebGlDrawValidation : public WebGlTest, public ::testing::WithParamInterface<Draw> {};
+class WebGlDrawCheck : public WebGlTest {
+protected:
+    // Runs the scene, `setup` and `draw`, which must give `error` and draw as `drawn`.
+    void expectDraw(const std::string &scene, const Draw &draw) {
+        ASSERT_EQ(valueOf(std::string(webglDrawTargetScript()) + scene + draw.setup +
+                          "; [drawn(), gl.getError()].join()"),
+                  "0,0");
+        std::string result;
+        captureStandardOutput(
+            [&] { result = valueOf(std::string(draw.draw) + "; [gl.getError(), drawn() > 0].join()"); });
+        EXPECT_EQ(result, std::to_string(draw.error) + "," + (draw.drawn ? "true" : "false"));
+        EXPECT_EQ(valueOf("gl.getError()"), "0");
+    }
+};
+
+class WebGlDrawValidation : public WebGlDrawCheck, public ::testing::WithParamInterface<Draw> {};
 
 TEST_P(WebGlDrawValidation, GivesWebGlsErrorAndDrawsOnlyWhatWebGlDraws) {
-    const Draw &draw = GetParam();
-    ASSERT_EQ(valueOf(std::string(webglDrawTargetScript()) + SCENE + draw.setup + "; [drawn(), gl.getError()].join()"),
-              "0,0");
-    std::string result;
-    captureStandardOutput([&] { result = valueOf(std::string(draw.draw) + "; [gl.getError(), drawn() > 0].join()"); });
-    EXPECT_EQ(result, std::to_string(draw.error) + "," + (draw.drawn ? "true" : "false"));
-    EXPECT_EQ(valueOf("gl.getError()"), "0");
+    expectDraw(SCENE, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, WebGlDrawValidation, ::testing::ValuesIn(DRAWS),
                          [](const ::testing::TestParamInfo<Draw> &info) { return std::string(info.param.name); });
+
+// `freeAndMake(buffer, target, data)` deletes `buffer` and makes the next buffer, `made`,
+// bound to `target` with `data` (a size or bytes); `freedName` is the deleted one's name.
+const std::string HELD_SCENE = std::string(SCENE) + R"(
+    var freedName = 0, made = null;
+    function freeAndMake(buffer, target, data) {
+        freedName = buffer._id;
+        gl.deleteBuffer(buffer);
+        made = gl.createBuffer();
+        gl.bindBuffer(target, made);
+        gl.bufferData(target, data, gl.STATIC_DRAW);
+    }
+)";
+
+// GL keeps a deleted buffer for the vertex arrays that hold it, and they draw with it,
+// as in WebGL; the vertex array bound when the buffer is deleted lets it go. Each row
+// deletes a buffer the scene holds and makes another, which a driver may give the freed
+// name (Mesa does when asked).
+const Draw HELD_BUFFER_DRAWS[] = {
+    {"ElementBufferDeletedWhileAnotherVertexArrayIsBound",
+     "gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, new Uint16Array([0, 1, 2]), gl.STATIC_DRAW);"
+     "gl.bindVertexArray(gl.createVertexArray()); freeAndMake(indices, gl.ARRAY_BUFFER, 2); gl.bindVertexArray(scene)",
+     "gl.drawElements(gl.TRIANGLES, 3, gl.UNSIGNED_SHORT, 0)", GL_NO_ERROR, true},
+    {"AttributeBufferDeletedWhileAnotherVertexArrayIsBound",
+     "gl.bindVertexArray(gl.createVertexArray()); freeAndMake(positions, gl.ARRAY_BUFFER, 2);"
+     "gl.bindVertexArray(scene)",
+     "gl.drawArrays(gl.TRIANGLES, 0, 3)", GL_NO_ERROR, true},
+    // The new buffer of the index buffer's size: only GL can tell the two apart.
+    {"BothDeletedWhileAnotherVertexArrayIsBound",
+     "gl.bindVertexArray(gl.createVertexArray()); freeAndMake(positions, gl.ARRAY_BUFFER, 2);"
+     "freeAndMake(indices, gl.ELEMENT_ARRAY_BUFFER, new Uint8Array([0, 1, 200])); gl.bindVertexArray(scene)",
+     "gl.drawElements(gl.TRIANGLES, 3, gl.UNSIGNED_BYTE, 0)", GL_NO_ERROR, true},
+    // The new buffer of the same size, whose largest index (200) a draw of another vertex
+    // array read first, is not the one the scene holds.
+    {"TheNewBufferOfTheSameSizeHasIndicesOfItsOwn",
+     "gl.bindVertexArray(gl.createVertexArray()); gl.bindBuffer(gl.ARRAY_BUFFER, positions);"
+     "gl.enableVertexAttribArray(0); gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);"
+     "freeAndMake(indices, gl.ELEMENT_ARRAY_BUFFER, new Uint8Array([0, 1, 200]));"
+     "gl.drawElements(gl.TRIANGLES, 3, gl.UNSIGNED_BYTE, 0); gl.getError(); gl.bindVertexArray(scene)",
+     "gl.drawElements(gl.TRIANGLES, 3, gl.UNSIGNED_BYTE, 0)", GL_NO_ERROR, true},
+    // The new buffer is the element buffer of a vertex array of its own, one index long.
+    {"TheNewBufferHoldsOnlyItsOwnIndices",
+     "gl.bindVertexArray(gl.createVertexArray());"
+     "freeAndMake(indices, gl.ELEMENT_ARRAY_BUFFER, new Uint8Array([0]))",
+     "gl.drawElements(gl.TRIANGLES, 3, gl.UNSIGNED_BYTE, 0)", GL_INVALID_OPERATION, false},
+    {"TheVertexArrayKeepsItsElementBufferBesideTheNewOne",
+     "gl.bindVertexArray(gl.createVertexArray());"
+     "freeAndMake(indices, gl.ELEMENT_ARRAY_BUFFER, new Uint8Array([0])); gl.bindVertexArray(scene)",
+     "gl.drawElements(gl.TRIANGLES, 3, gl.UNSIGNED_BYTE, 0)", GL_NO_ERROR, true},
+    // Deleted while the scene is bound: GL detaches it, from the scene for good.
+    {"ElementBufferDeletedWhileItsOwnVertexArrayIsBound",
+     "freeAndMake(indices, gl.ARRAY_BUFFER, 3); gl.bindVertexArray(null); gl.bindVertexArray(scene)",
+     "gl.drawElements(gl.TRIANGLES, 3, gl.UNSIGNED_BYTE, 0)", GL_INVALID_OPERATION, false},
+    {"AttributeBufferDeletedWhileItsOwnVertexArrayIsBound", "freeAndMake(positions, gl.ARRAY_BUFFER, 24)",
+     "gl.drawArrays(gl.TRIANGLES, 0, 3)", GL_INVALID_OPERATION, false},
+};
+
+constexpr const char *NAME_REUSE = "force_gl_names_reuse";
+
+// GL gives a deleted buffer's name to the next buffer it makes, as many drivers do, when
+// `reuse` holds: Mesa's option, read as the context is made.
+void reuseGlNames(bool reuse) {
+    if (reuse) {
+        setenv(NAME_REUSE, "true", 1);
+    } else {
+        unsetenv(NAME_REUSE);
+    }
+}
+
+using HeldBufferDraw = std::tuple<Draw, bool>;
+
+class WebGlHeldBuffer : public WebGlDrawCheck {
+protected:
+    void SetUp() override {
+        reuseGlNames(reused());
+        WebGlDrawCheck::SetUp();
+    }
+    void TearDown() override {
+        WebGlDrawCheck::TearDown();
+        reuseGlNames(false);
+    }
+    virtual bool reused() const = 0;
+};
+
+class WebGlHeldBufferDraw : public WebGlHeldBuffer, public ::testing::WithParamInterface<HeldBufferDraw> {
+protected:
+    bool reused() const override { return std::get<1>(GetParam()); }
+};
+
+TEST_P(WebGlHeldBufferDraw, DrawsWithTheBuffersTheVertexArrayHolds) {
+    const auto &[draw, reuse] = GetParam();
+    expectDraw(HELD_SCENE, draw);
+    if (reuse) {
+        EXPECT_EQ(valueOf("made._id === freedName"), "true") << "GL made the new buffer under a name of its own";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, WebGlHeldBufferDraw,
+                         ::testing::Combine(::testing::ValuesIn(HELD_BUFFER_DRAWS), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<HeldBufferDraw> &info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "UnderAReusedName" : "");
+                         });
+
+class WebGlReusedNames : public WebGlHeldBuffer {
+protected:
+    bool reused() const override { return true; }
+};
+
+// The engine's GL state stack rebinds the element buffer it saved by name, which is now
+// the new buffer's: the scene draws with that one, two indices long.
+TEST_F(WebGlReusedNames, AnElementBufferTheEngineRebindsUnderAFreedNameIsTheNewOne) {
+    const Draw draw = {"", "glPushAttrib(GL_CURRENT_BIT); gl.bindVertexArray(gl.createVertexArray());"
+                       "freeAndMake(indices, gl.ELEMENT_ARRAY_BUFFER, new Uint8Array([0, 1])); glPopAttrib()",
+                       "gl.drawElements(gl.TRIANGLES, 3, gl.UNSIGNED_BYTE, 0)", GL_INVALID_OPERATION, false};
+    expectDraw(HELD_SCENE, draw);
+    EXPECT_EQ(valueOf("made._id === freedName"), "true");
+    EXPECT_EQ(valueOf("gl.drawElements(gl.TRIANGLES, 2, gl.UNSIGNED_BYTE, 0); gl.getError()"), "0");
+}
 
 GLuint compileShader(GLenum type, const char *source) {
     const GLuint shader = glCreateShader(type);

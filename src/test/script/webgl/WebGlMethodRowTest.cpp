@@ -1,7 +1,7 @@
 // The kinds of WebGL method rows without a GL context: booleans that count only when
 // true, objects and locations read from and handed back as wrappers, names that are
-// never null, byte offsets and enumerations (modulo 2^32), and the native name readers
-// log with.
+// never null, byte offsets (whole, 64-bit) and enumerations (modulo 2^32), and the
+// native name readers log with.
 #include "script/ScriptTestSupport.h"
 
 #include "script/webgl/WebGlArguments.h"
@@ -62,13 +62,22 @@ TEST_F(WebGlMethodRowTest, WebGlKindsReadAsTheMethodsReadThem) {
     };
     const Case cases[] = {
         {"true, makeObject(5), makeLocation(3), 'n', -4, 4", "1 5 3 'n' -4 4"},
-        // Offsets and enumerations read modulo 2^32, as WebGL reads them: 1e12 is
-        // -727379968 signed and 3567587328 unsigned, -1 is 4294967295, 2^32 + 5 is 5.
-        {"1, null, null, 7, 1e12, 1e12", "0 0 -1 '' -727379968 3567587328"},
-        {"true, null, null, '', 0, -1", "1 0 -1 '' 0 4294967295"},
-        {"true, null, null, '', 0, Math.pow(2, 32) + 5", "1 0 -1 '' 0 5"},
-        {"true, null, null, '', 0, -2147483649.5", "1 0 -1 '' 0 2147483647"},
-        {"true, null, null, '', 0, NaN", "1 0 -1 '' 0 0"},
+        // Enumerations read modulo 2^32 and byte offsets whole (WebIDL's `long long`), as
+        // WebGL reads them: 1e12 is 3567587328 unsigned and stays 1e12 as an offset, -1
+        // is 4294967295, 2^32 + 5 is 5 and stays 2^32 + 5.
+        {"1, null, null, 7, 1e12, 1e12", "0 0 -1 '' 1000000000000 3567587328"},
+        {"true, null, null, '', -1, -1", "1 0 -1 '' -1 4294967295"},
+        {"true, null, null, '', Math.pow(2, 32) + 5, Math.pow(2, 32) + 5", "1 0 -1 '' 4294967301 5"},
+        {"true, null, null, '', -2147483649.5, -2147483649.5", "1 0 -1 '' -2147483649 2147483647"},
+        {"true, null, null, '', NaN, NaN", "1 0 -1 '' 0 0"},
+        // Offsets keep their integer part whole to 2^53 and beyond it, modulo 2^64.
+        {"true, null, null, '', Math.pow(2, 53) + 2, 0", "1 0 -1 '' 9007199254740994 0"},
+        {"true, null, null, '', -Math.pow(2, 53), 0", "1 0 -1 '' -9007199254740992 0"},
+        {"true, null, null, '', Math.pow(2, 63), 0", "1 0 -1 '' -9223372036854775808 0"},
+        {"true, null, null, '', Math.pow(2, 64) + Math.pow(2, 12), 0", "1 0 -1 '' 4096 0"},
+        {"true, null, null, '', -Math.pow(2, 64) - Math.pow(2, 12), 0", "1 0 -1 '' -4096 0"},
+        {"true, null, null, '', 1e300, 0", "1 0 -1 '' 0 0"},
+        {"true, null, null, '', -Infinity, Infinity", "1 0 -1 '' 0 0"},
         {"", "0 0 -1 '' 0 0"},
         {"'true', 5, 3, null, '4', '4'", "0 0 -1 '' 0 0"},
     };
