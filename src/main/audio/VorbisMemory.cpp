@@ -53,12 +53,20 @@ constexpr uint64_t PAGE_HEADER_BYTES = 27;
 constexpr uint64_t MAX_SEGMENTS = 255;
 constexpr uint64_t MAX_PAGE_BYTES = PAGE_HEADER_BYTES + MAX_SEGMENTS + MAX_SEGMENTS * 255;
 
-// The length of the complete page that starts at `at`, or 0: a page as libogg's reader
-// takes one, with its capture pattern, its header, segment table and body within the
-// bytes, and its checksum right.
+// Header type flags: continued packet, first page, last page. No other bit is defined.
+constexpr unsigned char PAGE_TYPE_BITS = 0x07;
+
+// The length of the complete page that starts at `at`, or 0: a page as libogg takes
+// one, with its capture pattern, stream structure version 0, no header type bit beyond
+// the three defined, its header, segment table and body within the bytes, and its
+// checksum right. The checksum comes last: it costs up to 64 KB of reading, where the
+// rest is a look at a few bytes, and a run of bytes with a capture pattern every few
+// bytes (a broken tail, or one made to stall the opening) would otherwise cost a
+// checksum for each.
 uint64_t pageLengthAt(const unsigned char *data, uint64_t size, uint64_t at) {
     const unsigned char *header = data + at;
-    if (size - at < PAGE_HEADER_BYTES || memcmp(header, "OggS", 4) != 0) {
+    if (size - at < PAGE_HEADER_BYTES || memcmp(header, "OggS", 4) != 0 || header[4] != 0 ||
+        (header[5] & ~PAGE_TYPE_BITS) != 0) {
         return 0;
     }
     const uint64_t headerBytes = PAGE_HEADER_BYTES + header[26];

@@ -83,20 +83,27 @@ TEST_F(AudioFileTest, EveryLinkOfAChainInOneFormatDecodes) {
 }
 
 // What may follow a stream's last page: nothing, zeros, noise, a capture pattern with
-// no page behind it, the first half of a page. The stream ends after its last page
-// whatever follows; a whole page appended (of any stream) belongs to it.
+// no page behind it, a capture pattern every 7 bytes, the first half of a page, a page
+// whose checksum is right but whose version or header type no page has. The stream ends
+// after its last page whatever follows; a whole page appended (of any stream) belongs
+// to it.
 TEST_F(AudioFileTest, TheStreamEndsAfterItsLastCompletePage) {
     makeOgg("song.ogg", 44100, 2, "2 sine 440");
     const std::vector<char> song = readBytes("song.ogg");
     const size_t last = lastPageStart(song);
     ASSERT_NE(last, std::string::npos);
     const size_t firstPageLength = std::string(song.begin(), song.end()).find("OggS", 4);
+    const std::vector<char> firstPage(song.begin(), song.begin() + firstPageLength);
     std::vector<char> capture(300, 0);
     memcpy(capture.data(), "OggS", 4);
+    std::vector<char> dense;
+    while (dense.size() < 65536) {
+        dense.insert(dense.end(), {'O', 'g', 'g', 'S', '\xff', '\xff', '\xff'});
+    }
     const struct {
         const char *what;
         std::vector<char> tail;
-        size_t pageBytes;  // of the tail
+        size_t pageBytes;  // of the tail, up to the end of its last page
     } cases[] = {
         {"nothing", {}, 0},
         {"zeros", std::vector<char>(size_t{3} << 20, 0), 0},
@@ -104,9 +111,11 @@ TEST_F(AudioFileTest, TheStreamEndsAfterItsLastCompletePage) {
         {"a capture pattern", capture, 0},
         {"half of the last page", std::vector<char>(song.begin() + last, song.begin() + (last + song.size()) / 2), 0},
         {"the first page", std::vector<char>(song.begin(), song.begin() + firstPageLength), firstPageLength},
-        {"the first page and zeros", joined(std::vector<char>(song.begin(), song.begin() + firstPageLength),
-                                            std::vector<char>(100000, 0)),
-         firstPageLength},
+        {"the first page and zeros", joined(firstPage, std::vector<char>(100000, 0)), firstPageLength},
+        {"capture patterns", dense, 0},
+        {"capture patterns and the first page", joined(dense, firstPage), dense.size() + firstPageLength},
+        {"the first page as version 1", withFirstPageHeaderByte(firstPage, 4, 1), 0},
+        {"the first page with header type 0x0a", withFirstPageHeaderByte(firstPage, 5, 0x0a), 0},
     };
     for (const auto &entry : cases) {
         const std::vector<char> bytes = joined(song, entry.tail);
@@ -117,8 +126,8 @@ TEST_F(AudioFileTest, TheStreamEndsAfterItsLastCompletePage) {
     EXPECT_EQ(oggStreamEnd(song.data(), 0), 0u);
 }
 
-// A song and the same song followed by megabytes of other bytes decode alike, in one
-// pass and in shares on several threads.
+// A song and the same song followed by megabytes of other bytes (zeros, noise, part of
+// a page, capture patterns) decode alike, in one pass and in shares on several threads.
 TEST_F(AudioFileTest, BytesAfterTheLastPageChangeNothingDecoded) {
     const char *const synths[] = {"2 sine 440", "41.3 sine 100-4000 sine 300-6000 remix 1 2 tremolo 3 60"};
     for (int i = 0; i < 2; i++) {
@@ -129,6 +138,10 @@ TEST_F(AudioFileTest, BytesAfterTheLastPageChangeNothingDecoded) {
         const size_t last = lastPageStart(song);
         std::vector<char> tail(size_t{8} << 20, 0);
         tail = joined(joined(tail, noise(65536)), std::vector<char>(song.begin() + last, song.end() - 10));
+        // A capture pattern every 7 bytes, which no page starts at, for a megabyte.
+        for (size_t end = tail.size() + (size_t{1} << 20); tail.size() < end;) {
+            tail.insert(tail.end(), {'O', 'g', 'g', 'S', '\xff', '\xff', '\xff'});
+        }
         writeBytes(tailed, joined(song, tail));
 
         AudioFile *expected = loaded(plain);

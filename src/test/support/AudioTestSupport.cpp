@@ -149,6 +149,16 @@ std::vector<char> withLastGranule(const std::vector<char> &ogg, int64_t granule)
     return result;
 }
 
+std::vector<char> withFirstPageHeaderByte(const std::vector<char> &ogg, size_t at, unsigned char value) {
+    std::vector<char> result = ogg;
+    if (pageOffsets(result).empty() || at >= 27) {
+        return result;
+    }
+    result[at] = static_cast<char>(value);
+    rewriteChecksum(result, 0);
+    return result;
+}
+
 void AudioTest::SetUp() {
     ScratchDirectoryTest::SetUp();
     savedAudio = AudioSettings::getInstance();

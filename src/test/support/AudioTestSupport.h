@@ -34,6 +34,8 @@ std::vector<int16_t> samplesOf(const std::vector<char> &bytes, size_t offset = 0
 // the stream's length is read from.
 std::vector<char> withVorbisRate(const std::vector<char> &ogg, uint32_t rate);
 std::vector<char> withLastGranule(const std::vector<char> &ogg, int64_t granule);
+// The file with byte `at` of its first page's header set to `value` (checksum rewritten).
+std::vector<char> withFirstPageHeaderByte(const std::vector<char> &ogg, size_t at, unsigned char value);
 
 class AudioTest : public ScratchDirectoryTest {
 protected:

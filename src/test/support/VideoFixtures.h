@@ -4,6 +4,11 @@
 // frames.ogv: 64 x 48, 10 fps, 30 frames. Rows 0-15 from the top hold eight bars of 8
 // pixels, bar i white when bit i of the frame number is set; rows 16-31 are grey;
 // rows 32-47 are red (x < 21), green (x < 43) and blue.
+// frames25.ogv: the same pictures at 25 fps, 75 frames (3 s), made with
+//   ffmpeg -f lavfi -i "color=c=black:s=64x48:r=25:d=3,format=rgb24" -vf "geq=r='..':g='..':b='..',
+//   format=yuv420p" -c:v libtheora -q:v 8
+// where each of r, g and b is the bit (mod(floor(N/pow(2,floor(X/8))),2)*255) for Y < 16,
+// 128 for Y < 32, and 255 or 0 for the colour blocks below.
 #pragma once
 
 #include <cstddef>

@@ -60,6 +60,10 @@ private:
 
     bool loadVideoTheora();
     bool loadVideoTheoraFrame(double target);
+    // Whether the frame held starts after `target`, so that another frame shows then:
+    // by more than a wobble of the clock, or at all once the time went `back` by more
+    // than that since the last draw.
+    bool heldFrameIsAhead(double target, double back) const;
     bool videoRefreshFrame();
     void freeFrame(Frame *frame);
     void stopDecoder();

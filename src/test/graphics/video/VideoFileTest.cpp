@@ -1,6 +1,6 @@
 // Theora videos on real OpenGL, on a demo clock the test moves by hand: the frame in
 // the texture at several demo times for speeds 1 and 2, looping, a future start time,
-// pause twice, seeks back by more and by less than half a second, reloads, odd sizes,
+// pause twice, steps of the video time back and forward, reloads, odd sizes,
 // the settings refused, and the bad files each refused with its log entry.
 #include "support/GlTestFixture.h"
 #include "support/GlTestProgram.h"
@@ -10,14 +10,18 @@
 #include "Logger.h"
 #include "Settings.h"
 #include "graphics/TextureOpenGl.h"
+#include "graphics/video/TheoraPlay.h"
 #include "graphics/video/VideoFileTheora.h"
 #include "time/Timer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,6 +32,27 @@ size_t count(const std::string &text, const std::string &what) {
         found++;
     }
     return found;
+}
+
+// Every picture of a video as a decoder of its own gives it (RGB, bottom row first),
+// asked for one frame time after the other.
+std::vector<std::vector<uint8_t>> decodedFrames(const std::string &path) {
+    std::vector<std::vector<uint8_t>> frames;
+    THEORAPLAY_Decoder *decoder = THEORAPLAY_startDecodeFile(path.c_str(), 65535, THEORAPLAY_VIDFMT_RGB);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (decoder && std::chrono::steady_clock::now() < until) {
+        if (THEORAPLAY_VideoFrame *frame = THEORAPLAY_getVideo(decoder)) {
+            frames.emplace_back(frame->pixels, frame->pixels + size_t{frame->width} * frame->height * 3);
+            THEORAPLAY_setCurrentTime(decoder, (frame->timeMs + 1) / 1000.0);
+            THEORAPLAY_freeVideo(frame);
+        } else if (!THEORAPLAY_isDecoding(decoder) && THEORAPLAY_availableVideo(decoder) == 0) {
+            break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    THEORAPLAY_stopDecode(decoder);
+    return frames;
 }
 
 class VideoFileTest : public GlTestFixture {
@@ -186,21 +211,103 @@ TEST_F(VideoFileTest, PauseTwiceContinuesWhereItStopped) {
     EXPECT_EQ(framesAt(*video, {2.0, 2.25}), (std::vector<int>{10, 13}));
 }
 
-// Back by at most half a second the picture stays and decoding goes on; back by more,
-// decoding starts again from the beginning of the file.
-TEST_F(VideoFileTest, SeekingBackRestartsOnlyBeyondHalfASecond) {
+// A step back of any length shows the frame of the new time at once, which takes a new
+// decoder from the start of the file; a step forward goes on with the one running.
+TEST_F(VideoFileTest, SeekingBackRestartsDecodingAndSeekingForwardGoesOn) {
     auto video = loaded(videoFixture("frames.ogv"));
     video->play();
     std::vector<int> shown;
-    const std::string log = captureStandardOutput([&] {
-        shown = framesAt(*video, {2.05, 1.75, 2.55});
-    });
-    EXPECT_EQ(shown, (std::vector<int>{20, 20, 25}));
-    EXPECT_EQ(count(log, "Start decode again"), 0u) << log;
+    const std::string forward = captureStandardOutput([&] { shown = framesAt(*video, {1.05, 2.05, 2.55}); });
+    EXPECT_EQ(shown, (std::vector<int>{10, 20, 25}));
+    EXPECT_EQ(count(forward, "Start decode again"), 0u) << forward;
 
-    const std::string restart = captureStandardOutput([&] { shown = framesAt(*video, {1.95, 2.15}); });
-    EXPECT_EQ(shown, (std::vector<int>{19, 21}));
-    EXPECT_EQ(count(restart, "Start decode again"), 1u) << restart;
+    const std::string back = captureStandardOutput([&] { shown = framesAt(*video, {2.45, 1.75, 0.25}); });
+    EXPECT_EQ(shown, (std::vector<int>{24, 17, 2}));
+    EXPECT_EQ(count(back, "Start decode again"), 3u) << back;
+}
+
+// The video time moved back or forward by moving the start time while the demo draws
+// every 20 ms. The first rows are the case a demo maker met: a 25 fps video started at
+// 0 whose start time moves at demo time 1.0 s, so that its time goes back to 0.6 s or
+// 0.8 s. From the first draw after the step, each draw shows the whole picture the
+// decoder gives for the new time.
+TEST_F(VideoFileTest, EveryStepOfTheVideoTimeShowsTheNewTimesFrameFromTheFirstDraw) {
+    const std::string path = videoFixture("frames25.ogv");
+    const std::vector<std::vector<uint8_t>> reference = decodedFrames(path);
+    ASSERT_EQ(reference.size(), 75u);
+    const struct {
+        float start;   // the demo time at which the video starts
+        int stepAtMs;  // the demo time at which the start time moves
+        double step;   // seconds of video time, negative back
+    } cases[] = {
+        {0.0f, 1000, -0.4}, {0.0f, 1000, -0.2},
+        // One frame back with the last draw late in its frame, then early in it.
+        {0.0f, 2000, -0.04}, {0.0f, 2020, -0.04},
+        {0.0f, 2000, -0.1}, {0.0f, 2000, -0.2}, {0.0f, 2000, -0.4}, {0.0f, 2000, -0.5}, {0.0f, 2000, -1.0},
+        {1.0f, 2000, 0.04}, {1.0f, 2000, 0.1}, {1.0f, 2020, 0.5}, {1.0f, 2000, 1.0},
+    };
+    for (const auto &entry : cases) {
+        const std::string name = "step " + std::to_string(entry.step) + " s at " + std::to_string(entry.stepAtMs) +
+                                 " ms, start " + std::to_string(entry.start);
+        auto video = loaded(path);
+        ASSERT_NE(video, nullptr);
+        video->setStartTime(entry.start);
+        video->play();
+        // Drawn 7 ms into every 20 ms, clear of the frames' 40 ms boundaries.
+        const int firstMs = static_cast<int>(entry.start * 1000.0f) + 7;
+        for (int ms = firstMs; ms < entry.stepAtMs; ms += 20) {
+            setDemoTime(ms / 1000.0);
+            video->draw();
+        }
+        video->setStartTime(static_cast<float>(entry.start - entry.step));
+        std::string wrong;
+        const std::string log = captureStandardOutput([&] {
+            for (int ms = entry.stepAtMs + 7; ms < entry.stepAtMs + 600; ms += 20) {
+                setDemoTime(ms / 1000.0);
+                video->draw();
+                const double videoMs = ms - 1000.0 * static_cast<double>(video->getStartTime());
+                const auto expected = static_cast<size_t>(std::min(std::floor(videoMs / 40.0), 74.0));
+                auto *texture = dynamic_cast<TextureOpenGl *>(video->getTexture());
+                ASSERT_NE(texture, nullptr);
+                const std::vector<uint8_t> rgba = readTexturePixels(texture->getId(), FRAMES_WIDTH, FRAMES_HEIGHT);
+                bool same = true;
+                for (size_t pixel = 0; pixel < reference[expected].size() / 3 && same; pixel++) {
+                    same = std::equal(&rgba[pixel * 4], &rgba[pixel * 4 + 3], &reference[expected][pixel * 3]);
+                }
+                if (!same) {
+                    wrong += " at " + std::to_string(ms) + " ms frame " +
+                             std::to_string(paintedFrameNumber(rgba.data(), 4)) + " for " + std::to_string(expected);
+                }
+            }
+        });
+        EXPECT_EQ(wrong, "") << name;
+        // One new decoder at most, and only back: to before the frame shown.
+        EXPECT_LE(count(log, "Start decode again"), entry.step < 0 ? 1u : 0u) << name << "\n" << log;
+    }
+}
+
+// A clock that follows the music wobbles back by a few milliseconds: less than 10 ms
+// back keeps the frame shown and its decoder, as long as that frame starts less than
+// 10 ms after the time; more, in one move or in several, shows the frame before.
+TEST_F(VideoFileTest, AClockWobblingBackByAFewMillisecondsKeepsItsDecoder) {
+    const struct {
+        std::vector<double> times;
+        std::vector<int> frames;
+        size_t restarts;
+    } cases[] = {
+        {{1.003, 0.996, 1.012}, {25, 25, 25}, 0},
+        {{1.003, 0.996, 0.991, 0.986, 1.003}, {25, 25, 25, 24, 25}, 1},
+        {{1.003, 0.991}, {25, 24}, 1},
+    };
+    for (const auto &entry : cases) {
+        auto video = loaded(videoFixture("frames25.ogv"));
+        ASSERT_NE(video, nullptr);
+        video->play();
+        std::vector<int> shown;
+        const std::string log = captureStandardOutput([&] { shown = framesAt(*video, entry.times); });
+        EXPECT_EQ(shown, entry.frames) << entry.times.size();
+        EXPECT_EQ(count(log, "Start decode again"), entry.restarts) << log;
+    }
 }
 
 TEST_F(VideoFileTest, ReloadWhilePlayingResetsSettingsAndKeepsTheTexture) {

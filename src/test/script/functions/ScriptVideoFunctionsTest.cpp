@@ -68,29 +68,31 @@ TEST_F(ScriptVideoFunctionsTest, ScriptPlaysAVideoThroughItsQuad) {
     EXPECT_EQ(scriptValue("var w = videoLoad('frames.ogv'); (w.ptr !== v.ptr) + ',' + (w.id === v.id)"), "true,true");
 }
 
-// A video moved back by half a second to a second with videoSetStartTime restarts its
-// decoding; every frame drawn from then on, the first one included, shows the video
-// frame of the new time.
+// A 25 fps video moved back by one frame to a second with videoSetStartTime: every
+// frame drawn from then on, the first one included, shows the video frame of the new
+// time.
 TEST_F(ScriptVideoFunctionsTest, AShortStepBackShowsTheNewTimesFrameFromTheFirstDraw) {
-    copyFixture("frames.ogv");
+    copyFixture("frames25.ogv");
     startPlayer();
-    scriptValue("var v = videoLoad('frames.ogv'); videoPlay(v.ptr)");
-    for (const double step : {0.55, 0.6, 0.75, 0.9, 1.0}) {
+    scriptValue("var v = videoLoad('frames25.ogv'); videoPlay(v.ptr)");
+    for (const double step : {0.04, 0.1, 0.2, 0.4, 0.5, 0.6, 1.0}) {
         // Played up to 2.5 s, drawn every 20 ms as a demo would.
         scriptValue("videoSetStartTime(v.ptr, 0)");
-        for (double time = 0.0; time <= 2.5; time += 0.02) {
-            freezeDemoTime(time);
+        for (int ms = 0; ms <= 2500; ms += 20) {
+            freezeDemoTime(ms / 1000.0);
             scriptValue("videoDraw(v.ptr)");
         }
-        ASSERT_EQ(shownFrame("v"), 24) << step;
+        ASSERT_EQ(shownFrame("v"), 62) << step;
         scriptValue("videoSetStartTime(v.ptr, " + std::to_string(step) + ")");
-        for (double time = 2.51; time < 2.9; time += 0.02) {
+        for (int ms = 2510; ms < 2900; ms += 20) {
+            const double time = ms / 1000.0;
             freezeDemoTime(time);
             scriptValue("videoDraw(v.ptr)");
-            // Frame n shows from n / 10 s; the half tenth keeps clear of the boundary.
-            const int expected = static_cast<int>(std::floor((time - step) * 10.0 + 1e-9));
-            if (std::fabs((time - step) * 10.0 - std::round((time - step) * 10.0)) > 0.05) {
-                EXPECT_EQ(shownFrame("v"), expected) << "back " << step << " s, at " << time << " s";
+            // Frame n shows from n / 25 s; a tenth of a frame keeps clear of the boundary.
+            const double frame = (time - step) * 25.0;
+            if (std::fabs(frame - std::round(frame)) > 0.1) {
+                EXPECT_EQ(shownFrame("v"), static_cast<int>(std::floor(frame)))
+                    << "back " << step << " s, at " << time << " s";
             }
         }
     }
