@@ -1,8 +1,10 @@
 // The player driven by a sync editor the way the GNU Rocket editor drives it: paused
 // and at row 0 from the moment it connects, then keys, cursor moves and play. Each
 // command is shown in the frame it arrives in, at the editor's row; the first frame
-// starts on the row the editor greets with; and demo settings a script reads reach the
-// frame counter, the clock and the sync.
+// starts on the row the editor greets with; every pause leaves the editor's cursor on
+// the row the demo shows; and demo settings a script reads reach the frame counter, the
+// clock and the sync.
+#include "support/AudioTestSupport.h"
 #include "support/PlayerTestSupport.h"
 #include "support/SyncEditorPeer.h"
 
@@ -10,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include <fstream>
@@ -257,5 +261,138 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstRowCase{"NoEditorStartPosition", false, false, 125.0, 12},
                       FirstRowCase{"NoEditorStart", false, false, 0.0, 0}),
     [](const ::testing::TestParamInfo<FirstRowCase> &info) { return info.param.name; });
+
+// Every pause leaves the editor's cursor on the row the demo shows: the last row sent is
+// the whole row of the last frame drawn, whoever paused it (the editor, Ctrl+3, or a
+// warning in tool mode, which is also how a script stops the demo), with the clock on
+// its own or following the music. A pause comes a little after the frame's clock was
+// read (a warning here 30 ms into the frame's drawing), and the music's position stands
+// still a little behind where it ran at. At 174 beats a minute and 16 rows a beat a row
+// lasts 21.6 ms. The track "row" is a straight line through the rows: its value is the
+// row each frame was drawn at.
+enum class PauseBy { EDITOR, SHORTCUT, WARNING };
+
+struct PauseRowCase {
+    const char *name;
+    PauseBy by;
+    bool music;
+};
+
+class PauseRowTest : public PlayerTest, public ::testing::WithParamInterface<PauseRowCase> {};
+
+// The last SET_ROW in what the engine sent, or INT32_MIN when it sent none.
+int32_t lastRowSent(const Bytes &sent) {
+    auto bigEndian = [&sent](size_t at) {
+        return static_cast<uint32_t>(sent[at]) << 24 | static_cast<uint32_t>(sent[at + 1]) << 16 |
+               static_cast<uint32_t>(sent[at + 2]) << 8 | static_cast<uint32_t>(sent[at + 3]);
+    };
+    int32_t row = INT32_MIN;
+    size_t at = 0;
+    while (at + 5 <= sent.size()) {
+        if (sent[at] == SYNC_GET_TRACK) {
+            at += 5 + bigEndian(at + 1);
+        } else if (sent[at] == SYNC_SET_ROW) {
+            row = static_cast<int32_t>(bigEndian(at + 1));
+            at += 5;
+        } else {
+            ADD_FAILURE() << "unexpected command " << static_cast<int>(sent[at]);
+            break;
+        }
+    }
+    return row;
+}
+
+TEST_P(PauseRowTest, TheLastRowSentIsTheRowOfTheLastFrameDrawn) {
+    const PauseRowCase &c = GetParam();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    LoggerSettings::getInstance().showMessageBox = false;
+    SyncEditorPeer peer;
+    GuiSettings &gui = GuiSettings::getInstance();
+    gui.tool = true;
+    gui.gnuRocketHost = "127.0.0.1";
+    gui.gnuRocketPort = peer.port();
+    mkdir((scratch->path() + "/sync").c_str(), 0755);
+    TinyProject project;
+    project.length = 100.0;
+    project.settings = {{"beatsPerMinute", 174}, {"rowsPerBeat", 16}};
+    if (c.music) {
+        makeOgg(scratch->path() + "/music.ogg", 44100, 2, "20 sine 440");
+        project.settings["song"] = "music.ogg";
+        AudioSettings::getInstance().timeSource = true;
+    }
+    project.demo = R"(
+var shownRow = -1, warnAfterMs = 0, warnings = 0;
+Demo.prototype.init = function() { this.row = syncEditorGetTrack('row'); };
+Demo.prototype.postInit = function() {};
+Demo.prototype.run = function() {
+    shownRow = syncEditorGetTrackCurrentValue(this.row.ptr);
+    if (warnAfterMs > 0) {
+        var end = Date.now() + warnAfterMs;
+        while (Date.now() < end) {}
+        warnAfterMs = 0;
+        // Each one its own: the logger passes over a message that repeats.
+        loggerWarning('Stopped to look, ' + ++warnings);
+    }
+};
+Demo.prototype.deinit = function() {};
+)";
+    peer.expectClient();
+    startPlayer(project);
+    ASSERT_TRUE(peer.waitClient());
+    player().processFrame();
+    const int socket = SyncRocket::getInstance().getDevice()->socket;
+    const Bytes keys = SyncEditorPeer::setKey(0, 0, 0.0f, KEY_LINEAR) +
+                       SyncEditorPeer::setKey(0, 1 << 20, static_cast<float>(1 << 20), KEY_LINEAR);
+    peer.send(keys);
+    ASSERT_TRUE(waitForIncoming(socket, keys.size()));
+
+    Bytes sent;
+    for (int round = 0; round < 4; round++) {
+        SCOPED_TRACE("pause " + std::to_string(round + 1));
+        // Played for a while, each time stopping at another point of a row.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200 + 37 * round);
+        while (std::chrono::steady_clock::now() < until) {
+            player().processFrame();
+        }
+        ASSERT_FALSE(player().getTimer().isPaused());
+        switch (c.by) {
+        case PauseBy::EDITOR:
+            peer.send(SyncEditorPeer::pause(true));
+            ASSERT_TRUE(waitForIncoming(socket, 2));
+            break;
+        case PauseBy::SHORTCUT:
+            pushShortcut(SDLK_3);
+            break;
+        case PauseBy::WARNING:
+            scriptValue("warnAfterMs = 30");
+            break;
+        }
+        for (int frame = 0; frame < 3; frame++) {
+            player().processFrame();
+        }
+        ASSERT_TRUE(player().getTimer().isPaused());
+        const double shown = std::stod(scriptValue("shownRow"));
+        const Bytes arrived = peer.receiveAvailable();
+        sent.insert(sent.end(), arrived.begin(), arrived.end());
+        EXPECT_EQ(lastRowSent(sent), static_cast<int32_t>(std::floor(shown))) << "the demo shows row " << shown;
+
+        if (c.by == PauseBy::EDITOR) {
+            peer.send(SyncEditorPeer::pause(false));
+            ASSERT_TRUE(waitForIncoming(socket, 2));
+        } else {
+            player().getTimer().pause(false);
+        }
+        player().processFrame();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, PauseRowTest,
+    ::testing::Values(PauseRowCase{"Editor", PauseBy::EDITOR, false}, PauseRowCase{"CtrlThree", PauseBy::SHORTCUT, false},
+                      PauseRowCase{"WarningInToolMode", PauseBy::WARNING, false},
+                      PauseRowCase{"EditorWithMusic", PauseBy::EDITOR, true},
+                      PauseRowCase{"CtrlThreeWithMusic", PauseBy::SHORTCUT, true},
+                      PauseRowCase{"WarningInToolModeWithMusic", PauseBy::WARNING, true}),
+    [](const ::testing::TestParamInfo<PauseRowCase> &info) { return info.param.name; });
 
 }  // namespace

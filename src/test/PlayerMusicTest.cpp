@@ -6,6 +6,7 @@
 #include "graphics/TextureOpenGl.h"
 #include "support/PlayerTestSupport.h"
 #include "support/AudioTestSupport.h"
+#include "support/VideoFixtures.h"
 
 #include <algorithm>
 
@@ -153,6 +154,102 @@ TEST(PlayerMusicProgramTest, ADemoAsLongAsItsSongEndsAfterTheLastSample) {
         ASSERT_GE(written.size(), start + pcm.size())
             << c.seconds << " s: missing " << start + pcm.size() - written.size() << " bytes";
         EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), written.begin() + static_cast<long>(start))) << c.seconds;
+    }
+}
+
+// A video that cannot keep up with the demo (on a machine so loaded that a frame takes
+// a second or two and the decoder gets little of it) makes the demo wait for it by
+// setting the clock back by the time the decoder took. A clock that follows its music
+// took the song back with it, and the song played part of itself again: such a clock is
+// no longer set back, and the video catches up with the music instead. A clock of its
+// own still waits. The demo's frames stall for one to two seconds, and after each stall
+// its video has a whole file to decode, seconds of work on any machine:
+// gray-keyframes-1080p.ogv is 600 key frames of 1920 x 1080 grey (ffmpeg -f lavfi -i
+// color=c=gray:size=1920x1080:rate=25:duration=24 -c:v libtheora -q:v 0 -g 1).
+TEST(PlayerMusicProgramTest, AVideoFallingBehindStalledFramesNeverTakesTheSongBack) {
+    // Once the clock has run for a second and a half, the video starts again from its
+    // first frame and the frame stalls. In the next frame the video, at a thousand times
+    // its speed, is far past its end: that frame logs the clock before and after the
+    // video's draw. After two stalls the demo shows no more of the video.
+    const std::string demo = "var frames = 0, v;\n"
+                             "Demo.prototype.init = function() {\n"
+                             "    v = videoLoad('slow.ogv');\n"
+                             "    videoSetSpeed(v.ptr, 1000);\n"
+                             "    videoPlay(v.ptr);\n"
+                             "};\n"
+                             "Demo.prototype.postInit = function() {};\n"
+                             "Demo.prototype.run = function() {\n"
+                             "    if (frames == 4 || (frames == 0 && getSceneTimeFromStart() < 1.5)) {\n"
+                             "        return;\n"
+                             "    }\n"
+                             "    frames++;\n"
+                             "    if (frames % 2 == 1) {\n"
+                             "        videoSetStartTime(v.ptr, getSceneTimeFromStart());\n"
+                             "        videoDraw(v.ptr);\n"
+                             "        var end = Date.now() + 1000 + 250 * frames;\n"
+                             "        while (Date.now() < end) {}\n"
+                             "    } else {\n"
+                             "        var before = getSceneTimeFromStart();\n"
+                             "        videoDraw(v.ptr);\n"
+                             "        loggerInfo('after a stall ' + before + ' ' + getSceneTimeFromStart());\n"
+                             "    }\n"
+                             "};\n"
+                             "Demo.prototype.deinit = function() {};\n";
+    for (const bool audioDrivesTime : {true, false}) {
+        SCOPED_TRACE(audioDrivesTime ? "the clock follows the music" : "the clock runs on its own");
+        ScratchDirectory scratch;
+        makeOgg(scratch.path() + "/music.ogg", 44100, 2, "6 sine 200-4000");
+        writeFileBytes(scratch.path() + "/slow.ogv", readFileBytes(videoFixture("gray-keyframes-1080p.ogv")));
+        TinyProject project;
+        project.length = -1.0;
+        project.settings["song"] = "music.ogg";
+        project.demo = demo;
+        writeTinyProject(scratch.path(), project);
+        writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
+        // The output at a sound card's pace.
+        const std::string output = scratch.path() + "/output.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        unsetenv("SDL_DISKAUDIODELAY");
+        const ProcessResult result = runEngine(
+            {"--log-file=", "--log-level=2", "--resolution=64x36", "--fullscreen=false", "--vertical-sync=false",
+             std::string("--audio-timer-source=") + (audioDrivesTime ? "true" : "false"),
+             "--project-path=" + scratch.path()});
+        ASSERT_EQ(result.status, 0) << result.out;
+        // The video did fall behind.
+        ASSERT_NE(result.out.find("Slowness... video:"), std::string::npos) << result.out;
+
+        // The clock of each frame after a stall, before and after the video's draw.
+        int stalls = 0;
+        double largestStepBack = 0.0;
+        for (size_t at = result.out.find("after a stall "); at != std::string::npos;
+             at = result.out.find("after a stall ", at + 1)) {
+            double before = 0.0;
+            double after = 0.0;
+            ASSERT_EQ(sscanf(result.out.c_str() + at, "after a stall %lf %lf", &before, &after), 2);
+            largestStepBack = std::max(largestStepBack, before - after);
+            stalls++;
+        }
+        ASSERT_GT(stalls, 0) << result.out;
+        if (!audioDrivesTime) {
+            // The demo waited for the video: set back by more than the second the
+            // decoder took before it was waited for (or to the start).
+            EXPECT_GT(largestStepBack, 1.0) << result.out;
+            continue;
+        }
+        EXPECT_LE(largestStepBack, 0.0) << result.out;
+        // The song exactly once, whole and in order, with nothing but silence before and
+        // after it.
+        const std::vector<char> pcm = oggdecPcm(scratch.path() + "/music.ogg");
+        const std::vector<char> written = readBytes(output);
+        const auto song = std::search(written.begin(), written.end(), pcm.begin(), pcm.end());
+        ASSERT_NE(song, written.end()) << "the song was not played whole and in order\n" << result.out;
+        auto sound = [](char c) { return c != 0; };
+        EXPECT_TRUE(std::none_of(written.begin(), song, sound)) << "part of the song before it played whole\n"
+                                                                << result.out;
+        EXPECT_TRUE(std::none_of(song + static_cast<long>(pcm.size()), written.end(), sound))
+            << "more of the song after its end\n"
+            << result.out;
     }
 }
 

@@ -190,6 +190,10 @@ void SyncRocket::update() {
     row = currentRow();
     if (connected && device) {
         const bool wasPlaying = !timer->isPaused();
+        // The clock stopped after the last update had read it: this update's row is the
+        // one the stopped demo shows, and the editor may not have heard it.
+        const bool stoppedSince = playingAtLastUpdate && !wasPlaying;
+        playingAtLastUpdate = wasPlaying;
         const int32_t sentBefore = device->row;
         int result = sync_process_commands(device.get(), &syncCallbacks, this);
         if (device->keysChanged) {
@@ -200,9 +204,12 @@ void SyncRocket::update() {
         row = currentRow();
         if (result == 0) {
             int wholeRow = static_cast<int>(std::max(std::min(std::floor(row), 2147483647.0), -2147483648.0));
-            // When the editor paused the demo, the rows played since the editor last
-            // heard of one are told too, so that its cursor stands where the demo stopped.
-            if (wasPlaying && timer->isPaused()) {
+            // When the demo stops, paused by the editor or by itself, the row it stopped
+            // at is told even though it no longer plays, so that the editor's cursor
+            // stands on the row the demo shows. The editor's own pause is told at once
+            // and again in the next update should the clock, read after the pause,
+            // stand on another row.
+            if ((wasPlaying || stoppedSince) && timer->isPaused()) {
                 if (wholeRow != editorKnownRow) {
                     result = sync_report_row(device.get(), wholeRow);
                 }

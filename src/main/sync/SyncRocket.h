@@ -93,6 +93,10 @@ private:
     // The row the editor's cursor was last put on: by the editor itself, or by the last
     // row sent to it.
     int32_t editorKnownRow = INT32_MIN;
+    // Whether the clock played when the last update began: a pause made since then, by
+    // the demo's side (a key, the editor window, a warning that pauses, a script) or by
+    // the editor during that update, shows its time only from this update on.
+    bool playingAtLastUpdate = false;
     bool shownChanged = false;
     std::function<void()> changeHandler;
 };

@@ -29,6 +29,9 @@ public:
     void synchronizeToAudio(Audio *audio);
     // The audio the clock follows and seeks, none when detached.
     Audio *getAudio() const { return audio; }
+    // True when the time is the music's position ("timeSource" on and an audio
+    // attached): nothing but a seek may set such a clock back, or the song is heard twice.
+    bool audioDrivesTime() const;
     void update();
     void setTime(double seconds);
     // Counts the seeks (setTime, setTimeInBeats) since the clock was made: whoever must
@@ -48,7 +51,6 @@ public:
     double getTimeInBeats() const { return getTimeInSeconds() * getBeatsPerSecond(); }
 
 private:
-    bool audioDrivesTime() const;
     // The clock's milliseconds now, without the audio.
     uint64_t clockMilliseconds() const;
 

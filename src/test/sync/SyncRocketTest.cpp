@@ -362,6 +362,52 @@ TEST_F(SyncRocketTest, WhenTheEditorPausesThePlayingDemoTheRowItStoppedAtIsSent)
     EXPECT_TRUE(peer.receiveAvailable().empty());
 }
 
+// A pause comes a little after the frame's update read the clock: Ctrl+3, a warning in
+// tool mode or a script pause the demo between two updates, and the editor's pause
+// stops the clock while the update handles it. The clock then stands on the row the
+// paused demo shows, and the update after the pause tells it, once, however the pause
+// came: the frame read the clock at row 120.64, the pause came 28 ms later, at 121.94.
+TEST_F(SyncRocketTest, APauseIsToldAtTheRowTheClockStoppedAtWhoeverMadeIt) {
+    makeSyncDirectory();
+    timer->setBeatsPerMinute(174.0);
+    sync.setRowsPerBeat(16.0);
+    for (const bool byEditor : {false, true}) {
+        SCOPED_TRACE(byEditor ? "the editor's pause" : "the demo's own pause");
+        SyncEditorPeer peer;
+        connectToolMode(peer);
+        timer->pause(false);
+        timer->start();
+        ASSERT_TRUE(sync.init(timer.get()));
+        ASSERT_TRUE(peer.waitClient());
+        ASSERT_EQ(peer.receive(5), SyncEditorPeer::setRow(0));
+        int socket = sync.getDevice()->socket;
+
+        fakeclock::advance(2600);
+        timer->update();
+        sync.update();
+        ASSERT_EQ(peer.receive(5), SyncEditorPeer::setRow(120));
+        fakeclock::advance(28);
+        if (byEditor) {
+            peer.send(SyncEditorPeer::pause(true));
+            ASSERT_TRUE(waitForIncoming(socket, 2));
+            sync.update();
+        } else {
+            timer->pause(true);
+        }
+        ASSERT_TRUE(timer->isPaused());
+        timer->update();
+        sync.update();
+        EXPECT_NEAR(sync.getRow(), 121.94, 0.01);
+        EXPECT_EQ(peer.receive(5), SyncEditorPeer::setRow(121));
+        // Paused, nothing more is sent.
+        fakeclock::advance(500);
+        timer->update();
+        sync.update();
+        EXPECT_TRUE(peer.receiveAvailable().empty());
+        sync.exit();
+    }
+}
+
 // Any tempo the setters take, and any row the editor may send: the clock and the row
 // stay finite numbers, and nothing overflows (the sanitizer build checks every
 // conversion from floating point to integer).

@@ -333,8 +333,10 @@ bool VideoFileTheora::loadVideoTheoraFrame(double target) {
         if (elapsed > SLOW_DECODE_MS && slow == 0) {
             slow = 1;
             LOG_INFO("Tried to decode video over %d ms. Slowness... video:%s", static_cast<int>(elapsed), path);
-            // The demo waits for the video instead of skipping it.
-            if (videoClock && !videoClock->isPaused()) {
+            // The demo waits for the video instead of skipping it, unless its clock
+            // follows the music: set back, the song would play part of itself again,
+            // so there the video catches up with the music instead.
+            if (videoClock && !videoClock->isPaused() && !videoClock->audioDrivesTime()) {
                 videoClock->setTime(videoClock->getTimeInSeconds() - elapsed / 1000.0);
                 videoClock->pause(true);
                 slow = 2;
