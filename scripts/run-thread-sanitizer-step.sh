@@ -3,7 +3,8 @@
 # ThreadSanitizer into build-tsan, the suite, then the example played to its end (music,
 # sync tracks, video, model) as a player and in tool mode, whose file watcher runs beside
 # it. Non-zero when a test fails twice, the example does not play to its end, or a thread
-# report is not wholly inside Mesa or JACK. JOBS as in test.sh.
+# report is not wholly inside Mesa or JACK. Ends with the tests that passed only on their
+# retry. JOBS as in test.sh.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 began=$SECONDS
@@ -23,7 +24,10 @@ export TSAN_OPTIONS="log_path=$thread_reports/report:exitcode=0"
 
 # The instrumentation slows every thread many times over: a test that waits for the
 # audio device or a peer within its limits may miss them once, so a failed test runs a
-# second time (a fault that fails it every time still fails CI; reports of both runs count).
+# second time (a fault that fails it every time still fails CI; reports of both runs
+# count, and the tests that needed the second run are named at the end).
+retry_log=build-tsan/Testing/Temporary/LastTest.log
+rm -f "$retry_log"
 BUILD_DIR=build-tsan BUILD_TYPE=Debug TARGETS="engine engine_tests" \
   CMAKE_ARGS="-DENGINE_WARNINGS_AS_ERRORS=ON -DENGINE_TSAN=ON" bash ./test.sh --repeat until-pass:2 || status=$?
 
@@ -47,4 +51,9 @@ rm -f "$example_log"
 echo "Thread reports of the step: $thread_reports"
 python3 scripts/check-sanitizer-reports.py "$thread_reports" || status=1
 echo "ThreadSanitizer step: $((SECONDS - began)) s, status $status"
+if [ -f "$retry_log" ]; then
+  python3 scripts/report-retried-tests.py "$retry_log"
+else
+  echo "Tests that passed only on their retry: unknown, the suite did not run"
+fi
 exit $status
