@@ -18,6 +18,8 @@ REPORTS = os.path.join(HERE, "reports")
 FAILING_OPERATION = {
     "tsan-project-write-against-an-upload.txt":
         "(Write of size 4 by thread T20: made outside Mesa and JACK, at #0 calculateFft(",
+    "tsan-project-write-against-mesas-copy-for-an-upload.txt":
+        "(Write of size 4 by thread T19: made outside Mesa and JACK, at #0 calculateFft(",
     "tsan-two-project-threads.txt":
         "(Read of size 8 by thread T3: made outside Mesa and JACK, at #0 std::vector<FileRefreshManager::Pending",
     "tsan-project-callback-called-inside-a-library.txt":
