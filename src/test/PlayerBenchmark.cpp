@@ -272,8 +272,8 @@ double loggedMilliseconds(const std::string &log, const std::string &prefix) {
 void BM_Startup(benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ScratchDirectory directory;
-    // A demo a millisecond long started a second in ends right after its first frame,
-    // with "Demo finished.": its start-up is timed, then it ends by itself.
+    // A demo a millisecond long started a second in ends by itself soon after its first
+    // frame, with "Demo finished."; only its way to the first frame is timed.
     writeTinyProject(directory.path(), emptyDemo(0.001));
     writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
     const std::string timeline = directory.path() + "/timeline.fifo";
