@@ -33,10 +33,10 @@ THREAD_BLOCK = re.compile(r"^WARNING: ThreadSanitizer: .*?(?=^=+$|\Z)", re.M | r
 ALWAYS_FAILS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: ThreadSanitizer", "FATAL: ThreadSanitizer",
                 "ThreadSanitizer:DEADLYSIGNAL", "ThreadSanitizer: CHECK failed")
 
-# Libraries whose threads may race among themselves: Mesa's drivers (llvmpipe lives in
-# swrast_dri.so, a name shared by all of Mesa's DRI drivers; newer Mesa puts them in
-# libgallium) and JACK's client library (its lock-free ring buffer).
-LIBRARY_MODULE = re.compile(r"^(?:\w+_dri\.so|libgallium\b.*\.so|libjack\.so)(?:\.\d+)*$")
+# Libraries whose threads may race among themselves: Mesa's DRI drivers (llvmpipe is
+# swrast_dri.so, one file with all of Mesa's *_dri.so drivers) and JACK's client library
+# (its lock-free ring buffer).
+LIBRARY_MODULE = re.compile(r"^(?:\w+_dri\.so|libjack\.so)(?:\.\d+)*$")
 # The sanitizer's runtime and interceptors: the frames above where an access was made.
 RUNTIME_MODULE = re.compile(r"^libtsan\.so")
 RUNTIME_SOURCE = re.compile(r"/libsanitizer/|/compiler-rt/lib/")
