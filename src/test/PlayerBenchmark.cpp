@@ -5,12 +5,13 @@
 //   the engine's main output filtered linearly like the reference's, and with the
 //   default filter, whose mip levels are built only for a window smaller than the
 //   canvas;
-// - start-up: time from process start to the first drawn frame, the engine and the
-//   reference program (engine_reference_gl, bare and with the engine's steps) started
-//   in turn; the engine's shares of both and its own preload and load times are
+// - start-up: time from process start to the first frame on the screen, the engine and
+//   the reference program (engine_reference_gl, bare and with the engine's steps)
+//   started in turn; the engine's shares of both and its own preload and load times are
 //   reported as counters.
 #include "EnginePlayer.h"
 #include "Settings.h"
+#include "audio/RecordingTimeline.h"
 #include "graphics/Fbo.h"
 #include "graphics/FboOpenGl.h"
 #include "graphics/Texture.h"
@@ -25,8 +26,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -161,11 +166,23 @@ BENCHMARK(BM_FrameOverhead)
     ->MinTime(3.0)
     ->UseRealTime();
 
-// Seconds from spawning the program until `marker` appears on its standard output;
-// the rest of the output is collected into `output`. Negative when it never appears.
-double secondsUntilOutput(const std::vector<std::string> &arguments, const std::string &marker, std::string &output) {
+// Seconds from spawning the program until `marker` appears in what it writes: on its
+// standard output, or, when `timeline` names a FIFO, in the recording timeline the
+// program writes there (the engine names each frame it presented, after its swap).
+// Negative when the marker never appears. The standard output is collected into `output`
+// to its end, and the program has ended on return.
+double secondsUntilMarker(const std::vector<std::string> &arguments, const std::string &timeline,
+                          const std::string &marker, std::string &output) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
+        return -1.0;
+    }
+    // Opened for reading and writing, the FIFO never blocks this open nor the program's,
+    // and reports no end of its own: the standard output's end is the program's.
+    const int timelineFd = timeline.empty() ? -1 : open(timeline.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (!timeline.empty() && timelineFd < 0) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
         return -1.0;
     }
     posix_spawn_file_actions_t actions;
@@ -177,28 +194,62 @@ double secondsUntilOutput(const std::vector<std::string> &arguments, const std::
         argv.push_back(const_cast<char *>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char **variable = environ; *variable; variable++) {
+        environment.emplace_back(*variable);
+    }
+    if (!timeline.empty()) {
+        environment.push_back(std::string(RecordingTimeline::ENVIRONMENT_VARIABLE) + "=" + timeline);
+    }
+    std::vector<char *> envp;
+    for (std::string &variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
 
     auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0) {
         close(pipeFds[0]);
+        if (timelineFd >= 0) {
+            close(timelineFd);
+        }
         return -1.0;
     }
     double seconds = -1.0;
+    std::string timelineText;
+    std::string &watched = timeline.empty() ? output : timelineText;
     char buffer[4096];
-    ssize_t count;
-    while ((count = read(pipeFds[0], buffer, sizeof(buffer))) > 0) {
-        output.append(buffer, static_cast<size_t>(count));
-        if (seconds < 0.0 && output.find(marker) != std::string::npos) {
+    bool outputOpen = true;
+    while (outputOpen) {
+        pollfd fds[2] = {{pipeFds[0], POLLIN, 0}, {timelineFd, POLLIN, 0}};
+        if (poll(fds, timelineFd >= 0 ? 2 : 1, -1) < 0) {
+            break;
+        }
+        for (int i = 0; i < 2; i++) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP))) {
+                continue;
+            }
+            ssize_t count = read(fds[i].fd, buffer, sizeof(buffer));
+            if (count > 0) {
+                (i == 0 ? output : timelineText).append(buffer, static_cast<size_t>(count));
+            } else if (i == 0 && count == 0) {
+                outputOpen = false;
+            }
+        }
+        if (seconds < 0.0 && watched.find(marker) != std::string::npos) {
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
     }
     close(pipeFds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    if (timelineFd >= 0) {
+        close(timelineFd);
+    }
     return seconds;
 }
 
@@ -211,15 +262,25 @@ double loggedMilliseconds(const std::string &log, const std::string &prefix) {
 // Start-up, the engine and the reference program started in turn, so that all see the
 // same load of this shared machine; each iteration is one engine start. The reference
 // runs twice: bare, and taking the steps of an engine frame (among them the first mip
-// rebuild of the output texture, whose first run compiles GL's own drawing code). The
-// engine's shares are the medians of its time over each reference's in each round.
+// rebuild of the output texture, whose first run compiles GL's own drawing code). Every
+// side is timed to its first frame on the screen: the reference says so after its swap,
+// the engine's recording timeline names its first frame after the swap (drawing the
+// frame's number into a corner of the window as it does, a few small clears). The order
+// of the three turns round from one iteration to the next, so that none always runs
+// first or after the same one. The engine's shares are the medians of its time over
+// each reference's in each round.
 void BM_Startup(benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ScratchDirectory directory;
-    // A demo a millisecond long started a second in ends right after its first frame,
-    // with "Demo finished." (started at 0, the first frame shows 0 and a second follows).
+    // A demo a millisecond long started a second in ends by itself soon after its first
+    // frame, with "Demo finished."; only its way to the first frame is timed.
     writeTinyProject(directory.path(), emptyDemo(0.001));
     writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
+    const std::string timeline = directory.path() + "/timeline.fifo";
+    if (mkfifo(timeline.c_str(), 0600) != 0) {
+        state.SkipWithError("no FIFO for the engine's recording timeline");
+        return;
+    }
     const std::vector<std::string> engine = {ENGINE_BINARY,           "--log-file=",
                                              "--log-level=1",         "--fullscreen=false",
                                              "--vertical-sync=false", "--resolution=320x180",
@@ -232,16 +293,29 @@ void BM_Startup(benchmark::State &state) {
     std::vector<double> stepsShares;
     double preload = 0.0;
     double load = 0.0;
+    int round = 0;
     for (auto _ : state) {
-        std::string referenceOutput;
-        double reference = secondsUntilOutput({ENGINE_REFERENCE_BINARY}, "First frame drawn", referenceOutput);
-        std::string stepsOutput;
-        double steps =
-            secondsUntilOutput({ENGINE_REFERENCE_BINARY, "--engine-steps"}, "First frame drawn", stepsOutput);
+        double reference = -1.0;
+        double steps = -1.0;
+        double seconds = -1.0;
         std::string log;
-        double seconds = secondsUntilOutput(engine, "Demo finished.", log);
+        const std::function<void()> sides[] = {
+            [&] {
+                std::string output;
+                reference = secondsUntilMarker({ENGINE_REFERENCE_BINARY}, "", "First frame drawn", output);
+            },
+            [&] {
+                std::string output;
+                steps = secondsUntilMarker({ENGINE_REFERENCE_BINARY, "--engine-steps"}, "", "First frame drawn", output);
+            },
+            [&] { seconds = secondsUntilMarker(engine, timeline, "frame 0 ", log); },
+        };
+        for (int side = 0; side < 3; side++) {
+            sides[(round + side) % 3]();
+        }
+        round++;
         if (reference < 0.0 || steps < 0.0 || seconds < 0.0) {
-            state.SkipWithError(seconds < 0.0 ? "the engine drew no frame" : "the reference program drew no frame");
+            state.SkipWithError(seconds < 0.0 ? "the engine showed no frame" : "the reference program drew no frame");
             return;
         }
         state.SetIterationTime(seconds);

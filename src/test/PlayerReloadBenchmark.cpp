@@ -3,9 +3,11 @@
 // the four ways editors save: renamed over with the same size, renamed over with another
 // size, deleted and renamed in, and rewritten in place (same size). Each save's latency
 // runs from the moment the save is done (the rename or the last write) to the end of
-// the swap that shows the new version: the frame that draws it logs "shown <version>
-// <frame>" from its demo pass, and the engine's recording timeline gives the moment
-// each frame's swap ended. Saves fall at every phase of the poll: after each one shows,
+// the swap that shows the new version: the demo pass that draws it logs "shown <version>
+// <demo time>", and the engine's recording timeline gives each presented frame's demo
+// time and the moment its swap ended; the frame of that demo time is the one that showed
+// the version (the first of them whose swap ended after the save, should the clock
+// stand still over several). Saves fall at every phase of the poll: after each one shows,
 // the next waits a spread of delays. The counters give, per kind, the median, 95th
 // percentile and largest latency and the saves never shown, beside the goal: poll
 // pause + grace period + two frames, with the frame time (swap to swap) the engine
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -154,15 +157,13 @@ private:
 std::string demoScript(int version, const std::string &padding, bool exit) {
     char number[8];
     snprintf(number, sizeof(number), "%04d", version % 10000);
-    return std::string("if (typeof frameCount === 'undefined') { frameCount = 0; }\n"
-                       "var VERSION = '") +
+    return std::string("var VERSION = '") +
            number +
            "';\n"
            "Demo.prototype.init = function() { this.shown = false; };\n"
            "Demo.prototype.postInit = function() {};\n"
            "Demo.prototype.run = function() {\n"
-           "    frameCount++;\n"
-           "    if (!this.shown) { this.shown = true; loggerInfo('shown ' + VERSION + ' ' + frameCount); }\n" +
+           "    if (!this.shown) { this.shown = true; loggerInfo('shown ' + VERSION + ' ' + getSceneTimeFromStart()); }\n" +
            (exit ? "    inputSetUserExit(true);\n" : "") +
            "};\n"
            "Demo.prototype.deinit = function() {};\n" +
@@ -211,9 +212,11 @@ double percentile(std::vector<double> values, double share) {
     return values[std::min(index, values.size() - 1)];
 }
 
-// The frame number a "shown" line carries: the count of the demo's passes so far.
-long frameOf(const Line &line) {
-    return std::atol(line.text.c_str() + line.text.rfind(' ') + 1);
+// The demo time in milliseconds of the pass that logged a "shown" line, as the timeline
+// writes a frame's: the clock's whole milliseconds.
+int64_t demoMillisecondsOf(const Line &line) {
+    const double seconds = std::atof(line.text.c_str() + line.text.rfind(' ') + 1);
+    return static_cast<int64_t>(std::floor(seconds * 1000.0 + 1e-6));
 }
 
 int64_t wallMicroseconds() {
@@ -222,10 +225,15 @@ int64_t wallMicroseconds() {
         .count();
 }
 
-// The wall-clock microseconds at which each frame's swap ended, by frame number, from
-// the engine's recording timeline.
-std::map<long, int64_t> swapEnds(const std::string &path) {
-    std::map<long, int64_t> ends;
+// A frame of the engine's recording timeline: the wall-clock microseconds at which its
+// swap ended and the demo time it showed.
+struct PresentedFrame {
+    int64_t swapEnd;
+    int64_t demoMilliseconds;
+};
+
+std::vector<PresentedFrame> presentedFrames(const std::string &path) {
+    std::vector<PresentedFrame> frames;
     std::ifstream lines(path);
     std::string line;
     while (std::getline(lines, line)) {
@@ -233,20 +241,32 @@ std::map<long, int64_t> swapEnds(const std::string &path) {
         std::string word;
         long number = 0;
         int64_t start = 0;
-        int64_t end = 0;
-        if (words >> word && word == "frame" && words >> number >> start >> end) {
-            ends[number] = end;
+        PresentedFrame frame{};
+        if (words >> word && word == "frame" && words >> number >> start >> frame.swapEnd >> frame.demoMilliseconds) {
+            frames.push_back(frame);
         }
     }
-    return ends;
+    return frames;
 }
 
-// One save that was shown: its kind, when it was done, and the demo pass that showed it.
+// One save that was shown: its kind, when it was done, and the demo time of the pass
+// that showed it.
 struct ShownSave {
     int kind;
     int64_t savedAt;
-    long pass;
+    int64_t demoMilliseconds;
 };
+
+// The frame that showed a save: of the frames of its pass's demo time, the first whose
+// swap ended after the save; null when the timeline has none.
+const PresentedFrame *frameShowing(const std::vector<PresentedFrame> &frames, const ShownSave &saved) {
+    for (const PresentedFrame &frame : frames) {
+        if (frame.demoMilliseconds == saved.demoMilliseconds && frame.swapEnd >= saved.savedAt) {
+            return &frame;
+        }
+    }
+    return nullptr;
+}
 
 // Runs the engine on the project in `directory` (its "Demo.js" at version 0) and saves
 // the demo `savesPerKind` times in each way, then once more with a version that ends the
@@ -275,7 +295,7 @@ bool saveAndWatch(const std::string &directory, int savesPerKind, double poll, s
             char expected[32];
             snprintf(expected, sizeof(expected), "shown %04d", version % 10000);
             if (engine.waitForLine(expected, Clock::now() + std::chrono::seconds(5), line)) {
-                shown.push_back({kind, savedAt, frameOf(line)});
+                shown.push_back({kind, savedAt, demoMillisecondsOf(line)});
             } else {
                 lost[kind]++;
             }
@@ -299,7 +319,7 @@ void BM_HotReloadLatency(benchmark::State &state) {
     project.demo = demoScript(0, "", false);
     writeTinyProject(directory.path(), project);
     writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
-    // Each pass of the demo draws one frame: pass n is frame n - 1 of the timeline.
+    // The frames the engine presented, with their demo times.
     const std::string timelinePath = directory.path() + "/presented.txt";
     setenv(RecordingTimeline::ENVIRONMENT_VARIABLE, timelinePath.c_str(), 1);
 
@@ -311,19 +331,24 @@ void BM_HotReloadLatency(benchmark::State &state) {
             break;
         }
         // The engine has ended: its timeline is whole.
-        const std::map<long, int64_t> ends = swapEnds(timelinePath);
+        const std::vector<PresentedFrame> frames = presentedFrames(timelinePath);
         std::map<int, std::vector<double>> latencies;
+        int unmatched = 0;
         for (const ShownSave &saved : shown) {
-            auto end = ends.find(saved.pass - 1);
-            if (end == ends.end()) {
-                lost[saved.kind]++;
+            const PresentedFrame *frame = frameShowing(frames, saved);
+            if (!frame) {
+                unmatched++;
                 continue;
             }
-            latencies[saved.kind].push_back(static_cast<double>(end->second - saved.savedAt) / 1000.0);
+            latencies[saved.kind].push_back(static_cast<double>(frame->swapEnd - saved.savedAt) / 1000.0);
+        }
+        if (unmatched > 0) {
+            state.SkipWithError("a save's pass logged a demo time that no presented frame showed");
+            break;
         }
         std::vector<double> frameMilliseconds;
-        for (auto it = ends.begin(); it != ends.end() && std::next(it) != ends.end(); ++it) {
-            frameMilliseconds.push_back(static_cast<double>(std::next(it)->second - it->second) / 1000.0);
+        for (size_t i = 1; i < frames.size(); i++) {
+            frameMilliseconds.push_back(static_cast<double>(frames[i].swapEnd - frames[i - 1].swapEnd) / 1000.0);
         }
         const double frame = percentile(frameMilliseconds, 0.5);
         state.counters["goal_ms"] = poll + grace + 2.0 * frame;

@@ -179,6 +179,33 @@ protected:
                std::string(ENGINE_SOURCE_DIR) + "/scripts/record.sh' '" + ENGINE_BINARY + "' --project-path='" + root +
                "' " + engineOptions + " >'" + log + "' 2>&1";
     }
+
+    // A song of another rate and channel count than the example's (44100 Hz, stereo) that
+    // clicks at every second, under a demo that flashes white at every second and fades
+    // to black in FADE_SECONDS, recorded as run.sh records with the clock following the
+    // music. The video, or "" when the recording failed; what it said goes to `log`.
+    static constexpr int CLICK_RATE = 22050;
+    static constexpr int CLICKS = 5;
+    std::string recordClicksAndFlashes(const std::string &log) {
+        makeOgg(root + "/clicks.ogg", CLICK_RATE, 1, "0.02 sine 880 pad 0 0.98 repeat " + std::to_string(CLICKS - 1));
+        TinyProject project;
+        project.length = -1.0;
+        project.settings["song"] = "clicks.ogg";
+        project.demo = "Demo.prototype.init = function() {};\n"
+                       "Demo.prototype.postInit = function() {};\n"
+                       "Demo.prototype.run = function() {\n"
+                       "    var t = new Timer().getTimeInSeconds();\n"
+                       "    var level = Math.max(0, 1 - (t - Math.floor(t)) / " +
+                       std::to_string(FADE_SECONDS) +
+                       ");\n"
+                       "    gl.clearColor(level, level, level, 1);\n"
+                       "    gl.clear(gl.COLOR_BUFFER_BIT);\n"
+                       "};\n"
+                       "Demo.prototype.deinit = function() {};\n";
+        writeTinyProject(root, project);
+        const std::string video = root + "/recording.mp4";
+        return runCommand(recordCommand(video, log, "--log-file= --audio-timer-source=true")) ? video : "";
+    }
 };
 
 // A loaded machine stalls the screen grabber now and then, near the end too; the demo's
@@ -245,51 +272,36 @@ TEST_F(RecordingTest, ALoadedMachineKeepsTheWholeSongAndTheDemosLastFrame) {
     EXPECT_EQ(shown, lastFrame % 256) << said;
 }
 
-TEST_F(RecordingTest, TheSongPlaysInItsOwnFormatAndStaysWithThePicture) {
-    // Another rate and channel count than the example's song (44100 Hz, stereo).
-    const int rate = 22050;
-    const int clicks = 5;
-    makeOgg(root + "/clicks.ogg", rate, 1, "0.02 sine 880 pad 0 0.98 repeat " + std::to_string(clicks - 1));
-    TinyProject project;
-    project.length = -1.0;
-    project.settings["song"] = "clicks.ogg";
-    project.demo = "Demo.prototype.init = function() {};\n"
-                   "Demo.prototype.postInit = function() {};\n"
-                   "Demo.prototype.run = function() {\n"
-                   "    var t = new Timer().getTimeInSeconds();\n"
-                   "    var level = Math.max(0, 1 - (t - Math.floor(t)) / " +
-                   std::to_string(FADE_SECONDS) +
-                   ");\n"
-                   "    gl.clearColor(level, level, level, 1);\n"
-                   "    gl.clear(gl.COLOR_BUFFER_BIT);\n"
-                   "};\n"
-                   "Demo.prototype.deinit = function() {};\n";
-    writeTinyProject(root, project);
-
-    // run.sh's recording, with the clock following the music as run.sh has it.
-    const std::string video = root + "/recording.mp4";
+TEST_F(RecordingTest, TheSongPlaysInItsOwnFormatAtItsOwnPace) {
     const std::string log = root + "/record.log";
-    const std::string command = recordCommand(video, log, "--log-file= --audio-timer-source=true");
-    ASSERT_TRUE(runCommand(command)) << readTextFile(log);
+    const std::string video = recordClicksAndFlashes(log);
+    ASSERT_FALSE(video.empty()) << readTextFile(log);
 
     const std::string format = commandOutput("ffprobe -v error -select_streams a:0 -show_entries "
                                              "stream=sample_rate,channels -of csv=p=0 '" + video + "'");
-    EXPECT_EQ(format, std::to_string(rate) + ",1\n") << readTextFile(log);
+    EXPECT_EQ(format, std::to_string(CLICK_RATE) + ",1\n") << readTextFile(log);
 
     // Every click of the song, a second apart: the sound runs at its own speed.
-    const std::vector<double> clickAt = clickTimes(video, root, rate);
-    ASSERT_EQ(clickAt.size(), static_cast<size_t>(clicks)) << readTextFile(log);
+    const std::vector<double> clickAt = clickTimes(video, root, CLICK_RATE);
+    ASSERT_EQ(clickAt.size(), static_cast<size_t>(CLICKS)) << readTextFile(log);
     for (size_t i = 1; i < clickAt.size(); i++) {
         EXPECT_NEAR(clickAt[i] - clickAt[i - 1], 1.0, 0.002) << "click " << i;
     }
+}
 
+TEST_F(RecordingTest, ThePictureStaysWithTheSong) {
 #if defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer, beside the suite's other instrumented tests, the engine and
-    // the grabber get too little of the machine for pictures of most half-second fades
-    // (alone they time every flash). The timing is checked in the other builds; here the
-    // run above has its threads checked, and the sound its format and pace.
-    return;
+    GTEST_SKIP() << "The flash timing is not checked under ThreadSanitizer: beside the suite's other "
+                    "instrumented tests the engine and the screen grabber get too little of the machine "
+                    "for pictures of most half-second fades. The recording itself runs under "
+                    "ThreadSanitizer in TheSongPlaysInItsOwnFormatAtItsOwnPace.";
 #endif
+    const std::string log = root + "/record.log";
+    const std::string video = recordClicksAndFlashes(log);
+    ASSERT_FALSE(video.empty()) << readTextFile(log);
+    const std::vector<double> clickAt = clickTimes(video, root, CLICK_RATE);
+    ASSERT_EQ(clickAt.size(), static_cast<size_t>(CLICKS)) << readTextFile(log);
+
     // Each click has its flash within one frame of the video, from the first second to
     // the last. A second of which the grabber took no image of the fade (a loaded
     // machine stalls it now and then) has no flash to measure; most seconds have one.

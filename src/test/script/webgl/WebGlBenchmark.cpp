@@ -4,7 +4,8 @@
 // both of which pay for the interpreter and for GL running between script code. A
 // scene of 1,000 small draws (a vertex array bound, a uniform set and an array or
 // indexed draw for each) runs through `gl` beside the same GL calls from C++: the
-// draw-call cost a demo pays, checks included.
+// draw-call cost a demo pays, checks included. A script that threw or a call refused
+// (gl.getError(), glGetError() on the C++ side) fails the benchmark.
 #include "Logger.h"
 #include "Settings.h"
 #include "script/ScriptEngineDuktape.h"
@@ -12,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -123,11 +126,27 @@ public:
         window.reset();
     }
 
-    void runLoop(const char *loop) {
+    // False, with what the script threw in `error`, when the loop did not run through.
+    bool runLoop(const char *loop, std::string &error) {
         duk_get_global_string(ctx, loop);
         duk_push_int(ctx, CALLS_PER_ITERATION);
-        duk_pcall(ctx, 1);
+        const bool ran = duk_pcall(ctx, 1) == DUK_EXEC_SUCCESS;
+        if (!ran) {
+            error = duk_safe_to_string(ctx, -1);
+        }
         duk_pop(ctx);
+        return ran;
+    }
+
+    // What gl.getError() answers the script: a call refused or failed since the set-up.
+    uint32_t scriptGlError() {
+        if (!engine->evalString("var benchmarkGlError = gl.getError();")) {
+            return UINT32_MAX;
+        }
+        duk_get_global_string(ctx, "benchmarkGlError");
+        const uint32_t error = duk_get_uint(ctx, -1);
+        duk_pop(ctx);
+        return error;
     }
 
     std::unique_ptr<GlTestWindow> window;
@@ -164,19 +183,37 @@ struct Scene {
     GLint offset = -1;
 };
 
+// A loop that threw or calls that gl refused would be timed as a fast loop doing
+// nothing: either fails the benchmark.
 void runScript(benchmark::State &state, const char *loop, bool finish) {
     Bench bench;
     if (!bench.ok) {
         state.SkipWithError("no GL window or the set-up script failed");
         return;
     }
+    std::string error;
     for (auto _ : state) {
-        bench.runLoop(loop);
+        if (!bench.runLoop(loop, error)) {
+            state.SkipWithError(("the script threw: " + error).c_str());
+            break;
+        }
         if (finish) {
             glFinish();
         }
     }
+    if (error.empty()) {
+        if (const uint32_t glError = bench.scriptGlError()) {
+            state.SkipWithError(("gl.getError() is " + std::to_string(glError)).c_str());
+        }
+    }
     state.SetItemsProcessed(state.iterations() * CALLS_PER_ITERATION);
+}
+
+// The C++ side's calls checked as the script's are.
+void failOnGlError(benchmark::State &state) {
+    if (const GLenum error = glGetError()) {
+        state.SkipWithError(("glGetError() is " + std::to_string(error)).c_str());
+    }
 }
 
 void BM_Uniform1fFromScript(benchmark::State &state) {
@@ -190,6 +227,7 @@ void BM_Uniform1fFromCpp(benchmark::State &state) {
             glUniform1f(bench.location, 0.5f);
         }
     }
+    failOnGlError(state);
     state.SetItemsProcessed(state.iterations() * CALLS_PER_ITERATION);
 }
 
@@ -209,6 +247,7 @@ void BM_DrawArraysFromCpp(benchmark::State &state) {
         }
         glFinish();
     }
+    failOnGlError(state);
     state.SetItemsProcessed(state.iterations() * CALLS_PER_ITERATION);
 }
 
@@ -242,6 +281,7 @@ void BM_SceneOf1000DrawsFromCpp(benchmark::State &state) {
         }
         glFinish();
     }
+    failOnGlError(state);
     state.SetItemsProcessed(state.iterations() * CALLS_PER_ITERATION);
 }
 

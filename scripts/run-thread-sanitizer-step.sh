@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# CI's ThreadSanitizer step (.ci/run runs it last): the engine and its tests built with
+# ThreadSanitizer into build-tsan, the suite, then the example played to its end (music,
+# sync tracks, video, model) as a player and in tool mode, whose file watcher runs beside
+# it. Non-zero when a test fails twice, the example does not play to its end, or a thread
+# report is not wholly inside Mesa or JACK. Ends with the tests that passed only on their
+# retry. JOBS as in test.sh.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+began=$SECONDS
+status=0
+
+# A report does not change a process's exit status (exitcode=0): every report goes to a
+# file, read after the run by check-sanitizer-reports.py, which passes a report only when
+# each racing access (or lock operation) is made inside Mesa or JACK, whose threads are
+# not instrumented and whose hand-offs look like races. ThreadSanitizer's own suppressions
+# cannot say that: a "race:" rule matches any frame of either access's stack (and of the
+# threads' creation), so a rule for Mesa hides every race of the project's code that
+# reaches Mesa through a GL call, or races against Mesa's copy of the project's data; a
+# "called_from_lib:" rule ignores every memcpy and lock Mesa makes, the copy of a project
+# buffer that an upload reads among them. So there is no list.
+thread_reports=$(mktemp -d)
+export TSAN_OPTIONS="log_path=$thread_reports/report:exitcode=0"
+
+# The instrumentation slows every thread many times over: a test that waits for the
+# audio device or a peer within its limits may miss them once, so a failed test runs a
+# second time (a fault that fails it every time still fails CI; reports of both runs
+# count, and the tests that needed the second run are named at the end).
+retry_log=build-tsan/Testing/Temporary/LastTest.log
+rm -f "$retry_log"
+BUILD_DIR=build-tsan BUILD_TYPE=Debug TARGETS="engine engine_tests" \
+  CMAKE_ARGS="-DENGINE_WARNINGS_AS_ERRORS=ON -DENGINE_TSAN=ON" bash ./test.sh --repeat until-pass:2 || status=$?
+
+example_log=$(mktemp)
+for tool in false true; do
+  # The example ends by itself at its end ("Demo finished."); the limit only ends a hang.
+  example_status=0
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout -s KILL 600 build-tsan/engine \
+    --project-path=examples --log-file= --log-level=1 --tool=$tool --show-menu=false \
+    --fullscreen=false --resolution=640x360 --audio-timer-source=true >"$example_log" 2>&1 || example_status=$?
+  if [ "$example_status" -ne 0 ] || ! grep -q "^Demo finished\.$" "$example_log"; then
+    echo "The example under ThreadSanitizer (tool mode: $tool) did not play to its end (status $example_status):"
+    tail -n 30 "$example_log"
+    status=1
+  else
+    echo "The example under ThreadSanitizer (tool mode: $tool) played to its end."
+  fi
+done
+rm -f "$example_log"
+
+echo "Thread reports of the step: $thread_reports"
+python3 scripts/check-sanitizer-reports.py "$thread_reports" || status=1
+echo "ThreadSanitizer step: $((SECONDS - began)) s, status $status"
+if [ -f "$retry_log" ]; then
+  python3 scripts/report-retried-tests.py "$retry_log"
+else
+  echo "Tests that passed only on their retry: unknown, the suite did not run"
+fi
+exit $status
