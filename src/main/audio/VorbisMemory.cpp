@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -92,6 +93,24 @@ uint64_t pageLengthAt(const unsigned char *data, uint64_t size, uint64_t at) {
     return memcmp(copy + 22, header + 22, 4) == 0 ? headerBytes + bodyBytes : 0;
 }
 
+constexpr uint64_t NOT_FOUND = UINT64_MAX;
+
+// Where the last `letter` before `end` lies, or NOT_FOUND. The search looks back through
+// windows that start small and double while nothing is found, so that each search reads
+// about as far back as the letter lies: one memrchr over everything before `end` costs
+// that whole length under the sanitizers, whose memrchr checks the range it is given
+// before searching it, once for each capture pattern of a long tail.
+uint64_t lastLetterBefore(const unsigned char *data, uint64_t end, unsigned char letter) {
+    for (uint64_t window = 64; end > 0; window = std::min<uint64_t>(window * 2, uint64_t{1} << 20)) {
+        const uint64_t start = end > window ? end - window : 0;
+        if (const void *found = memrchr(data + start, letter, end - start)) {
+            return static_cast<uint64_t>(static_cast<const unsigned char *>(found) - data);
+        }
+        end = start;
+    }
+    return NOT_FOUND;
+}
+
 // One thread's decoder on the bytes, opened once and sought to each share it takes.
 class ShareDecoder {
 public:
@@ -139,11 +158,10 @@ uint64_t oggStreamEnd(const char *bytes, uint64_t size) {
     // Backwards over the capture patterns' first letters. Once a page ends at `end`, a
     // page that starts more than the longest page's length before it ends before it.
     for (uint64_t at = size; at > 0;) {
-        const void *letter = memrchr(data, 'O', at);
-        if (!letter) {
+        at = lastLetterBefore(data, at, 'O');
+        if (at == NOT_FOUND) {
             break;
         }
-        at = static_cast<uint64_t>(static_cast<const unsigned char *>(letter) - data);
         if (end > 0 && at + MAX_PAGE_BYTES < end) {
             break;
         }
