@@ -132,7 +132,8 @@ duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
 
 // texSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels) or
 // texSubImage2D(target, level, xoffset, yoffset, format, type, source), the size then
-// being the image's
+// being the image's; pixels may be script bytes or an offset into the bound
+// pixel-unpack buffer
 duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
     // The seven-argument form has its image where the other has its format.
     const bool imageForm = duk_is_object(ctx, 6);
@@ -161,10 +162,21 @@ duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
         }
         return 0;
     }
-    void *pixels = nullptr;
-    if (!resolveArrayPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, NO_PIXEL_OFFSET, false, __func__,
-                            pixels) ||
-        !webglTextureBoxFits(target, level, box, __func__)) {
+    // A number is the byte offset into the bound pixel-unpack buffer, read whole.
+    const void *pixels = nullptr;
+    if (duk_is_number(ctx, pixelsIndex)) {
+        if (!resolveUnpackBufferOffset(ctx, pixelsIndex, __func__, pixels)) {
+            return 0;
+        }
+    } else {
+        void *bytes = nullptr;
+        if (!resolveArrayPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, NO_PIXEL_OFFSET, false, __func__,
+                                bytes)) {
+            return 0;
+        }
+        pixels = bytes;
+    }
+    if (!webglTextureBoxFits(target, level, box, __func__)) {
         return 0;
     }
     glTexSubImage2D(target, level, readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), region.width, region.height,

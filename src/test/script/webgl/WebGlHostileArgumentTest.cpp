@@ -368,6 +368,9 @@ const WideArgument WIDE_ARGUMENTS[] = {
          s.texture2dWidth = 1;
          s.texture2dTexel = texelAt(s.uniformBytes, 16);
      }},
+    {"TexSubImage2DPixelBufferOffset", "",
+     UNPACKED("gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, $)"), "16",
+     [](Snapshot &s) { s.texture2dTexel = texelAt(s.uniformBytes, 16); }},
     {"TexImage3DPixelBufferOffset", "",
      UNPACKED("gl.texImage3D(gl.TEXTURE_3D, 0, gl.RGBA8, 1, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, null, $)"), "16",
      [](Snapshot &s) {
