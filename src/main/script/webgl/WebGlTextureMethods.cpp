@@ -132,8 +132,8 @@ duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
 
 // texSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels) or
 // texSubImage2D(target, level, xoffset, yoffset, format, type, source), the size then
-// being the image's; pixels may be script bytes or an offset into the bound
-// pixel-unpack buffer
+// being the image's; pixels may be script bytes (then a byte offset into them may
+// follow) or an offset into the bound pixel-unpack buffer
 duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
     // The seven-argument form has its image where the other has its format.
     const bool imageForm = duk_is_object(ctx, 6);
@@ -170,7 +170,8 @@ duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
         }
     } else {
         void *bytes = nullptr;
-        if (!resolveArrayPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, NO_PIXEL_OFFSET, false, __func__,
+        const duk_idx_t offsetIndex = duk_get_top(ctx) > 9 ? 9 : NO_PIXEL_OFFSET;
+        if (!resolveArrayPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, offsetIndex, false, __func__,
                                 bytes)) {
             return 0;
         }
@@ -214,8 +215,9 @@ duk_ret_t duk_webgl_texImage3D(duk_context *ctx) {
     return 0;
 }
 
-// texSubImage3D(target, level, xoffset, yoffset, zoffset, width, height, depth, format, type, pixels),
-// the pixels being script bytes, an image source, or an offset into the bound pixel-unpack buffer
+// texSubImage3D(target, level, xoffset, yoffset, zoffset, width, height, depth, format, type, pixels[,
+// srcOffset]), the pixels being script bytes (srcOffset a byte offset into them), an image
+// source, or an offset into the bound pixel-unpack buffer
 duk_ret_t duk_webgl_texSubImage3D(duk_context *ctx) {
     const PixelRegion region{readWebGlUnsigned(ctx, 8), readWebGlUnsigned(ctx, 9), readWebGlInteger(ctx, 5),
                              readWebGlInteger(ctx, 6), readWebGlInteger(ctx, 7)};
@@ -233,7 +235,8 @@ duk_ret_t duk_webgl_texSubImage3D(duk_context *ctx) {
         pixels = converted.data();
     } else if (duk_is_buffer_data(ctx, 10)) {
         void *bytes = nullptr;
-        if (!resolveArrayPixels(ctx, 10, PixelTransfer::Unpack3d, region, NO_PIXEL_OFFSET, false, __func__, bytes)) {
+        const duk_idx_t offsetIndex = duk_get_top(ctx) > 11 ? 11 : NO_PIXEL_OFFSET;
+        if (!resolveArrayPixels(ctx, 10, PixelTransfer::Unpack3d, region, offsetIndex, false, __func__, bytes)) {
             return 0;
         }
         pixels = bytes;
@@ -393,9 +396,9 @@ const ScriptFunctionRow TEXTURE_ROWS[] = {
     WEBGL_METHOD(texParameterf, glTexParameterf),
     WEBGL_METHOD(texParameteri, glTexParameteri),
     {"texImage2D", duk_webgl_texImage2D, DUK_VARARGS},
-    {"texSubImage2D", duk_webgl_texSubImage2D, 9},
+    {"texSubImage2D", duk_webgl_texSubImage2D, DUK_VARARGS},
     {"texImage3D", duk_webgl_texImage3D, DUK_VARARGS},
-    {"texSubImage3D", duk_webgl_texSubImage3D, 11},
+    {"texSubImage3D", duk_webgl_texSubImage3D, DUK_VARARGS},
     {"texStorage2D", duk_webgl_texStorage2D, 5},
     {"texStorage3D", duk_webgl_texStorage3D, 6},
     {"copyTexImage2D", duk_webgl_copyTexImage2D, 8},

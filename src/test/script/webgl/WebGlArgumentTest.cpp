@@ -217,6 +217,8 @@ TEST_F(WebGlArguments, TexImage2DTakesTheSourceFormOrTheSizedForm) {
          [&] { EXPECT_EQ(texels(4), (std::vector<uint8_t>{120, 130, 140, 150})); }},
         {"gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, {data: pixels})",
          [&] { EXPECT_EQ(texels(4), (std::vector<uint8_t>{0, 10, 20, 30})); }},
+        {"gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixels, 8)",
+         [&] { EXPECT_EQ(texels(4), (std::vector<uint8_t>{80, 90, 100, 110})); }},
         // Objects made by the script name GL objects by "_id" alone; null names none.
         {"for (var i = 0; i < 4; i++) gl.createTexture(); gl.bindTexture(gl.TEXTURE_2D, {_id: 5})",
          [] { EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), 5); }},

@@ -123,7 +123,8 @@ TEST_F(WebGlImageUpload, ImageFormsReadTheImageWhateverTheUnpackStorage) {
 }
 
 // A 3D upload from an image takes its slices one after another down the image, and
-// texSubImage3D takes a typed array, an image or a pixel-unpack buffer offset.
+// texSubImage3D takes a typed array (with a byte offset into it), an image or a pixel-unpack
+// buffer offset.
 TEST_F(WebGlImageUpload, VolumesTakeImagesAndTypedArrays) {
     ASSERT_EQ(valueOf("var column = {width: 1, height: 2, data: new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8])};"
                       "var volume = gl.createTexture(); gl.bindTexture(gl.TEXTURE_3D, volume);"
@@ -137,11 +138,17 @@ TEST_F(WebGlImageUpload, VolumesTakeImagesAndTypedArrays) {
                       "gl.getError()"),
               "0");
     EXPECT_EQ(texelBytes(GL_TEXTURE_3D, GL_RGBA, 8), (std::vector<uint8_t>{1, 2, 3, 255, 9, 10, 11, 255}));
+    // A byte offset into the typed array may follow it.
+    ASSERT_EQ(valueOf("gl.texSubImage3D(gl.TEXTURE_3D, 0, 0, 0, 1, 1, 1, 1, gl.RGB, gl.UNSIGNED_BYTE,"
+                      "  new Uint8Array([0, 0, 12, 13, 14]), 2);"
+                      "gl.getError()"),
+              "0");
+    EXPECT_EQ(texelBytes(GL_TEXTURE_3D, GL_RGBA, 8), (std::vector<uint8_t>{1, 2, 3, 255, 12, 13, 14, 255}));
     ASSERT_EQ(valueOf("gl.texSubImage3D(gl.TEXTURE_3D, 0, 0, 0, 0, 1, 1, 1, gl.RGB, gl.UNSIGNED_BYTE,"
                       "  {width: 1, height: 1, data: new Uint8Array([40, 50, 60, 70])});"
                       "gl.getError()"),
               "0");
-    EXPECT_EQ(texelBytes(GL_TEXTURE_3D, GL_RGBA, 8), (std::vector<uint8_t>{40, 50, 60, 255, 9, 10, 11, 255}));
+    EXPECT_EQ(texelBytes(GL_TEXTURE_3D, GL_RGBA, 8), (std::vector<uint8_t>{40, 50, 60, 255, 12, 13, 14, 255}));
 
     // Short data, and an element type that does not fit, are refused before GL reads.
     std::string log = logOf("gl.texSubImage3D(gl.TEXTURE_3D, 0, 0, 0, 0, 1, 1, 2, gl.RGBA, gl.UNSIGNED_BYTE,"
@@ -150,7 +157,7 @@ TEST_F(WebGlImageUpload, VolumesTakeImagesAndTypedArrays) {
                             "  new Float32Array(4));");
     EXPECT_NE(log.find("pixel data too short. needed:8, bytes:7"), std::string::npos) << log;
     EXPECT_NE(log.find("a Float32Array does not hold pixels of this type. type:0x1401"), std::string::npos) << log;
-    EXPECT_EQ(texelBytes(GL_TEXTURE_3D, GL_RGBA, 8), (std::vector<uint8_t>{40, 50, 60, 255, 9, 10, 11, 255}));
+    EXPECT_EQ(texelBytes(GL_TEXTURE_3D, GL_RGBA, 8), (std::vector<uint8_t>{40, 50, 60, 255, 12, 13, 14, 255}));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
