@@ -409,20 +409,22 @@ constexpr size_t RECORDED_ERROR_LIMIT = 8;
 GLenum recordedErrors[RECORDED_ERROR_LIMIT] = {};
 size_t recordedErrorCount = 0;
 
-}  // namespace
-
-// A number modulo 2^32, as WebIDL converts one to a 32-bit integer; not a number,
-// Infinity and NaN are 0.
-uint32_t readWebGlUnsigned(duk_context *ctx, duk_idx_t index) {
+// The integer part of the number at `index`, where WebIDL's integer conversions start:
+// not a number, Infinity and NaN are 0.
+double webIdlIntegerPart(duk_context *ctx, duk_idx_t index) {
     if (!duk_is_number(ctx, index)) {
-        return 0;
+        return 0.0;
     }
     const double number = duk_get_number(ctx, index);
-    if (!std::isfinite(number)) {
-        return 0;
-    }
+    return std::isfinite(number) ? std::trunc(number) : 0.0;
+}
+
+}  // namespace
+
+// A number modulo 2^32, as WebIDL converts one to a 32-bit integer.
+uint32_t readWebGlUnsigned(duk_context *ctx, duk_idx_t index) {
     constexpr double TWO_TO_32 = 4294967296.0;
-    double wrapped = std::fmod(std::trunc(number), TWO_TO_32);
+    double wrapped = std::fmod(webIdlIntegerPart(ctx, index), TWO_TO_32);
     if (wrapped < 0.0) {
         wrapped += TWO_TO_32;
     }
@@ -470,16 +472,9 @@ int32_t readWebGlInteger(duk_context *ctx, duk_idx_t index) {
 // The integer part modulo 2^64 in the signed range, as WebIDL converts a number to a
 // 64-bit integer. fmod is exact, and so is the step by 2^64 of a value that large.
 int64_t readWebGlLongLong(duk_context *ctx, duk_idx_t index) {
-    if (!duk_is_number(ctx, index)) {
-        return 0;
-    }
-    const double number = duk_get_number(ctx, index);
-    if (!std::isfinite(number)) {
-        return 0;
-    }
     constexpr double TWO_TO_63 = 9223372036854775808.0;
     constexpr double TWO_TO_64 = 18446744073709551616.0;
-    double wrapped = std::fmod(std::trunc(number), TWO_TO_64);
+    double wrapped = std::fmod(webIdlIntegerPart(ctx, index), TWO_TO_64);
     if (wrapped >= TWO_TO_63) {
         wrapped -= TWO_TO_64;
     } else if (wrapped < -TWO_TO_63) {
