@@ -45,6 +45,14 @@ std::vector<SessionLine> readSession(const std::string &path) {
     return lines;
 }
 
+// Tool mode, with the sync editor sought at `peer`.
+void useEditorInToolMode(const SyncEditorPeer &peer) {
+    GuiSettings &gui = GuiSettings::getInstance();
+    gui.tool = true;
+    gui.gnuRocketHost = "127.0.0.1";
+    gui.gnuRocketPort = peer.port();
+}
+
 const char *const TWO_TRACK_DEMO = R"(
 Demo.prototype.init = function() {
     this.alpha = syncEditorGetTrack('alpha');
@@ -85,10 +93,7 @@ TEST_F(PlayerTest, APausedDemoShowsEveryEditorCommandInTheFrameItArrivesAtTheEdi
     ASSERT_EQ(keys.size(), 13u * 14u);
 
     SyncEditorPeer peer(std::string(connectReply.begin(), connectReply.end()));
-    GuiSettings &gui = GuiSettings::getInstance();
-    gui.tool = true;
-    gui.gnuRocketHost = "127.0.0.1";
-    gui.gnuRocketPort = peer.port();
+    useEditorInToolMode(peer);
     mkdir((scratch->path() + "/sync").c_str(), 0755);
     TinyProject project;
     project.length = 100.0;
@@ -201,11 +206,8 @@ TEST_P(FirstRowTest, TheFirstFrameStartsOnTheEditorsRowElseAtTheStartPosition) {
                                             : SyncEditorPeer::setRow(35);
     const std::string hello = "hello, demo!";
     SyncEditorPeer peer(hello + std::string(greeting.begin(), greeting.end()));
-    GuiSettings &gui = GuiSettings::getInstance();
-    gui.tool = true;
-    gui.gnuRocketHost = "127.0.0.1";
-    gui.gnuRocketPort = peer.port();
-    gui.startPosition = c.startPosition;
+    useEditorInToolMode(peer);
+    GuiSettings::getInstance().startPosition = c.startPosition;
     if (c.editor) {
         peer.expectClient();
     } else {
@@ -307,10 +309,7 @@ TEST_P(PauseRowTest, TheLastRowSentIsTheRowOfTheLastFrameDrawn) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     LoggerSettings::getInstance().showMessageBox = false;
     SyncEditorPeer peer;
-    GuiSettings &gui = GuiSettings::getInstance();
-    gui.tool = true;
-    gui.gnuRocketHost = "127.0.0.1";
-    gui.gnuRocketPort = peer.port();
+    useEditorInToolMode(peer);
     mkdir((scratch->path() + "/sync").c_str(), 0755);
     TinyProject project;
     project.length = 100.0;
