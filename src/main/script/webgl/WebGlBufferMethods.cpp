@@ -28,10 +28,12 @@ bool isNegative(int64_t value, const char *what, const char *function) {
 }
 
 // A byte offset or size into a buffer (GLintptr, GLsizeiptr), read whole: false, with
-// WebGL's INVALID_VALUE, when it is negative or past what WebGL takes.
-bool readByteCount(duk_context *ctx, duk_idx_t index, const char *what, const char *function, int64_t &value) {
+// WebGL's INVALID_VALUE, when it is negative or past what WebGL takes. The refusal names
+// the value `label` (by default `what`).
+bool readByteCount(duk_context *ctx, duk_idx_t index, const char *what, const char *function, int64_t &value,
+                   const char *label = nullptr) {
     value = readWebGlLongLong(ctx, index);
-    return webglByteCountFits(value, what, what, function);
+    return webglByteCountFits(value, what, label ? label : what, function);
 }
 
 // The optional byte length of the uploads (argument 4): a non-zero length no larger
@@ -239,13 +241,6 @@ duk_ret_t duk_webgl_disableVertexAttribArray(duk_context *ctx) {
     return 0;
 }
 
-// The attribute's byte offset into its buffer, read whole: false when WebGL refuses it,
-// a negative one having the draw fetch before the buffer's start.
-bool readAttributeOffset(duk_context *ctx, duk_idx_t index, const char *function, int64_t &offset) {
-    offset = readWebGlLongLong(ctx, index);
-    return webglByteCountFits(offset, "buffer offset", "offset", function);
-}
-
 // Bytes of one component of a vertex attribute type; 0 for a type GL refuses itself.
 GLint attributeTypeSize(GLenum type) {
     switch (type) {
@@ -299,7 +294,9 @@ void setAttributePointer(GLuint index, GLint components, GLenum type, GLsizei st
 // vertexAttribPointer(index, size, type, normalized, stride, offset)
 duk_ret_t duk_webgl_vertexAttribPointer(duk_context *ctx) {
     int64_t offset = 0;
-    if (!readAttributeOffset(ctx, 5, __func__, offset) || isMisalignedOffset(ctx, 2, offset, __func__)) {
+    // A negative offset would have the draw fetch before the buffer's start.
+    if (!readByteCount(ctx, 5, "buffer offset", __func__, offset, "offset") ||
+        isMisalignedOffset(ctx, 2, offset, __func__)) {
         return 0;
     }
     const GLuint index = readWebGlUnsigned(ctx, 0);
@@ -316,7 +313,8 @@ duk_ret_t duk_webgl_vertexAttribPointer(duk_context *ctx) {
 // vertexAttribIPointer(index, size, type, stride, offset)
 duk_ret_t duk_webgl_vertexAttribIPointer(duk_context *ctx) {
     int64_t offset = 0;
-    if (!readAttributeOffset(ctx, 4, __func__, offset) || isMisalignedOffset(ctx, 2, offset, __func__)) {
+    if (!readByteCount(ctx, 4, "buffer offset", __func__, offset, "offset") ||
+        isMisalignedOffset(ctx, 2, offset, __func__)) {
         return 0;
     }
     const GLuint index = readWebGlUnsigned(ctx, 0);
