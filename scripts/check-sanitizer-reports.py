@@ -31,7 +31,7 @@ ThreadSanitizer reports from the operations alone) is judged by where they were 
 
 A report passes only when it reaches its end: for ThreadSanitizer its SUMMARY line and
 the rule that closes it. A file that ends inside a report (its process killed while it
-wrote, or the file emptied and written again) fails, whatever the part that is left says.
+wrote) fails, whatever the part that is left says.
 
 With --planted PROGRAM:N the run must also hold the race planted in the test program
 PROGRAM's own code, in at least N of the report files (one per program image the run
@@ -131,7 +131,7 @@ def library_of(frame):
 def is_complete(block):
     """Whether a thread report reaches its end: its SUMMARY line, then the closing rule."""
     lines = [line for line in block.splitlines() if line.strip()]
-    return len(lines) > 2 and RULE.match(lines[-1]) and lines[-2].startswith("SUMMARY: ThreadSanitizer: ")
+    return len(lines) > 2 and bool(RULE.match(lines[-1])) and lines[-2].startswith("SUMMARY: ThreadSanitizer: ")
 
 
 def ends_inside_a_report(text):
@@ -184,10 +184,7 @@ def judge_thread_report(block):
             return f"{name}: made outside Mesa and JACK, at {frame.strip()}", made
         start = starts.get(thread)
         started_by_library = started_by_library or (start is not None and library_of(start) == library)
-    threads = []
-    for _, thread, _ in made:
-        if thread and thread not in threads:
-            threads.append(thread)
+    threads = list(dict.fromkeys(thread for _, thread, _ in made if thread))
     if threads and not started_by_library:
         libraries = " and ".join(sorted({library_of(frame) for _, _, frame in made}))
         return (f"made inside {libraries} by threads it did not start: "
