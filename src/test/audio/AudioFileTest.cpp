@@ -84,9 +84,11 @@ TEST_F(AudioFileTest, EveryLinkOfAChainInOneFormatDecodes) {
 
 // What may follow a stream's last page: nothing, zeros, noise, a capture pattern with
 // no page behind it, a capture pattern every 7 bytes, the first half of a page, a page
-// whose checksum is right but whose version or header type no page has. The stream ends
-// after its last page whatever follows; a whole page appended (of any stream) belongs
-// to it.
+// whose checksum is right but whose version or header type no page has, false pages
+// (headers 9 bytes apart that pass every test but the checksum, each claiming 32 KB).
+// The stream ends after its last page whatever follows; a whole page appended (of this
+// stream or another: a copy of the last page with another serial, the next link of a
+// chain) belongs to it.
 TEST_F(AudioFileTest, TheStreamEndsAfterItsLastCompletePage) {
     makeOgg("song.ogg", 44100, 2, "2 sine 440");
     const std::vector<char> song = readBytes("song.ogg");
@@ -100,6 +102,14 @@ TEST_F(AudioFileTest, TheStreamEndsAfterItsLastCompletePage) {
     while (dense.size() < 65536) {
         dense.insert(dense.end(), {'O', 'g', 'g', 'S', '\xff', '\xff', '\xff'});
     }
+    std::vector<char> falsePages;
+    while (falsePages.size() < 65536) {
+        falsePages.insert(falsePages.end(), {'O', 'g', 'g', 'S', '\0', '\0', '\xff', '\xff', '\xff'});
+    }
+    const std::vector<char> otherSerial = lastPageWithSerial(song, 0x12345678);
+    const std::vector<char> otherSerials = joined(joined(otherSerial, lastPageWithSerial(song, 7)), otherSerial);
+    makeOgg("link.ogg", 44100, 2, "1 sine 880");
+    const std::vector<char> link = readBytes("link.ogg");
     const struct {
         const char *what;
         std::vector<char> tail;
@@ -116,18 +126,33 @@ TEST_F(AudioFileTest, TheStreamEndsAfterItsLastCompletePage) {
         {"capture patterns and the first page", joined(dense, firstPage), dense.size() + firstPageLength},
         {"the first page as version 1", withFirstPageHeaderByte(firstPage, 4, 1), 0},
         {"the first page with header type 0x0a", withFirstPageHeaderByte(firstPage, 5, 0x0a), 0},
+        {"false pages", falsePages, 0},
+        {"false pages and the first page", joined(falsePages, firstPage), falsePages.size() + firstPageLength},
+        {"copies of the last page with other serials", otherSerials, otherSerials.size()},
+        {"zeros and a copy of the last page with another serial", joined(std::vector<char>(100000, 0), otherSerial),
+         100000 + otherSerial.size()},
+        {"false pages and a copy of the last page with another serial", joined(falsePages, otherSerial),
+         falsePages.size() + otherSerial.size()},
+        {"the last page with another serial and its old checksum", lastPageWithSerial(song, 0x12345678, false), 0},
+        {"a second link", link, link.size()},
+        {"a second link and false pages", joined(link, falsePages), link.size()},
     };
     for (const auto &entry : cases) {
         const std::vector<char> bytes = joined(song, entry.tail);
         EXPECT_EQ(oggStreamEnd(bytes.data(), bytes.size()), song.size() + entry.pageBytes) << entry.what;
     }
+    // Bytes whose first capture pattern starts no page tell no serial: pages of every
+    // stream are taken as pages of another.
+    const std::vector<char> unknownSerial = joined(joined(capture, song), falsePages);
+    EXPECT_EQ(oggStreamEnd(unknownSerial.data(), unknownSerial.size()), capture.size() + song.size());
     const std::vector<char> pageless = noise(100000);
     EXPECT_EQ(oggStreamEnd(pageless.data(), pageless.size()), pageless.size());
     EXPECT_EQ(oggStreamEnd(song.data(), 0), 0u);
 }
 
 // A song and the same song followed by megabytes of other bytes (zeros, noise, part of
-// a page, capture patterns) decode alike, in one pass and in shares on several threads.
+// a page, capture patterns, false pages) decode alike, in one pass and in shares on
+// several threads.
 TEST_F(AudioFileTest, BytesAfterTheLastPageChangeNothingDecoded) {
     const char *const synths[] = {"2 sine 440", "41.3 sine 100-4000 sine 300-6000 remix 1 2 tremolo 3 60"};
     for (int i = 0; i < 2; i++) {
@@ -141,6 +166,11 @@ TEST_F(AudioFileTest, BytesAfterTheLastPageChangeNothingDecoded) {
         // A capture pattern every 7 bytes, which no page starts at, for a megabyte.
         for (size_t end = tail.size() + (size_t{1} << 20); tail.size() < end;) {
             tail.insert(tail.end(), {'O', 'g', 'g', 'S', '\xff', '\xff', '\xff'});
+        }
+        // A header every 9 bytes that passes every test but the checksum, each claiming
+        // a page of about 32 KB, for a megabyte.
+        for (size_t end = tail.size() + (size_t{1} << 20); tail.size() < end;) {
+            tail.insert(tail.end(), {'O', 'g', 'g', 'S', '\0', '\0', '\xff', '\xff', '\xff'});
         }
         writeBytes(tailed, joined(song, tail));
 

@@ -8,6 +8,7 @@
 #include <ogg/ogg.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +158,21 @@ std::vector<char> withFirstPageHeaderByte(const std::vector<char> &ogg, size_t a
     result[at] = static_cast<char>(value);
     rewriteChecksum(result, 0);
     return result;
+}
+
+std::vector<char> lastPageWithSerial(const std::vector<char> &ogg, uint32_t serial, bool rewriteSum) {
+    const std::vector<size_t> pages = pageOffsets(ogg);
+    if (pages.empty()) {
+        return {};
+    }
+    std::vector<char> page(ogg.begin() + static_cast<std::ptrdiff_t>(pages.back()), ogg.end());
+    for (int i = 0; i < 4; i++) {
+        page[14 + i] = static_cast<char>(serial >> (8 * i));
+    }
+    if (rewriteSum) {
+        rewriteChecksum(page, 0);
+    }
+    return page;
 }
 
 void AudioTest::SetUp() {

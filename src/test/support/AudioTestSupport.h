@@ -36,6 +36,9 @@ std::vector<char> withVorbisRate(const std::vector<char> &ogg, uint32_t rate);
 std::vector<char> withLastGranule(const std::vector<char> &ogg, int64_t granule);
 // The file with byte `at` of its first page's header set to `value` (checksum rewritten).
 std::vector<char> withFirstPageHeaderByte(const std::vector<char> &ogg, size_t at, unsigned char value);
+// The file's last page with serial number `serial`, its checksum rewritten or left as
+// it was (then wrong).
+std::vector<char> lastPageWithSerial(const std::vector<char> &ogg, uint32_t serial, bool rewriteSum = true);
 
 class AudioTest : public ScratchDirectoryTest {
 protected:
