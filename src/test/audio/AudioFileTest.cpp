@@ -187,6 +187,42 @@ TEST_F(AudioFileTest, BytesAfterTheLastPageChangeNothingDecoded) {
     }
 }
 
+// Links that end in valid empty pages with no position (granule -1) after their last
+// samples: a two-second song padded with 10,000 of them, a chain whose two links end in
+// them, and a chain whose first link does. libvorbisfile's seek to the first sample
+// fails on the first two and starts in the second link on the last. Each decodes whole,
+// as oggdec decodes its links alone, and says nothing.
+TEST_F(AudioFileTest, LinksPaddedWithEmptyPagesDecodeWhole) {
+    makeOgg("a.ogg", 44100, 2, "2 sine 440");
+    makeOgg("b.ogg", 44100, 2, "1 sine 880");
+    const std::vector<char> a = readBytes("a.ogg");
+    const std::vector<char> b = readBytes("b.ogg");
+    const std::vector<char> pcmA = oggdecPcm("a.ogg");
+    const std::vector<char> pcmAB = joined(pcmA, oggdecPcm("b.ogg"));
+    const struct {
+        const char *name;
+        std::vector<char> bytes;
+        const std::vector<char> &pcm;
+    } cases[] = {
+        {"padded.ogg", joined(a, emptyPagesAfter(a, 10000)), pcmA},
+        {"padded-links.ogg", joined(joined(joined(a, emptyPagesAfter(a, 100)), b), emptyPagesAfter(b, 10000)), pcmAB},
+        {"padded-first-link.ogg", joined(joined(a, emptyPagesAfter(a, 10000)), b), pcmAB},
+    };
+    for (const auto &c : cases) {
+        writeBytes(c.name, c.bytes);
+        AudioFile *file = nullptr;
+        const std::string log = captureLog([&] { file = loaded(c.name); });
+        ASSERT_NE(file, nullptr) << c.name;
+        EXPECT_EQ(log, "") << c.name;
+        EXPECT_DOUBLE_EQ(file->getLength(), static_cast<double>(c.pcm.size()) / (4 * 44100)) << c.name;
+        EXPECT_EQ(file->getDecodedSize(), static_cast<int32_t>(c.pcm.size())) << c.name;
+        if (file->getDecodedSize() == static_cast<int32_t>(c.pcm.size())) {
+            EXPECT_EQ(memcmp(file->getData(), c.pcm.data(), c.pcm.size()), 0) << c.name;
+        }
+    }
+    EXPECT_EQ(pcmA.size(), size_t{4 * 88200});
+}
+
 TEST_F(AudioFileTest, AChainThatChangesItsRateIsRefused) {
     makeOgg("a.ogg", 44100, 2, "1 sine 440");
     makeOgg("b.ogg", 22050, 2, "1 sine 440");

@@ -39,6 +39,9 @@ std::vector<char> withFirstPageHeaderByte(const std::vector<char> &ogg, size_t a
 // The file's last page with serial number `serial`, its checksum rewritten or left as
 // it was (then wrong).
 std::vector<char> lastPageWithSerial(const std::vector<char> &ogg, uint32_t serial, bool rewriteSum = true);
+// `count` valid pages that go on the stream of the file's last page after it: no packet
+// on them and no position (granule -1), as a muxer that pads a stream writes them.
+std::vector<char> emptyPagesAfter(const std::vector<char> &ogg, size_t count);
 
 class AudioTest : public ScratchDirectoryTest {
 protected:
