@@ -246,6 +246,8 @@ TEST_F(Player3dPictureTextTest, ThreeDimensionalPictureAndTextShowWhatLiesBehind
     const double oHeight = letterOHeightInLines();
     ASSERT_GT(oHeight, 0.5);
     EXPECT_NEAR(letter.top - letter.bottom + 1, oHeight * 45.0 * 0.04 * pixelsPerUnit, 2.0);
+    // Centred on its position.
+    EXPECT_NEAR((letter.left + letter.right + 1) / 2.0, project(1.5f, 0.0f).x, 2.0);
 
     // The white letter faces the camera and the light: lit by more than the light's
     // ambient part (70, 70, 80) alone, which is all a surface without a normal gets.
@@ -280,9 +282,11 @@ TEST_F(Player3dPictureTextTest, TwoDimensionalPictureAndTextReadBackUnlitWithALi
         EXPECT_EQ(shown.at(corner.x, corner.y), behind.at(corner.x, corner.y)) << corner.x << ", " << corner.y;
     }
 
-    // The text is white, the drawing colour of a definition without "color".
-    expectTheLetterHasItsHole();
-    const Box letter = changedBox(shown, behind, WIDTH / 2, WIDTH);
+    // The text: its line 45 canvas units high times its scale, centred on its position,
+    // and white, the drawing colour of a definition without "color".
+    const Box letter = expectTheLetterHasItsHole();
+    EXPECT_NEAR(letter.top - letter.bottom + 1, letterOHeightInLines() * 45.0 * 1.5, 2.0);
+    EXPECT_NEAR((letter.left + letter.right + 1) / 2.0, 240.0, 2.0);
     const Rgba stroke = shown.at(letter.left + 2, (letter.bottom + letter.top) / 2);
     EXPECT_EQ(stroke, (Rgba{255, 255, 255, 255}));
 }
