@@ -4,6 +4,7 @@
 // readers to, and two frames are read back: the cube stands where the camera that the
 // track placed sees it, textured, and brighter on the sides that face the light.
 #include "support/PlayerTestSupport.h"
+#include "support/ReadmeExample.h"
 
 #include "graphics/LightManager.h"
 
@@ -13,38 +14,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <vector>
 
 namespace {
 
 const std::string EXAMPLE = std::string(ENGINE_SOURCE_DIR) + "/examples/3d-scene";
-
-// The files a section of the README prints: each block follows a line that names its
-// file in double quotes, as in "Demo.js": and a blank line.
-std::map<std::string, std::string> readmeFiles(const std::string &heading) {
-    const std::string readme = readTextFile(std::string(ENGINE_SOURCE_DIR) + "/README.md");
-    std::map<std::string, std::string> files;
-    const size_t start = readme.find("\n" + heading + "\n");
-    if (start == std::string::npos) {
-        return files;
-    }
-    const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
-    static const std::regex opening("\n\"([^\"\n]+)\":\n\n```[a-z]*\n");
-    for (std::sregex_iterator it(section.begin(), section.end(), opening), end; it != end; ++it) {
-        const size_t from = static_cast<size_t>(it->position() + it->length());
-        const size_t close = section.find("\n```\n", from - 1);
-        if (close != std::string::npos) {
-            files[(*it)[1].str()] = section.substr(from, close + 1 - from);
-        }
-    }
-    return files;
-}
 
 TEST(Player3dSceneFilesTest, ReadmePrintsTheExampleFoldersFiles) {
     const std::map<std::string, std::string> printed = readmeFiles("## 3D scenes");
@@ -151,18 +129,7 @@ protected:
     void startExample() {
         printed = readmeFiles("## 3D scenes");
         ASSERT_FALSE(printed.empty()) << "the README has no section on 3D scenes with files";
-        for (const auto &[name, text] : printed) {
-            writeTextFile(scratch->path() + "/" + name, text);
-        }
-        namespace fs = std::filesystem;
-        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(EXAMPLE)) {
-            const std::string name = fs::relative(entry.path(), EXAMPLE).string();
-            if (entry.is_directory()) {
-                fs::create_directories(scratch->path() + "/" + name);
-            } else if (printed.count(name) == 0) {
-                fs::copy_file(entry.path(), scratch->path() + "/" + name);
-            }
-        }
+        writeExampleProject(printed, EXAMPLE, scratch->path());
         setProjectPath(scratch->path());
         ASSERT_TRUE(ScriptEngineDuktape::getInstance()->init());
         ASSERT_TRUE(player().init());
