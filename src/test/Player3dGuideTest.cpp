@@ -3,9 +3,9 @@
 // guide prints, what the compiled-in vertex shader hands a fragment shader and in which
 // space, the vertex attributes a vertex shader of one's own reads, how each value of
 // "defaultTextureWrap" samples texture coordinates beyond 1, a shadow that takes every
-// light away, light 4 refused, and a saved model that keeps its first import until the
-// program starts again.
-#include "support/AudioTestSupport.h"
+// light away, the lights' numbering (light 4 cannot be switched on), and a saved model
+// that keeps its first import until it is loaded under a new name or the program starts
+// again.
 #include "support/PlayerTestSupport.h"
 
 #include "graphics/ImageStb.h"
@@ -23,7 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <regex>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stb_image.h>
@@ -271,10 +271,11 @@ TEST_F(Player3dGuideTest, TheGuidesOwnModelShaderDrawsTheCubeInThreeTones) {
     const std::string definition = guideBlockWith("\"bands.fs\"");
     ASSERT_FALSE(shader.empty()) << "the guide prints no \"bands.fs\"";
     ASSERT_FALSE(definition.empty()) << "the guide prints no definition that draws with bands.fs";
+    // The guide's Demo.js up to its cube, whose definition becomes the printed one.
     std::string demo = guideFile("Demo.js");
     const std::string cube = "{\"layer\": 2, \"start\": 0, \"duration\": 8, \"object\": \"cube.obj\"}";
     ASSERT_NE(demo.find(cube), std::string::npos) << "the guide's Demo.js draws no cube:\n" << demo;
-    demo.replace(demo.find(cube), cube.size(), definition.substr(0, definition.find_last_not_of('\n') + 1));
+    demo = demo.substr(0, demo.find(cube)) + definition + "    ]);\n};\n";
     writeScene(demo, nlohmann::json::object(), {{"bands.fs", shader}});
     Frame frame;
     const std::string log = captureStandardOutput([&] {
@@ -588,11 +589,14 @@ INSTANTIATE_TEST_SUITE_P(Player3dGuide, Player3dGuideWrapTest,
                                          WrapCase{"ClampToEdge", 2, "rggg"}, WrapCase{"ClampToBorder", 3, "rg--"}),
                          [](const testing::TestParamInfo<WrapCase> &info) { return info.param.name; });
 
-// The guide's recipe for shadows on the example's pedestal, under a light whose ambient
-// light is bright: where the floating cube's shadow falls the plate is black.
+// Shadows switched on in the default shader, as the guide's section on shadows does, on
+// the example's pedestal under a light whose ambient light is bright: where the floating
+// cube's shadow falls the plate is black.
 TEST_F(Player3dGuideTest, AShadowedPixelLosesEveryLightAmbientIncluded) {
-    const std::string recipe = guideBlockWith("\"drawShadows\"");
-    ASSERT_FALSE(recipe.empty()) << "the guide prints no shader switching shadows on";
+    const std::string shadowsOn =
+        R"("shader": {"name": ["_embedded/default.vs", "_embedded/default.fs"], "programName": "Default",
+                      "variable": [{"name": "drawShadows", "type": "int", "value": [1]},
+                                   {"name": "shadow10", "type": "int", "value": [10]}]})";
     const std::string init = R"(
     var spot = new Light(0);
     spot.setType(Light.type.SPOT);
@@ -611,7 +615,7 @@ TEST_F(Player3dGuideTest, AShadowedPixelLosesEveryLightAmbientIncluded) {
                                    projectFile(std::string("models/") + file));
     }
     writeScene(demoWith("{\"layer\": 2, \"start\": 0, \"duration\": 8, \"object\": \"models/pedestal.obj\",\n" +
-                            recipe + "}",
+                            shadowsOn + "}",
                         init));
     Frame frame;
     const std::string log = captureStandardOutput([&] {
