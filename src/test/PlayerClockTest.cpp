@@ -1,0 +1,148 @@
+// The demo clock as the frames of a playing demo see it: with the music as the clock,
+// across pauses and resumes, no frame shows a time below the frame before and the song
+// is heard once.
+#include "audio/AudioSdl.h"
+#include "support/AudioTestSupport.h"
+#include "support/PlayerTestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The numbers of a comma-separated list.
+std::vector<double> numbersOf(const std::string &text) {
+    std::vector<double> numbers;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        numbers.push_back(std::stod(item));
+    }
+    return numbers;
+}
+
+// Where a list of times first goes down: "frame i: a after b", or empty.
+std::string firstStepBack(const std::vector<double> &times) {
+    for (size_t i = 1; i < times.size(); i++) {
+        if (times[i] < times[i - 1]) {
+            return "frame " + std::to_string(i) + ": " + std::to_string(times[i]) + " s after " +
+                   std::to_string(times[i - 1]) + " s";
+        }
+    }
+    return "";
+}
+
+struct MusicClockCase {
+    const char *name;
+    const char *driver;
+};
+
+class MusicClockTest : public PlayerTest, public ::testing::WithParamInterface<MusicClockCase> {};
+
+// Tool mode with the music as the clock, on SDL's dummy driver and on its disk driver at
+// a sound card's pace. The demo is paused and resumed again and again, by Ctrl+3, by a
+// warning of its own (30 ms into drawing a frame) and by the clock itself, with a
+// stretch of play between. No frame shows a time below the frame before it; a pause
+// shows the time of the frame on the screen; and the disk driver gets the song's
+// samples in order, none repeated or skipped.
+TEST_P(MusicClockTest, NoFrameShowsATimeBelowTheFrameBeforeAndTheSongIsHeardOnce) {
+    const MusicClockCase &c = GetParam();
+    const std::string output = scratch->path() + "/output.raw";
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    unsetenv("SDL_DISKAUDIODELAY");
+    GuiSettings::getInstance().tool = true;
+    LoggerSettings::getInstance().showMessageBox = false;
+    makeOgg(scratch->path() + "/music.ogg", 44100, 2, "20 sine 200-4000");
+    TinyProject project;
+    project.length = 100.0;
+    project.settings["song"] = "music.ogg";
+    AudioSettings::getInstance().timeSource = true;
+    project.demo = R"(
+var times = [], warnAfterMs = 0, warnings = 0;
+Demo.prototype.init = function() {};
+Demo.prototype.postInit = function() {};
+Demo.prototype.run = function() {
+    times.push(getSceneTimeFromStart());
+    if (warnAfterMs > 0) {
+        var end = Date.now() + warnAfterMs;
+        while (Date.now() < end) {}
+        warnAfterMs = 0;
+        // Each one its own: the logger passes over a message that repeats.
+        loggerWarning('Stopped to look, ' + ++warnings);
+    }
+};
+Demo.prototype.deinit = function() {};
+)";
+    startPlayer(project);
+    player().scheduleLoad();
+    player().processFrame();
+    Timer &timer = player().getTimer();
+
+    for (int round = 0; round < 6; round++) {
+        SCOPED_TRACE("pause " + std::to_string(round + 1));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250 + 37 * round);
+        while (std::chrono::steady_clock::now() < until) {
+            player().processFrame();
+        }
+        ASSERT_FALSE(timer.isPaused());
+        const size_t drawn = std::stoul(scriptValue("times.length"));
+        switch (round % 3) {
+        case 0:
+            pushShortcut(SDLK_3);
+            break;
+        case 1:
+            scriptValue("warnAfterMs = 30");
+            break;
+        default:
+            timer.pause(true);
+            break;
+        }
+        for (int frame = 0; frame < 3; frame++) {
+            player().processFrame();
+        }
+        ASSERT_TRUE(timer.isPaused());
+        // The frame of the pass that paused (Ctrl+3's, or the one that warned) stays the
+        // time of every frame drawn after it; a pause between two passes keeps the time
+        // of the frame before it.
+        const std::vector<double> times = numbersOf(scriptValue("times.join()"));
+        const size_t shown = round % 3 == 2 ? drawn - 1 : drawn;
+        ASSERT_GT(times.size(), shown);
+        for (size_t frame = shown + 1; frame < times.size(); frame++) {
+            EXPECT_EQ(times[frame], times[shown]) << "paused frame " << frame;
+        }
+        EXPECT_EQ(timer.getTimeInSeconds(), times.back());
+        timer.pause(false);
+    }
+    const std::vector<double> times = numbersOf(scriptValue("times.join()"));
+    EXPECT_EQ(firstStepBack(times), "") << times.size() << " frames";
+    EXPECT_GT(times.back(), 1.0);
+
+    if (std::string(c.driver) == "disk") {
+        // Whole buffers of 4096 stereo frames: those of silence are the pauses (and the
+        // time before the song); the others are the song, in order from its start.
+        constexpr size_t BUFFER = 4096 * 4;
+        const std::vector<char> written = readBytes(output);
+        std::vector<char> heard;
+        for (size_t at = 0; at + BUFFER <= written.size(); at += BUFFER) {
+            const auto begin = written.begin() + static_cast<long>(at);
+            if (std::any_of(begin, begin + BUFFER, [](char byte) { return byte != 0; })) {
+                heard.insert(heard.end(), begin, begin + BUFFER);
+            }
+        }
+        const std::vector<char> pcm = oggdecPcm(scratch->path() + "/music.ogg");
+        ASSERT_GT(heard.size(), 10 * BUFFER);
+        ASSERT_LE(heard.size(), pcm.size());
+        EXPECT_TRUE(std::equal(heard.begin(), heard.end(), pcm.begin()))
+            << "the sound is not the song's first " << heard.size() << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, MusicClockTest,
+                         ::testing::Values(MusicClockCase{"Dummy", "dummy"}, MusicClockCase{"Disk", "disk"}),
+                         [](const ::testing::TestParamInfo<MusicClockCase> &info) { return info.param.name; });
+
+}  // namespace
