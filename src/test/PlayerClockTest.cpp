@@ -1,12 +1,15 @@
 // The demo clock as the frames of a playing demo see it: with the music as the clock,
 // across pauses and resumes, no frame shows a time below the frame before and the song
-// is heard once.
+// is heard once; a video that is slow to decode holds a clock of its own at its frame
+// and then plays on.
 #include "audio/AudioSdl.h"
 #include "support/AudioTestSupport.h"
 #include "support/PlayerTestSupport.h"
+#include "support/VideoFixtures.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +25,26 @@ std::vector<double> numbersOf(const std::string &text) {
         numbers.push_back(std::stod(item));
     }
     return numbers;
+}
+
+// The demo times that the log entries "<prefix><seconds>" give, in the order logged.
+std::vector<double> loggedTimes(const std::string &log, const std::string &prefix) {
+    std::vector<double> times;
+    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
+        double time = 0.0;
+        if (sscanf(log.c_str() + at + prefix.size(), "%lf", &time) == 1) {
+            times.push_back(time);
+        }
+    }
+    return times;
+}
+
+size_t count(const std::string &text, const std::string &what) {
+    size_t found = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        found++;
+    }
+    return found;
 }
 
 // Where a list of times first goes down: "frame i: a after b", or empty.
@@ -144,5 +167,52 @@ Demo.prototype.deinit = function() {};
 INSTANTIATE_TEST_SUITE_P(Drivers, MusicClockTest,
                          ::testing::Values(MusicClockCase{"Dummy", "dummy"}, MusicClockCase{"Disk", "disk"}),
                          [](const ::testing::TestParamInfo<MusicClockCase> &info) { return info.param.name; });
+
+// The demo that draws a video filling its canvas every frame and logs the time of each.
+std::string videoDemo(const std::string &video) {
+    return "var v;\n"
+           "Demo.prototype.init = function() {\n"
+           "    v = videoLoad('" + video + "');\n"
+           "    videoPlay(v.ptr);\n"
+           "};\n"
+           "Demo.prototype.postInit = function() {};\n"
+           "Demo.prototype.run = function() {\n"
+           "    loggerInfo('frame at ' + getSceneTimeFromStart());\n"
+           "    videoDraw(v.ptr);\n"
+           "    drawTexture(v.ptr);\n"
+           "};\n"
+           "Demo.prototype.deinit = function() {};\n";
+}
+
+// A demo with a clock of its own starts late in a video whose frames take long to decode
+// (gray-keyframes-1080p.ogv, 24 s of 1920 x 1080 key frames): its first draw decodes 20 s
+// of them, seconds of work. The clock holds at the time of that frame and then runs on,
+// so that the video plays to its end from there without starting its decoder again.
+// Before, the clock was set back by the time the decoder took: a step back past half a
+// second, which started the decoder again from the file's start, slow again, and the
+// demo walked backwards.
+TEST(PlayerClockProgramTest, ASlowVideoHoldsItsOwnClockAtItsFrameAndPlaysOn) {
+    ScratchDirectory scratch;
+    writeFileBytes(scratch.path() + "/slow.ogv", readFileBytes(videoFixture("gray-keyframes-1080p.ogv")));
+    TinyProject project;
+    project.length = 24.0;
+    project.demo = videoDemo("slow.ogv");
+    writeTinyProject(scratch.path(), project);
+    writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
+    const ProcessResult result =
+        runEngine({"--log-file=", "--log-level=1", "--resolution=64x36", "--fullscreen=false",
+                   "--vertical-sync=false", "--start-position=20", "--project-path=" + scratch.path()});
+    ASSERT_EQ(result.status, 0) << result.out;
+    ASSERT_NE(result.out.find("Slowness... video:"), std::string::npos) << "the decode was not slow\n" << result.out;
+    const std::vector<double> times = loggedTimes(result.out, "frame at ");
+    ASSERT_GT(times.size(), 10u) << result.out;
+    EXPECT_GE(*std::min_element(times.begin(), times.end()), 20.0) << result.out;
+    EXPECT_EQ(firstStepBack(times), "") << result.out;
+    EXPECT_GE(times.back(), 23.5) << result.out;
+    // Once when the video loads, never again.
+    EXPECT_EQ(count(result.out, "Start decode again"), 1u) << result.out;
+    std::cout << times.size() << " frames from " << times.front() << " s to " << times.back() << " s, "
+              << count(result.out, "Slowness... video:") << " slow decodes\n";
+}
 
 }  // namespace

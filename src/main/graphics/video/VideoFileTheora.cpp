@@ -333,11 +333,14 @@ bool VideoFileTheora::loadVideoTheoraFrame(double target) {
         if (elapsed > SLOW_DECODE_MS && slow == 0) {
             slow = 1;
             LOG_INFO("Tried to decode video over %d ms. Slowness... video:%s", static_cast<int>(elapsed), path);
-            // The demo waits for the video instead of skipping it, unless its clock
-            // follows the music: set back, the song would play part of itself again,
-            // so there the video catches up with the music instead.
+            // The demo waits for the video instead of skipping it: the clock goes back to
+            // the time of this frame, which it last read (the decoding took place after
+            // that), and holds it until the picture is there. Not further back: that
+            // would be a step back, and a new decoder from the start of the file. A
+            // clock that follows the music is left alone: set back, the song would play
+            // part of itself again, so there the video catches up with the music instead.
             if (videoClock && !videoClock->isPaused() && !videoClock->audioDrivesTime()) {
-                videoClock->setTime(videoClock->getTimeInSeconds() - elapsed / 1000.0);
+                videoClock->setTime(videoClock->getTimeInSeconds());
                 videoClock->pause(true);
                 slow = 2;
             }
