@@ -1,9 +1,11 @@
 // The demo clock as the frames of a playing demo see it: with the music as the clock,
 // across pauses and resumes, no frame shows a time below the frame before and the song
 // is heard once; a video that is slow to decode holds a clock of its own at its frame
-// and then plays on.
+// and then plays on; a long video played with the music as the clock on a busy machine
+// never starts its decoder again.
 #include "audio/AudioSdl.h"
 #include "support/AudioTestSupport.h"
+#include "support/BusyLoops.h"
 #include "support/PlayerTestSupport.h"
 #include "support/VideoFixtures.h"
 
@@ -213,6 +215,38 @@ TEST(PlayerClockProgramTest, ASlowVideoHoldsItsOwnClockAtItsFrameAndPlaysOn) {
     EXPECT_EQ(count(result.out, "Start decode again"), 1u) << result.out;
     std::cout << times.size() << " frames from " << times.front() << " s to " << times.back() << " s, "
               << count(result.out, "Slowness... video:") << " slow decodes\n";
+}
+
+// A long video played to its end with the music as the clock, on a machine whose
+// processors are all busy: audio callbacks come late, and before, the clock went back
+// with them and each step back started the video's decoder again from the start of the
+// file. Now the clock goes only forward and the decoder runs once from start to end.
+TEST(PlayerClockProgramTest, ALongVideoPlaysToItsEndWithTheMusicAsTheClockWithoutARestart) {
+    ScratchDirectory scratch;
+    ASSERT_TRUE(runCommand("ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=160x90:rate=25 -t 15 "
+                           "-pix_fmt yuv420p -c:v libtheora -q:v 5 '" +
+                           scratch.path() + "/long.ogv'"));
+    makeOgg(scratch.path() + "/music.ogg", 44100, 2, "15 sine 200-4000");
+    TinyProject project;
+    project.length = -1.0;
+    project.settings["song"] = "music.ogg";
+    project.demo = videoDemo("long.ogv");
+    writeTinyProject(scratch.path(), project);
+    writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ProcessResult result;
+    {
+        BusyLoops busy(BusyLoops::loadingCount());
+        result = runEngine({"--log-file=", "--log-level=1", "--resolution=64x36", "--fullscreen=false",
+                            "--vertical-sync=false", "--audio-timer-source=true", "--project-path=" + scratch.path()});
+    }
+    ASSERT_EQ(result.status, 0) << result.out;
+    const std::vector<double> times = loggedTimes(result.out, "frame at ");
+    ASSERT_GT(times.size(), 10u) << result.out;
+    EXPECT_EQ(firstStepBack(times), "") << result.out;
+    EXPECT_GE(times.back(), 14.5) << result.out;
+    EXPECT_EQ(count(result.out, "Start decode again"), 1u) << result.out;
+    std::cout << times.size() << " frames from " << times.front() << " s to " << times.back() << " s\n";
 }
 
 }  // namespace
