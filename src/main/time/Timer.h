@@ -6,11 +6,12 @@
 // millisecond: seconds and beats read back what was set, so a sync editor's row lands
 // on that row at any tempo instead of a millisecond short of it.
 //
-// Only a seek takes the time back. The music's position, counted from the samples mixed
-// and the time since the last audio callback, steps back when a callback comes late or
-// the audio pauses: a clock that follows it holds the time of the last update instead,
-// until the music has caught up, and holds it through a pause. The music's own moves (a
-// seek of the audio, a looping song starting over) are followed wherever they go.
+// Only a seek, or the music's own move, takes the time back. The music's position,
+// counted from the samples mixed and the time since the last audio callback, steps back
+// when a callback comes late or the audio pauses: a clock that follows it holds the time
+// of the last update instead, until the music has caught up, and holds it through a
+// pause. The music's own moves (a seek of the audio, a looping song starting over) are
+// followed wherever they go.
 #pragma once
 
 #include "time/SystemTime.h"
@@ -61,6 +62,7 @@ private:
     uint64_t clockMilliseconds() const;
     // The music's time, unless it stepped back without moving (see above).
     void followAudio(bool sought);
+    // The update; after a seek (`sought`) the audio's time is taken wherever it lies.
     void refresh(bool sought);
 
     MillisecondClock clock;
