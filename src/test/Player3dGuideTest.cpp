@@ -28,6 +28,7 @@
 #include <sstream>
 #include <stb_image.h>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,28 +90,10 @@ glm::vec3 rgb(const Rgba &p) {
     return glm::vec3(p.r, p.g, p.b) / 255.0f;
 }
 
-// One drawn frame: the output's pixels (bottom row first) and the matrices of the
-// camera that drew it.
-struct Frame {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgba> pixels;
-    glm::mat4 view{1.0f};
-    glm::mat4 projection{1.0f};
-
-    const Rgba &at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
-
-    glm::ivec2 pixelOf(const glm::vec3 &point) const {
-        const glm::vec4 clip = projection * view * glm::vec4(point, 1.0f);
-        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        return {static_cast<int>((ndc.x + 1.0f) / 2.0f * static_cast<float>(width)),
-                static_cast<int>((ndc.y + 1.0f) / 2.0f * static_cast<float>(height))};
-    }
-
-    const Rgba &atPoint(const glm::vec3 &point) const {
-        const glm::ivec2 pixel = pixelOf(point);
-        return at(pixel.x, pixel.y);
-    }
+// One drawn frame, and back from its pixels to the scene.
+struct Frame : SceneFrame {
+    Frame() = default;
+    Frame(SceneFrame frame) : SceneFrame(std::move(frame)) {}
 
     // Where the ray through the centre of `pixel` meets the plane through `onPlane`
     // with the normal `normal`: the surface point that pixel's fragment shows.
@@ -183,17 +166,8 @@ const char *const SUNLIGHT = R"(
          "specularColor": [{"r": 90, "g": 90, "b": 90}]},
 )";
 
-class Player3dGuideTest : public PlayerTest {
+class Player3dGuideTest : public PlayerSceneTest {
 protected:
-    static constexpr int WIDTH = 320;
-    static constexpr int HEIGHT = 180;
-
-    void SetUp() override {
-        PlayerTest::SetUp();
-        WindowSettings::getInstance().setDimensions(WIDTH, HEIGHT);
-        LoggerSettings::getInstance().showMessageBox = false;
-    }
-
     std::string projectFile(const std::string &name) const { return scratch->path() + "/" + name; }
 
     // The guide's script.json (with `graphics` merged into its "graphics"), its cube.mtl,
@@ -219,42 +193,14 @@ protected:
         writeTextFile(projectFile("Demo.js"), demo);
     }
 
-    void start() {
-        setProjectPath(scratch->path());
-        ASSERT_TRUE(ScriptEngineDuktape::getInstance()->init());
-        ASSERT_TRUE(player().init());
-        started = true;
-        player().processFrame();
-        player().getTimer().pause(true);
-    }
-
-    // The frame of one demo time, drawn while the clock stands still.
-    static Frame frameAt(double seconds) {
-        player().getTimer().setTime(seconds);
-        player().forceRedraw();
-        player().processFrame();
-        return lastFrame();
-    }
-
-    static Frame lastFrame() {
-        Frame frame;
-        Fbo *fbo = MemoryManager<Fbo>::getInstance().getResource("mainOutputFbo", false);
-        if (!fbo) {
-            ADD_FAILURE() << "no mainOutputFbo";
-            return frame;
-        }
-        frame.width = static_cast<int>(fbo->getWidth());
-        frame.height = static_cast<int>(fbo->getHeight());
-        frame.pixels.resize(static_cast<size_t>(frame.width * frame.height));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<FboOpenGl *>(fbo)->getFramebufferId());
-        glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        const Camera &camera = *player().getActiveCamera();
-        frame.view = glm::lookAt(vec(camera.getPosition()), vec(camera.getLookAt()), vec(camera.getUpVector()));
-        frame.projection =
-            glm::perspective(static_cast<float>(camera.getFov()), static_cast<float>(camera.getAspectRatio()),
-                             static_cast<float>(camera.getNearClip()), static_cast<float>(camera.getFarClip()));
-        return frame;
+    // The scene written, started and drawn at `seconds`: the frame and the log of it all.
+    void playAt(double seconds) {
+        log = captureStandardOutput([&] {
+            startPaused();
+            if (started) {
+                frame = frameAt(seconds);
+            }
+        });
     }
 
     static void expectCleanLog(const std::string &log) {
@@ -262,6 +208,9 @@ protected:
             EXPECT_EQ(log.find(level), std::string::npos) << log;
         }
     }
+
+    Frame frame;
+    std::string log;
 };
 
 // The guide's shader of its own, in the guide's scene as it says: the cube in three
@@ -277,13 +226,7 @@ TEST_F(Player3dGuideTest, TheGuidesOwnModelShaderDrawsTheCubeInThreeTones) {
     ASSERT_NE(demo.find(cube), std::string::npos) << "the guide's Demo.js draws no cube:\n" << demo;
     demo = demo.substr(0, demo.find(cube)) + definition + "    ]);\n};\n";
     writeScene(demo, nlohmann::json::object(), {{"bands.fs", shader}});
-    Frame frame;
-    const std::string log = captureStandardOutput([&] {
-        start();
-        if (started) {
-            frame = frameAt(2.0);
-        }
-    });
+    playAt(2.0);
     ASSERT_TRUE(started) << log;
     expectCleanLog(log);
     ASSERT_LT(vec(player().getActiveCamera()->getPosition()).x, -1.0f) << "the camera sees the cube's left side";
@@ -387,13 +330,7 @@ TEST_P(Player3dGuideProbeTest, TheVertexShaderHandsOnItsValuesInTheirSpaces) {
     }
     writeScene(spot ? demoWith(cube, SPOT_IN_INIT) : demoWith(probe.lights + cube), nlohmann::json::object(),
                files);
-    Frame frame;
-    const std::string log = captureStandardOutput([&] {
-        start();
-        if (started) {
-            frame = frameAt(2.0);
-        }
-    });
+    playAt(2.0);
     ASSERT_TRUE(started) << log;
     expectCleanLog(log);
     const Light &light = LightManager::getInstance().getLight(0);
@@ -566,13 +503,7 @@ TEST_P(Player3dGuideWrapTest, TextureCoordinatesAboveOneFollowDefaultTextureWrap
         graphics["defaultTextureWrap"] = c.wrap;
     }
     writeScene(STRIP_DEMO, graphics, {{"strip.obj", STRIP_OBJ}, {"strip.mtl", STRIP_MTL}});
-    Frame frame;
-    const std::string log = captureStandardOutput([&] {
-        start();
-        if (started) {
-            frame = frameAt(1.0);
-        }
-    });
+    playAt(1.0);
     ASSERT_TRUE(started) << log;
     expectCleanLog(log);
     for (int i = 0; i < 4; i++) {
@@ -617,13 +548,7 @@ TEST_F(Player3dGuideTest, AShadowedPixelLosesEveryLightAmbientIncluded) {
     writeScene(demoWith("{\"layer\": 2, \"start\": 0, \"duration\": 8, \"object\": \"models/pedestal.obj\",\n" +
                             shadowsOn + "}",
                         init));
-    Frame frame;
-    const std::string log = captureStandardOutput([&] {
-        start();
-        if (started) {
-            frame = frameAt(1.0);
-        }
-    });
+    playAt(1.0);
     ASSERT_TRUE(started) << log;
     expectCleanLog(log);
     // The floating cube at (1.5, 2.2, 0.5) throws its shadow to (3.56, 0, -1.1).
@@ -657,12 +582,7 @@ TEST_P(Player3dGuideLightTest, LightsAreNumberedFromZeroAndAtMostFourAreOn) {
     const LightCase &c = GetParam();
     writeScene(demoWith(std::string(c.definitions) +
                         "        {\"layer\": 2, \"start\": 0, \"duration\": 8, \"object\": \"cube.obj\"}"));
-    const std::string log = captureStandardOutput([&] {
-        start();
-        if (started) {
-            frameAt(1.0);
-        }
-    });
+    playAt(1.0);
     ASSERT_TRUE(started) << log;
     EXPECT_NE(log.find(c.error), std::string::npos) << log;
     EXPECT_EQ(DemoSettings::getInstance().graphics.maxActiveLightCount, 4u);
@@ -789,8 +709,8 @@ protected:
 
 TEST_F(Player3dGuideReloadTest, ASavedModelDrawsAsFirstImportedUntilItIsLoadedUnderANewNameOrTheProgramStartsAgain) {
     writeScene(cubeDemo("cube.obj"));
-    const std::string log = captureStandardOutput([&] {
-        start();
+    log = captureStandardOutput([&] {
+        startPaused();
         if (!started) {
             return;
         }
@@ -826,7 +746,7 @@ TEST_F(Player3dGuideReloadTest, ASavedModelDrawsAsFirstImportedUntilItIsLoadedUn
         window.verticalSync = false;
         window.setDimensions(WIDTH, HEIGHT);
         player().scheduleLoad();
-        start();
+        startPaused();
         if (started) {
             const Frame restarted = frameAt(2.0);
             EXPECT_NEAR(drawnWidth(restarted), cubeWidth(restarted, 0.5f), 2) << "after a fresh start";

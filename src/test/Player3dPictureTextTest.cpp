@@ -52,14 +52,6 @@ std::string demo(const std::string &perspective, const std::string &pictureKeys,
            "};\n";
 }
 
-struct Frame {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgba> pixels;
-
-    const Rgba &at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
-};
-
 // The pixels (left, bottom, right, top; inclusive) that differ from `behind` inside a
 // rectangle of the frame.
 struct Box {
@@ -71,7 +63,7 @@ struct Box {
     bool empty() const { return left > right; }
 };
 
-Box changedBox(const Frame &frame, const Frame &behind, int fromX, int toX) {
+Box changedBox(const SceneFrame &frame, const SceneFrame &behind, int fromX, int toX) {
     Box box;
     for (int y = 0; y < frame.height; y++) {
         for (int x = fromX; x < toX; x++) {
@@ -83,17 +75,8 @@ Box changedBox(const Frame &frame, const Frame &behind, int fromX, int toX) {
     return box;
 }
 
-class Player3dPictureTextTest : public PlayerTest {
+class Player3dPictureTextTest : public PlayerSceneTest {
 protected:
-    static constexpr int WIDTH = 320;
-    static constexpr int HEIGHT = 180;
-
-    void SetUp() override {
-        PlayerTest::SetUp();
-        WindowSettings::getInstance().setDimensions(WIDTH, HEIGHT);
-        LoggerSettings::getInstance().showMessageBox = false;
-    }
-
     // The project: the demo, the 3D scene example's cube, the first demo's picture and
     // the examples' font, on a canvas of one unit a pixel.
     void start(const std::string &demoText) {
@@ -110,31 +93,8 @@ protected:
                              {{"canvasWidth", WIDTH},
                               {"canvasHeight", HEIGHT},
                               {"clearColor", {{"r", 0.05}, {"g", 0.07}, {"b", 0.12}, {"a", 1.0}}}}}};
-        startPlayer(project);
-        if (started) {
-            player().processFrame();
-            player().getTimer().pause(true);
-        }
-    }
-
-    // The frame of one demo time, drawn while the clock stands still.
-    static Frame frameAt(double seconds) {
-        player().getTimer().setTime(seconds);
-        player().forceRedraw();
-        player().processFrame();
-        Frame frame;
-        Fbo *fbo = MemoryManager<Fbo>::getInstance().getResource("mainOutputFbo", false);
-        if (!fbo) {
-            ADD_FAILURE() << "no mainOutputFbo";
-            return frame;
-        }
-        frame.width = static_cast<int>(fbo->getWidth());
-        frame.height = static_cast<int>(fbo->getHeight());
-        frame.pixels.resize(static_cast<size_t>(frame.width * frame.height));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<FboOpenGl *>(fbo)->getFramebufferId());
-        glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        return frame;
+        writeTinyProject(scratch->path(), project);
+        startPaused();
     }
 
     // The frames with the picture and the text (0.5 s) and without them (1.5 s), with
@@ -178,8 +138,8 @@ protected:
     }
 
     std::string log;
-    Frame shown;
-    Frame behind;
+    SceneFrame shown;
+    SceneFrame behind;
     GLenum glError = GL_NO_ERROR;
 };
 
@@ -209,15 +169,12 @@ TEST_F(Player3dPictureTextTest, ThreeDimensionalPictureAndTextShowWhatLiesBehind
     const Rgba cubeCorner = behind.at(WIDTH / 4, HEIGHT - 20);
     EXPECT_TRUE(cubeCorner.r > cubeCorner.b + 30 || cubeCorner.b > cubeCorner.r + 30) << cubeCorner;
 
-    // Where the picture's square projects: 2 x 2 units around (-1.5, 0, 0).
-    const Camera &camera = *player().getActiveCamera();
+    // Where the picture's square projects: 2 x 2 units around (-1.5, 0, 0), through the
+    // camera's lens from where the demo puts it, so that a camera placed elsewhere shows.
     const glm::mat4 viewProjection =
-        glm::perspective(static_cast<float>(camera.getFov()), static_cast<float>(camera.getAspectRatio()),
-                         static_cast<float>(camera.getNearClip()), static_cast<float>(camera.getFarClip())) *
-        glm::lookAt(glm::vec3(0, 0, 6), glm::vec3(0), glm::vec3(0, 1, 0));
+        shown.projection * glm::lookAt(glm::vec3(0, 0, 6), glm::vec3(0), glm::vec3(0, 1, 0));
     auto project = [&](float x, float y) {
-        const glm::vec4 clip = viewProjection * glm::vec4(x, y, 0.0f, 1.0f);
-        return glm::ivec2((clip.x / clip.w + 1.0f) / 2.0f * WIDTH, (clip.y / clip.w + 1.0f) / 2.0f * HEIGHT);
+        return glm::ivec2(projectToPixels(viewProjection, glm::vec3(x, y, 0.0f), WIDTH, HEIGHT));
     };
     const glm::ivec2 lowerLeft = project(-2.5f, -1.0f);
     const glm::ivec2 upperRight = project(-0.5f, 1.0f);

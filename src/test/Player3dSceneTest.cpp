@@ -9,7 +9,6 @@
 #include "graphics/LightManager.h"
 
 #include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,23 +54,12 @@ Bounds modelBounds(const std::string &path) {
     return bounds;
 }
 
-// One drawn frame: the output's pixels (bottom row first), what the active camera saw
-// it through and the track's value at its time.
-struct Frame {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgba> pixels;
-    glm::mat4 viewProjection{1.0f};
-    glm::vec3 eye{0.0f};
+// One drawn frame and the track's value at its time.
+struct Frame : SceneFrame {
+    Frame() = default;
+    Frame(SceneFrame frame) : SceneFrame(std::move(frame)) {}
+
     double track = 0.0;
-
-    const Rgba &at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
-
-    glm::vec2 project(const glm::vec3 &point) const {
-        const glm::vec4 clip = viewProjection * glm::vec4(point, 1.0f);
-        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        return {(ndc.x + 1.0f) / 2.0f * static_cast<float>(width), (ndc.y + 1.0f) / 2.0f * static_cast<float>(height)};
-    }
 
     // The rectangle of the pixels that are not the background, as (left, bottom, right,
     // top) with the right and top edges outside it.
@@ -114,55 +103,19 @@ struct Frame {
     }
 };
 
-class Player3dSceneTest : public PlayerTest {
+class Player3dSceneTest : public PlayerSceneTest {
 protected:
-    static constexpr int WIDTH = 320;
-    static constexpr int HEIGHT = 180;
-
-    void SetUp() override {
-        PlayerTest::SetUp();
-        WindowSettings::getInstance().setDimensions(WIDTH, HEIGHT);
-        LoggerSettings::getInstance().showMessageBox = false;
-    }
-
     // The README's files, and the example folder's other files beside them.
     void startExample() {
         printed = readmeFiles("## 3D scenes");
         ASSERT_FALSE(printed.empty()) << "the README has no section on 3D scenes with files";
         writeExampleProject(printed, EXAMPLE, scratch->path());
-        setProjectPath(scratch->path());
-        ASSERT_TRUE(ScriptEngineDuktape::getInstance()->init());
-        ASSERT_TRUE(player().init());
-        started = true;
-        player().processFrame();
-        player().getTimer().pause(true);
+        startPaused();
     }
 
-    // The frame of one demo time, drawn while the clock stands still.
+    // The frame of one demo time, and the track's value then.
     static Frame frameAt(double seconds) {
-        player().getTimer().setTime(seconds);
-        player().forceRedraw();
-        player().processFrame();
-        Frame frame;
-        Fbo *fbo = MemoryManager<Fbo>::getInstance().getResource("mainOutputFbo", false);
-        if (!fbo) {
-            ADD_FAILURE() << "no mainOutputFbo";
-            return frame;
-        }
-        frame.width = static_cast<int>(fbo->getWidth());
-        frame.height = static_cast<int>(fbo->getHeight());
-        frame.pixels.resize(static_cast<size_t>(frame.width * frame.height));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<FboOpenGl *>(fbo)->getFramebufferId());
-        glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-
-        const Camera &camera = *player().getActiveCamera();
-        auto vec = [](const Vector3 &v) { return glm::vec3(v.x, v.y, v.z); };
-        frame.eye = vec(camera.getPosition());
-        frame.viewProjection =
-            glm::perspective(static_cast<float>(camera.getFov()), static_cast<float>(camera.getAspectRatio()),
-                             static_cast<float>(camera.getNearClip()), static_cast<float>(camera.getFarClip())) *
-            glm::lookAt(frame.eye, vec(camera.getLookAt()), vec(camera.getUpVector()));
+        Frame frame = PlayerTest::frameAt(seconds);
         frame.track = std::stod(scriptValue("Sync.getSyncValue('camera:x')"));
         return frame;
     }

@@ -34,17 +34,13 @@ TEST_F(PlayerExampleTest, PlaysWithFramebuffersThatSampleLinearlyAndBuildNoMipLe
                           std::filesystem::copy_options::recursive);
     std::vector<Rgba> centres;
     const std::string log = captureStandardOutput([&] {
-        setProjectPath(scratch->path());
-        ASSERT_TRUE(ScriptEngineDuktape::getInstance()->init());
-        ASSERT_TRUE(player().init());
-        started = true;
-        player().processFrame();
-        player().getTimer().pause(true);
+        startPaused();
+        if (!started) {
+            return;
+        }
         // The title's moment, the middle and the last second.
         for (double seconds : {1.5, 4.0, 7.5}) {
-            player().getTimer().setTime(seconds);
-            player().forceRedraw();
-            player().processFrame();
+            drawAt(seconds);
             centres.push_back(outputPixel(160, 90));
         }
     });

@@ -8,10 +8,10 @@
 #include "support/ReadmeExample.h"
 
 #include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,26 +107,17 @@ void PrintTo(const Case &demo, std::ostream *out) {
     *out << demo.name;
 }
 
-// One frame of the main output and the camera it was seen through.
-struct Frame {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgba> pixels;
-    glm::mat4 viewProjection{1.0f};
-    glm::vec3 eye{0.0f};
-
-    const Rgba &at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+struct Frame : SceneFrame {
+    Frame() = default;
+    Frame(SceneFrame frame) : SceneFrame(std::move(frame)) {}
 
     // The mean brightness of the 3 x 3 pixels where a point of the scene shows.
     double brightnessAt(const glm::vec3 &point) const {
-        const glm::vec4 clip = viewProjection * glm::vec4(point, 1.0f);
-        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        const int x = static_cast<int>((ndc.x + 1.0f) / 2.0f * static_cast<float>(width));
-        const int y = static_cast<int>((ndc.y + 1.0f) / 2.0f * static_cast<float>(height));
+        const glm::ivec2 centre = pixelOf(point);
         double sum = 0.0;
         for (int dy = -1; dy <= 1; dy++) {
             for (int dx = -1; dx <= 1; dx++) {
-                const Rgba &p = at(x + dx, y + dy);
+                const Rgba &p = at(centre.x + dx, centre.y + dy);
                 sum += (p.r + p.g + p.b) / 3.0;
             }
         }
@@ -134,17 +125,8 @@ struct Frame {
     }
 };
 
-class PlayerShadowedSceneTest : public PlayerTest, public ::testing::WithParamInterface<Case> {
+class PlayerShadowedSceneTest : public PlayerSceneTest, public ::testing::WithParamInterface<Case> {
 protected:
-    static constexpr int WIDTH = 320;
-    static constexpr int HEIGHT = 180;
-
-    void SetUp() override {
-        PlayerTest::SetUp();
-        WindowSettings::getInstance().setDimensions(WIDTH, HEIGHT);
-        LoggerSettings::getInstance().showMessageBox = false;
-    }
-
     void startDemo() {
         std::map<std::string, std::string> files = readmeFiles(SECTION);
         ASSERT_EQ(files.count("Demo.js"), 1u) << "the README's " << SECTION << " prints no Demo.js";
@@ -159,36 +141,7 @@ protected:
         }
         settings = nlohmann::json::parse(readTextFile(EXAMPLE + "/script.json"));
         writeExampleProject(files, EXAMPLE, scratch->path());
-        setProjectPath(scratch->path());
-        ASSERT_TRUE(ScriptEngineDuktape::getInstance()->init());
-        ASSERT_TRUE(player().init());
-        started = true;
-        player().processFrame();
-        player().getTimer().pause(true);
-    }
-
-    // The frame of one demo time, drawn while the clock stands still.
-    static Frame frameAt(double seconds) {
-        player().getTimer().setTime(seconds);
-        player().forceRedraw();
-        player().processFrame();
-        Frame frame;
-        frame.width = WIDTH;
-        frame.height = HEIGHT;
-        frame.pixels.resize(static_cast<size_t>(WIDTH * HEIGHT));
-        Fbo *fbo = MemoryManager<Fbo>::getInstance().getResource("mainOutputFbo", false);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<FboOpenGl *>(fbo)->getFramebufferId());
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-
-        const Camera &camera = *player().getActiveCamera();
-        auto vec = [](const Vector3 &v) { return glm::vec3(v.x, v.y, v.z); };
-        frame.eye = vec(camera.getPosition());
-        frame.viewProjection =
-            glm::perspective(static_cast<float>(camera.getFov()), static_cast<float>(camera.getAspectRatio()),
-                             static_cast<float>(camera.getNearClip()), static_cast<float>(camera.getFarClip())) *
-            glm::lookAt(frame.eye, vec(camera.getLookAt()), vec(camera.getUpVector()));
-        return frame;
+        startPaused();
     }
 
     nlohmann::json settings;
