@@ -20,6 +20,14 @@
 // editor in tool mode) drive the field's zoom, hue and flash. Without the track files
 // every track reads 0, so each value has a resting point.
 //
+// Cost: the example plays on a software renderer too (Mesa's llvmpipe, on a machine
+// without a GPU), where every pixel of every full-screen pass costs processor time.
+// script.json sets "defaultFboTextureFilter" to 1 (LINEAR): the field's framebuffers are
+// shown at their own size, so they need no mip levels, which the default filter would
+// build again each time a pass into them ends. The bloom reads twelve points around each
+// pixel. The spot light's shadow pass draws the whole demo once more every frame, the
+// field included, so each full-screen pass here is paid twice.
+//
 // The music was made with sox: sixteen plucked notes of half a second (A2 E3 A3 C4 E4
 // C4 A3 E3 F2 C3 F3 A3 C4 A3 F3 C3) over a falling-sine kick on every note, mixed and
 // encoded with "sox mix.wav -C 1 music.ogg".

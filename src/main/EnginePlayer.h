@@ -86,6 +86,11 @@ public:
     Camera *getActiveCamera() { return activeCamera; }
     void setActiveCamera(Camera *camera);
     Camera *getDefaultCamera() { return defaultCamera.get(); }
+    // The camera the scripts' camera functions set: the active one, except during a
+    // shadow capture, where it is the default one. A capture runs the demo's whole
+    // draw, camera moves included; they are meant for the eye, and the light's camera
+    // stays where the light put it.
+    Camera *getScriptCamera() { return capturingShadow ? defaultCamera.get() : activeCamera; }
     // The spot-light shadow map (texture unit 10); none after exit.
     Shadow *getShadow() { return shadow.get(); }
 
@@ -178,6 +183,8 @@ private:
     EnginePlayerMenu menuHost{*this};
     EnginePlayerFileRefresh fileRefresh{*this};
     Camera *activeCamera = nullptr;
+    // Set while a shadow capture runs the demo's draw.
+    bool capturingShadow = false;
     double loadingPercent = 0.0;
     bool forceRedrawFlag = false;
     bool loadPending = false;

@@ -87,17 +87,21 @@ bool EnginePlayer::exit() {
         mainWindow = nullptr;
     }
     if (editorWindow) {
-        LOG_TRACE("GUI context destroy");
         // The renderer back end deletes its GL objects: the shared context must be
         // current, and with the main window gone only the editor window still has it.
         editorWindow->bindGraphicsContext();
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
-        ImGui::DestroyContext();
         editorWindow->close();
         editorWindow->exit();
         delete editorWindow;
         editorWindow = nullptr;
+    }
+    // Every start makes a GUI context, editor window or not: a later start in the same
+    // process would otherwise make a second one beside the first.
+    if (ImGui::GetCurrentContext()) {
+        LOG_TRACE("GUI context destroy");
+        ImGui::DestroyContext();
     }
     // The start menu closed its window when it ended; a later start-up runs it anew.
     menu = nullptr;

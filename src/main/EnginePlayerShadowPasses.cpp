@@ -1,7 +1,8 @@
 // The shadow passes that open every drawn frame: the demo is drawn once more from each
 // switched-on spot light that casts shadows, through the shadow map's camera, into the
 // shadow map. The main pass that follows starts from the matrices and GL state it
-// would have had without them.
+// would have had without them. Meanwhile the scripts' camera functions set the
+// default camera (getScriptCamera): the light's camera stays at the light.
 #include "EnginePlayer.h"
 
 #include "Logger.h"
@@ -32,6 +33,7 @@ bool EnginePlayer::drawShadowPasses() {
         const bool lighting = lights.isLighting();
         shadow->setCameraFromLight(light);
         setActiveCamera(shadow->getCamera());
+        capturingShadow = true;
         shadow->captureStart();
         setLoggerPrintState("SHADOW RENDER");
         if (drawCallback) {
@@ -41,6 +43,7 @@ bool EnginePlayer::drawShadowPasses() {
             LOG_WARNING("Graphics error occurred in shadow render pass");
         }
         shadow->captureEnd();
+        capturingShadow = false;
         setActiveCamera(defaultCamera.get());
         lights.setLighting(lighting);
     }

@@ -4,47 +4,25 @@
 // readers to, and two frames are read back: the cube stands where the camera that the
 // track placed sees it, textured, and brighter on the sides that face the light.
 #include "support/PlayerTestSupport.h"
+#include "support/ReadmeExample.h"
 
 #include "graphics/LightManager.h"
 
 #include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const std::string EXAMPLE = std::string(ENGINE_SOURCE_DIR) + "/examples/3d-scene";
-
-// The files a section of the README prints: each block follows a line that names its
-// file in double quotes, as in "Demo.js": and a blank line.
-std::map<std::string, std::string> readmeFiles(const std::string &heading) {
-    const std::string readme = readTextFile(std::string(ENGINE_SOURCE_DIR) + "/README.md");
-    std::map<std::string, std::string> files;
-    const size_t start = readme.find("\n" + heading + "\n");
-    if (start == std::string::npos) {
-        return files;
-    }
-    const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
-    static const std::regex opening("\n\"([^\"\n]+)\":\n\n```[a-z]*\n");
-    for (std::sregex_iterator it(section.begin(), section.end(), opening), end; it != end; ++it) {
-        const size_t from = static_cast<size_t>(it->position() + it->length());
-        const size_t close = section.find("\n```\n", from - 1);
-        if (close != std::string::npos) {
-            files[(*it)[1].str()] = section.substr(from, close + 1 - from);
-        }
-    }
-    return files;
-}
 
 TEST(Player3dSceneFilesTest, ReadmePrintsTheExampleFoldersFiles) {
     const std::map<std::string, std::string> printed = readmeFiles("## 3D scenes");
@@ -76,23 +54,12 @@ Bounds modelBounds(const std::string &path) {
     return bounds;
 }
 
-// One drawn frame: the output's pixels (bottom row first), what the active camera saw
-// it through and the track's value at its time.
-struct Frame {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgba> pixels;
-    glm::mat4 viewProjection{1.0f};
-    glm::vec3 eye{0.0f};
+// One drawn frame and the track's value at its time.
+struct Frame : SceneFrame {
+    Frame() = default;
+    Frame(SceneFrame frame) : SceneFrame(std::move(frame)) {}
+
     double track = 0.0;
-
-    const Rgba &at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
-
-    glm::vec2 project(const glm::vec3 &point) const {
-        const glm::vec4 clip = viewProjection * glm::vec4(point, 1.0f);
-        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        return {(ndc.x + 1.0f) / 2.0f * static_cast<float>(width), (ndc.y + 1.0f) / 2.0f * static_cast<float>(height)};
-    }
 
     // The rectangle of the pixels that are not the background, as (left, bottom, right,
     // top) with the right and top edges outside it.
@@ -136,66 +103,19 @@ struct Frame {
     }
 };
 
-class Player3dSceneTest : public PlayerTest {
+class Player3dSceneTest : public PlayerSceneTest {
 protected:
-    static constexpr int WIDTH = 320;
-    static constexpr int HEIGHT = 180;
-
-    void SetUp() override {
-        PlayerTest::SetUp();
-        WindowSettings::getInstance().setDimensions(WIDTH, HEIGHT);
-        LoggerSettings::getInstance().showMessageBox = false;
-    }
-
     // The README's files, and the example folder's other files beside them.
     void startExample() {
         printed = readmeFiles("## 3D scenes");
         ASSERT_FALSE(printed.empty()) << "the README has no section on 3D scenes with files";
-        for (const auto &[name, text] : printed) {
-            writeTextFile(scratch->path() + "/" + name, text);
-        }
-        namespace fs = std::filesystem;
-        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(EXAMPLE)) {
-            const std::string name = fs::relative(entry.path(), EXAMPLE).string();
-            if (entry.is_directory()) {
-                fs::create_directories(scratch->path() + "/" + name);
-            } else if (printed.count(name) == 0) {
-                fs::copy_file(entry.path(), scratch->path() + "/" + name);
-            }
-        }
-        setProjectPath(scratch->path());
-        ASSERT_TRUE(ScriptEngineDuktape::getInstance()->init());
-        ASSERT_TRUE(player().init());
-        started = true;
-        player().processFrame();
-        player().getTimer().pause(true);
+        writeExampleProject(printed, EXAMPLE, scratch->path());
+        startPaused();
     }
 
-    // The frame of one demo time, drawn while the clock stands still.
+    // The frame of one demo time, and the track's value then.
     static Frame frameAt(double seconds) {
-        player().getTimer().setTime(seconds);
-        player().forceRedraw();
-        player().processFrame();
-        Frame frame;
-        Fbo *fbo = MemoryManager<Fbo>::getInstance().getResource("mainOutputFbo", false);
-        if (!fbo) {
-            ADD_FAILURE() << "no mainOutputFbo";
-            return frame;
-        }
-        frame.width = static_cast<int>(fbo->getWidth());
-        frame.height = static_cast<int>(fbo->getHeight());
-        frame.pixels.resize(static_cast<size_t>(frame.width * frame.height));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<FboOpenGl *>(fbo)->getFramebufferId());
-        glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-
-        const Camera &camera = *player().getActiveCamera();
-        auto vec = [](const Vector3 &v) { return glm::vec3(v.x, v.y, v.z); };
-        frame.eye = vec(camera.getPosition());
-        frame.viewProjection =
-            glm::perspective(static_cast<float>(camera.getFov()), static_cast<float>(camera.getAspectRatio()),
-                             static_cast<float>(camera.getNearClip()), static_cast<float>(camera.getFarClip())) *
-            glm::lookAt(frame.eye, vec(camera.getLookAt()), vec(camera.getUpVector()));
+        Frame frame = PlayerTest::frameAt(seconds);
         frame.track = std::stod(scriptValue("Sync.getSyncValue('camera:x')"));
         return frame;
     }

@@ -269,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
 // warning in tool mode, which is also how a script stops the demo), with the clock on
 // its own or following the music. A pause comes a little after the frame's clock was
 // read (a warning here 30 ms into the frame's drawing), and the music's position stands
-// still a little behind where it ran at. At 174 beats a minute and 16 rows a beat a row
+// still a little behind where it ran at: the paused demo still shows no row before the
+// one it played to. At 174 beats a minute and 16 rows a beat a row
 // lasts 21.6 ms. The track "row" is a straight line through the rows: its value is the
 // row each frame was drawn at.
 enum class PauseBy { EDITOR, SHORTCUT, WARNING };
@@ -366,6 +367,7 @@ Demo.prototype.deinit = function() {};
             player().processFrame();
         }
         ASSERT_FALSE(player().getTimer().isPaused());
+        const double playedTo = std::stod(scriptValue("shownRow"));
         switch (c.by) {
         case PauseBy::EDITOR:
             peer.send(SyncEditorPeer::pause(true));
@@ -386,6 +388,8 @@ Demo.prototype.deinit = function() {};
         const Bytes arrived = peer.receiveAvailable();
         sent.insert(sent.end(), arrived.begin(), arrived.end());
         EXPECT_EQ(lastRowSent(sent), static_cast<int32_t>(std::floor(shown))) << "the demo shows row " << shown;
+        // The paused demo shows no row before the one it played to.
+        EXPECT_GE(shown, playedTo);
 
         if (c.by == PauseBy::EDITOR) {
             peer.send(SyncEditorPeer::pause(false));

@@ -159,11 +159,11 @@ TEST(PlayerMusicProgramTest, ADemoAsLongAsItsSongEndsAfterTheLastSample) {
 
 // A video that cannot keep up with the demo (on a machine so loaded that a frame takes
 // a second or two and the decoder gets little of it) makes the demo wait for it by
-// setting the clock back by the time the decoder took. A clock that follows its music
+// holding the clock at the time of the frame that waits. A clock that follows its music
 // took the song back with it, and the song played part of itself again: such a clock is
-// no longer set back, and the video catches up with the music instead. A clock of its
-// own still waits. The demo's frames stall for one to two seconds, and after each stall
-// its video has a whole file to decode, seconds of work on any machine:
+// never set back, and the video catches up with the music instead. A clock of its own
+// still waits, at its frame's time. The demo's frames stall for one to two seconds, and
+// after each stall its video has a whole file to decode, seconds of work on any machine:
 // gray-keyframes-1080p.ogv is 600 key frames of 1920 x 1080 grey (ffmpeg -f lavfi -i
 // color=c=gray:size=1920x1080:rate=25:duration=24 -c:v libtheora -q:v 0 -g 1).
 TEST(PlayerMusicProgramTest, AVideoFallingBehindStalledFramesNeverTakesTheSongBack) {
@@ -232,9 +232,9 @@ TEST(PlayerMusicProgramTest, AVideoFallingBehindStalledFramesNeverTakesTheSongBa
         }
         ASSERT_GT(stalls, 0) << result.out;
         if (!audioDrivesTime) {
-            // The demo waited for the video: set back by more than the second the
-            // decoder took before it was waited for (or to the start).
-            EXPECT_GT(largestStepBack, 1.0) << result.out;
+            // The demo waited for the video at the time of its frame: the clock was set
+            // to that time, not back before it.
+            EXPECT_NEAR(largestStepBack, 0.0, 1e-6) << result.out;
             continue;
         }
         EXPECT_LE(largestStepBack, 0.0) << result.out;

@@ -78,6 +78,52 @@ TEST_F(PlayerTest, ShadowCastingSpotLightsGetTheirPassEveryFrame) {
     EXPECT_NE(passes[0].unit10, depth);
 }
 
+// The demo's camera moves run in the capture too: they set the eye's camera, while the
+// capture still looks through the light's, which stays at the light.
+TEST_F(PlayerTest, CameraFunctionsSetTheEyesCameraDuringAShadowCapture) {
+    startPlayer();
+    player().processFrame();
+    Light &light = LightManager::getInstance().getLight(0);
+    light.setType(LIGHT_TYPE_SPOT);
+    light.setPosition(0, 10, 0);
+    light.setDirection(0, -1, -1);
+    light.setGenerateShadowMap(true);
+    LightManager::getInstance().setActiveLightCount(1);
+    const double aspectRatio = DemoSettings::getInstance().graphics.aspectRatio;
+
+    struct Seen {
+        std::string camera;
+        std::string aspectRatio;
+    };
+    std::vector<Seen> passes;
+    player().setDrawCallback([&passes] {
+        const std::string aspectRatio = scriptValue("String(getCameraAspectRatio())");
+        scriptValue("setCameraPerspective(0.5, 2, 0.5, 50); setCameraPosition(1, 2, 3);"
+                    "setCameraLookAt(1, 2, 0); setCameraUpVector(0, 0, 1)");
+        passes.push_back({player().getActiveCamera()->getName(), aspectRatio});
+    });
+    player().mainScreenDraw();
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].camera, "shadow10");
+    EXPECT_EQ(passes[1].camera, "Default");
+    // The capture's reading is the eye's camera as nothing has set it yet; the main
+    // pass reads what the capture set.
+    EXPECT_DOUBLE_EQ(std::stod(passes[0].aspectRatio), aspectRatio);
+    EXPECT_DOUBLE_EQ(std::stod(passes[1].aspectRatio), 2.0);
+
+    const Camera &eye = *player().getDefaultCamera();
+    EXPECT_EQ(eye.toString(), "name: Default, position: x:1, y:2, z:3, lookAt: x:1, y:2, z:0, up: x:0, y:0, z:1, "
+                              "aspectRatio: 2, clipPlane: 0.5 - 50");
+    EXPECT_DOUBLE_EQ(eye.getFov(), 0.5);
+    Camera atTheLight;
+    atTheLight.setName("shadow10");
+    atTheLight.setPosition(0, 10, 0);
+    atTheLight.setLookAt(0, 9, -1);
+    EXPECT_EQ(player().getShadow()->getCamera()->toString(), atTheLight.toString());
+    EXPECT_DOUBLE_EQ(player().getShadow()->getCamera()->getFov(), atTheLight.getFov());
+    EXPECT_EQ(player().getActiveCamera(), &eye);
+}
+
 // The map's framebuffer is made as the player starts, at the canvas size, and a shadow
 // pass draws into it.
 TEST_F(PlayerTest, TheShadowMapsFramebufferIsMadeAtStart) {

@@ -7,6 +7,7 @@
 #include "graphics/TextureOpenGl.h"
 #include "script/ScriptObjectRegistry.h"
 
+#include <imgui.h>
 #include <stb_image_write.h>
 
 #include <sys/stat.h>
@@ -79,6 +80,24 @@ TEST_F(PlayerTest, AProjectsOwnDefaultPictureIsTheDefaultTexture) {
     glBindTexture(GL_TEXTURE_2D, texture->getId());
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
     EXPECT_EQ(read, pixels);
+}
+
+// Every start makes the GUI context and its exit takes it away, with or without an
+// editor window: a second start in one process gets a context of its own and leaves
+// none behind.
+TEST_F(PlayerTest, AnExitTakesAwayTheGuiContextThatItsStartMade) {
+    startPlayer();
+    ASSERT_NE(ImGui::GetCurrentContext(), nullptr);
+    player().exit();
+    started = false;
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+
+    startProject();
+    ASSERT_NE(ImGui::GetCurrentContext(), nullptr);
+    player().processFrame();
+    player().exit();
+    started = false;
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // device's callback thread. The demo clock can take its time from getPosition.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,4 +25,8 @@ public:
     virtual bool isPaused() = 0;
     virtual AudioFile *getAudioFile() = 0;
     virtual std::vector<std::string> getAudioDevices() = 0;
+    // Counts the times the playing position was moved instead of played on: seeks, and
+    // a looping song starting over. A clock that follows the position goes back with
+    // these moves only; any other step back is the count wobbling between two buffers.
+    virtual uint64_t getPositionMoves() { return 0; }
 };

@@ -156,8 +156,13 @@ bool AudioFileOgg::decode() {
         LOG_ERROR("Error opening ogg vorbis file, %s. file:'%s'", openErrorText(opened), path);
         return false;
     }
-    // On a chained stream the decoder would otherwise start at the second link.
-    ov_pcm_seek(&vorbis, 0);
+    // On a chained stream the decoder would otherwise start at the second link. The seek
+    // to the first sample goes by the granule positions of the links' last pages: when a
+    // link ends in pages that carry none (granule -1, as empty pages padding a stream),
+    // it fails, leaving the decoder part way in, or starts past that link. A seek to the
+    // first byte then starts the decoder at the first page of the first link.
+    const bool sampleSeekWorked = ov_pcm_seek(&vorbis, 0) == 0 && vorbis.current_link == 0;
+    const bool fromStart = sampleSeekWorked || ov_raw_seek(&vorbis, 0) == 0;
 
     const vorbis_info *info = ov_info(&vorbis, -1);
     if (!info) {
@@ -196,7 +201,9 @@ bool AudioFileOgg::decode() {
     }
     pcm = buffer;
 
-    const unsigned shares = ov_streams(&vorbis) == 1 && claimBelievable ? parallelShares(claimedFrames) : 1;
+    // Each share seeks to its first sample.
+    const unsigned shares =
+        ov_streams(&vorbis) == 1 && claimBelievable && sampleSeekWorked ? parallelShares(claimedFrames) : 1;
     const unsigned threads = std::min(shares, decodeThreadCount());
     if (threads > 1 && decodeVorbisInParallel(bytes, byteCount, static_cast<int64_t>(claimedFrames), layout,
                                               buffer->data(), threads, shares)) {
@@ -210,6 +217,9 @@ bool AudioFileOgg::decode() {
     if (decodedFrames < claimedFrames) {
         LOG_WARNING("The stream claims %.2f s but holds %.2f s, which is what plays. file:'%s'",
                     static_cast<double>(claimedFrames) / sampleRate, length, path);
+    }
+    if (!fromStart) {
+        LOG_WARNING("The stream could not be decoded from its start: %.2f s of it plays. file:'%s'", length, path);
     }
     LOG_DEBUG("Music decoded in %u ms. file:'%s'",
               static_cast<unsigned>(SystemTime::getMonotonicTimeInMilliseconds() - startTime), path);

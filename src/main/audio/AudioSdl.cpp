@@ -328,6 +328,7 @@ void AudioSdl::setPosition(double seconds) {
             keptPosition = std::max(seconds, 0.0);
             keptSinceMs = 0;
         }
+        positionMoves++;
     }
     if (hasFirst) {
         const double recorded = fftDataMaxPosition();
@@ -576,6 +577,9 @@ void AudioSdl::mix(uint8_t *buffer, int length) {
                 } else if (source && instance.isLooping()) {
                     SDL_MixAudioFormat(buffer, source, format, rest, volume);
                     instance.rewind();
+                    if (isFirst) {
+                        positionMoves++;
+                    }
                     const uint32_t more = std::min(len - rest, instance.getDecodedSize());
                     const uint8_t *start = instance.getAudioBufferCurrentPosition();
                     if (more > 0 && start) {

@@ -40,6 +40,7 @@ public:
     bool isPaused() override;
     AudioFile *getAudioFile() override;
     std::vector<std::string> getAudioDevices() override;
+    uint64_t getPositionMoves() override { return positionMoves; }
 
     bool closeAudioDevices();
     // Copies the settings that the audio thread reads ("mute", "captureMixVolume", the
@@ -90,6 +91,8 @@ private:
     std::list<AudioInstance> playing;
     std::atomic<bool> paused{false};
     bool initialized = false;
+    // Seeks and passes of a looping first file: the position moved, not played on.
+    std::atomic<uint64_t> positionMoves{0};
 
     // What the audio thread reads instead of the settings records.
     std::atomic<bool> muteSetting{false};

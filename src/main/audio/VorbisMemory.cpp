@@ -57,19 +57,24 @@ constexpr uint64_t MAX_PAGE_BYTES = PAGE_HEADER_BYTES + MAX_SEGMENTS + MAX_SEGME
 // Header type flags: continued packet, first page, last page. No other bit is defined.
 constexpr unsigned char PAGE_TYPE_BITS = 0x07;
 
-// The length of the complete page that starts at `at`, or 0: a page as libogg takes
-// one, with its capture pattern, stream structure version 0, no header type bit beyond
-// the three defined, its header, segment table and body within the bytes, and its
-// checksum right. The checksum comes last: it costs up to 64 KB of reading, where the
-// rest is a look at a few bytes, and a run of bytes with a capture pattern every few
-// bytes (a broken tail, or one made to stall the opening) would otherwise cost a
-// checksum for each.
-uint64_t pageLengthAt(const unsigned char *data, uint64_t size, uint64_t at) {
+// A capture pattern with stream structure version 0 and no header type bit beyond the
+// three defined, followed by a whole header: where libogg would start reading a page.
+bool pageHeaderAt(const unsigned char *data, uint64_t size, uint64_t at) {
     const unsigned char *header = data + at;
-    if (size - at < PAGE_HEADER_BYTES || memcmp(header, "OggS", 4) != 0 || header[4] != 0 ||
-        (header[5] & ~PAGE_TYPE_BITS) != 0) {
-        return 0;
-    }
+    return size - at >= PAGE_HEADER_BYTES && memcmp(header, "OggS", 4) == 0 && header[4] == 0 &&
+           (header[5] & ~PAGE_TYPE_BITS) == 0;
+}
+
+uint32_t serialAt(const unsigned char *data, uint64_t at) {
+    const unsigned char *serial = data + at + 14;
+    return static_cast<uint32_t>(serial[0]) | static_cast<uint32_t>(serial[1]) << 8 |
+           static_cast<uint32_t>(serial[2]) << 16 | static_cast<uint32_t>(serial[3]) << 24;
+}
+
+// The length that the page header at `at` gives its page (header, segment table and
+// body), or 0 when the bytes end before that.
+uint64_t claimedPageLength(const unsigned char *data, uint64_t size, uint64_t at) {
+    const unsigned char *header = data + at;
     const uint64_t headerBytes = PAGE_HEADER_BYTES + header[26];
     if (size - at < headerBytes) {
         return 0;
@@ -78,9 +83,14 @@ uint64_t pageLengthAt(const unsigned char *data, uint64_t size, uint64_t at) {
     for (uint64_t segment = 0; segment < header[26]; segment++) {
         bodyBytes += header[PAGE_HEADER_BYTES + segment];
     }
-    if (size - at - headerBytes < bodyBytes) {
-        return 0;
-    }
+    return size - at - headerBytes < bodyBytes ? 0 : headerBytes + bodyBytes;
+}
+
+// Whether the page of that length at `at` carries the right checksum. This reads the
+// whole page, up to 64 KB, where the tests above look at a few bytes.
+bool checksumRight(const unsigned char *data, uint64_t at, uint64_t length) {
+    const unsigned char *header = data + at;
+    const uint64_t headerBytes = PAGE_HEADER_BYTES + header[26];
     // The checksum is computed over a copy of the header (libogg writes it there).
     unsigned char copy[PAGE_HEADER_BYTES + MAX_SEGMENTS];
     memcpy(copy, header, headerBytes);
@@ -88,9 +98,33 @@ uint64_t pageLengthAt(const unsigned char *data, uint64_t size, uint64_t at) {
     page.header = copy;
     page.header_len = static_cast<long>(headerBytes);
     page.body = const_cast<unsigned char *>(header + headerBytes);
-    page.body_len = static_cast<long>(bodyBytes);
+    page.body_len = static_cast<long>(length - headerBytes);
     ogg_page_checksum_set(&page);
-    return memcmp(copy + 22, header + 22, 4) == 0 ? headerBytes + bodyBytes : 0;
+    return memcmp(copy + 22, header + 22, 4) == 0;
+}
+
+// The length of the complete page that starts at `at`, or 0: a page as libogg takes one.
+uint64_t pageLengthAt(const unsigned char *data, uint64_t size, uint64_t at) {
+    if (!pageHeaderAt(data, size, at)) {
+        return 0;
+    }
+    const uint64_t length = claimedPageLength(data, size, at);
+    return length > 0 && checksumRight(data, at, length) ? length : 0;
+}
+
+// The serial number of the stream's first page, the page at the first capture pattern of
+// the bytes; false when no page starts there.
+bool firstPageSerial(const unsigned char *data, uint64_t size, uint32_t &serial) {
+    const void *found = memmem(data, size, "OggS", 4);
+    if (!found) {
+        return false;
+    }
+    const uint64_t at = static_cast<uint64_t>(static_cast<const unsigned char *>(found) - data);
+    if (pageLengthAt(data, size, at) == 0) {
+        return false;
+    }
+    serial = serialAt(data, at);
+    return true;
 }
 
 constexpr uint64_t NOT_FOUND = UINT64_MAX;
@@ -154,7 +188,11 @@ ov_callbacks vorbisMemoryCallbacks() { return ov_callbacks{vorbisRead, vorbisSee
 
 uint64_t oggStreamEnd(const char *bytes, uint64_t size) {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes);
+    uint32_t streamSerial = 0;
+    const bool serialKnown = firstPageSerial(data, size, streamSerial);
     uint64_t end = 0;
+    // The nearest page header after the one looked at, found on the way back.
+    uint64_t nextHeader = size;
     // Backwards over the capture patterns' first letters. Once a page ends at `end`, a
     // page that starts more than the longest page's length before it ends before it.
     for (uint64_t at = size; at > 0;) {
@@ -165,8 +203,21 @@ uint64_t oggStreamEnd(const char *bytes, uint64_t size) {
         if (end > 0 && at + MAX_PAGE_BYTES < end) {
             break;
         }
-        const uint64_t length = pageLengthAt(data, size, at);
-        if (length > 0) {
+        if (!pageHeaderAt(data, size, at)) {
+            continue;
+        }
+        const uint64_t length = claimedPageLength(data, size, at);
+        // Only a checksum tells a page, and it reads the whole page: a run of headers a
+        // few bytes apart, each claiming tens of kilobytes (a broken tail, or one made to
+        // stall the opening), would cost one for each. A page of the stream (its serial
+        // is the first page's) is always checked. A page of another stream (the next
+        // link of a chain, or one appended) is checked when no other page header lies
+        // inside it: none does in the pages an encoder writes, while in such a run each
+        // header lies inside the page that the header before it claims.
+        const bool worthChecking =
+            length > 0 && ((serialKnown && serialAt(data, at) == streamSerial) || at + length <= nextHeader);
+        nextHeader = at;
+        if (worthChecking && checksumRight(data, at, length)) {
             end = std::max(end, at + length);
         }
     }

@@ -23,7 +23,9 @@ ov_callbacks vorbisMemoryCallbacks();
 // bytes up to it; but it opens them far faster: it finds the last page by reading
 // backwards from the end in 64 KB steps, each one scanned up to the end again, which
 // takes time quadratic in the length of whatever follows the stream (36 s for 100 MB).
-// This finds it in one pass backwards over that length.
+// This finds it in one pass backwards over that length. A page of another stream than
+// the first page's is taken only when no other page header lies inside it (as none does
+// in the pages an encoder writes), so that a run of false headers costs no checksums.
 uint64_t oggStreamEnd(const char *data, uint64_t size);
 
 // How ov_read writes samples.

@@ -4,6 +4,12 @@
 
 namespace {
 
+// A recorded name whose object has been deleted since the capture is put back as 0: GL
+// itself drops a binding to 0 when its object is deleted, and binding a deleted name
+// is an error. Drawing inside a bracket may well delete what was bound when it began:
+// a picture switched to 3D rebuilds its quad, whose old buffer may be the one recorded.
+GLuint ifStillAnObject(GLint name, GLboolean isObject) { return isObject ? static_cast<GLuint>(name) : 0; }
+
 void setEnabled(GLenum capability, GLboolean enabled) {
     if (enabled) {
         glEnable(capability);
@@ -41,16 +47,19 @@ void OpenGlState::restore() const {
         LOG_WARNING("State has not been saved yet, can't load");
         return;
     }
-    glUseProgram(static_cast<GLuint>(currentProgram));
+    glUseProgram(ifStillAnObject(currentProgram, glIsProgram(currentProgram)));
     glActiveTexture(static_cast<GLenum>(activeTexture));
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textureBinding2d));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebufferBinding));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebufferBinding));
-    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbufferBinding));
+    glBindTexture(GL_TEXTURE_2D, ifStillAnObject(textureBinding2d, glIsTexture(textureBinding2d)));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER,
+                      ifStillAnObject(drawFramebufferBinding, glIsFramebuffer(drawFramebufferBinding)));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER,
+                      ifStillAnObject(readFramebufferBinding, glIsFramebuffer(readFramebufferBinding)));
+    glBindRenderbuffer(GL_RENDERBUFFER, ifStillAnObject(renderbufferBinding, glIsRenderbuffer(renderbufferBinding)));
     // The element buffer binding belongs to the vertex array, so the array goes first.
-    glBindVertexArray(static_cast<GLuint>(vertexArrayBinding));
-    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBufferBinding));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(elementArrayBufferBinding));
+    glBindVertexArray(ifStillAnObject(vertexArrayBinding, glIsVertexArray(vertexArrayBinding)));
+    glBindBuffer(GL_ARRAY_BUFFER, ifStillAnObject(arrayBufferBinding, glIsBuffer(arrayBufferBinding)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,
+                 ifStillAnObject(elementArrayBufferBinding, glIsBuffer(elementArrayBufferBinding)));
     glBlendEquationSeparate(static_cast<GLenum>(blendEquationRgb), static_cast<GLenum>(blendEquationAlpha));
     glBlendFunc(static_cast<GLenum>(blendSrc), static_cast<GLenum>(blendDst));
     setEnabled(GL_BLEND, blend);

@@ -17,16 +17,37 @@ uint64_t Timer::clockMilliseconds() const {
     return (paused ? pauseStart : clock()) + static_cast<uint64_t>(offset) - start_;
 }
 
-void Timer::update() {
+void Timer::update() { refresh(false); }
+
+void Timer::refresh(bool sought) {
     if (audioDrivesTime()) {
-        double milliseconds = 1000.0 * audio->getPosition();
-        time = static_cast<uint64_t>(milliseconds);
-        exactTime = milliseconds;
-    } else {
-        uint64_t milliseconds = clockMilliseconds();
-        time = milliseconds;
-        exactTime = static_cast<double>(milliseconds) + seekFraction;
+        followAudio(sought);
+        return;
     }
+    followedAudio = false;
+    uint64_t milliseconds = clockMilliseconds();
+    time = milliseconds;
+    exactTime = static_cast<double>(milliseconds) + seekFraction;
+}
+
+void Timer::followAudio(bool sought) {
+    // Read before the position: a move made between the two readings is seen at the
+    // next update, never missed.
+    const uint64_t moves = audio->getPositionMoves();
+    const bool moved = sought || !followedAudio || moves != audioMoves;
+    followedAudio = true;
+    audioMoves = moves;
+    // The frame on the screen when the pause came is the time the pause holds: the
+    // position of a paused audio is only the samples mixed, up to a buffer before it.
+    if (paused && !moved) {
+        return;
+    }
+    const double milliseconds = 1000.0 * audio->getPosition();
+    if (!moved && milliseconds < exactTime.load(std::memory_order_relaxed)) {
+        return;
+    }
+    time = static_cast<uint64_t>(milliseconds);
+    exactTime = milliseconds;
 }
 
 void Timer::pause(bool flag) {
@@ -74,7 +95,7 @@ void Timer::setTime(double seconds) {
             seekFraction = milliseconds - static_cast<double>(whole);
         }
     }
-    update();
+    refresh(true);
 }
 
 void Timer::start() {
@@ -90,7 +111,7 @@ void Timer::start() {
         }
     }
     setTime(0);
-    update();
+    refresh(true);
 }
 
 void Timer::synchronizeToAudio(Audio *newAudio) {

@@ -5,6 +5,13 @@
 // Whole milliseconds are what the clock counts, but a seek keeps its fraction of a
 // millisecond: seconds and beats read back what was set, so a sync editor's row lands
 // on that row at any tempo instead of a millisecond short of it.
+//
+// Only a seek, or the music's own move, takes the time back. The music's position,
+// counted from the samples mixed and the time since the last audio callback, steps back
+// when a callback comes late or the audio pauses: a clock that follows it holds the time
+// of the last update instead, until the music has caught up, and holds it through a
+// pause. The music's own moves (a seek of the audio, a looping song starting over) are
+// followed wherever they go.
 #pragma once
 
 #include "time/SystemTime.h"
@@ -53,6 +60,10 @@ public:
 private:
     // The clock's milliseconds now, without the audio.
     uint64_t clockMilliseconds() const;
+    // The music's time, unless it stepped back without moving (see above).
+    void followAudio(bool sought);
+    // The update; after a seek (`sought`) the audio's time is taken wherever it lies.
+    void refresh(bool sought);
 
     MillisecondClock clock;
     std::atomic<uint64_t> time{0};
@@ -67,4 +78,7 @@ private:
     bool paused = false;
     int64_t offset = 0;
     uint64_t seekCount = 0;
+    // Whether the last update followed the audio, and the audio's position moves then.
+    bool followedAudio = false;
+    uint64_t audioMoves = 0;
 };

@@ -84,9 +84,11 @@ TEST_F(AudioFileTest, EveryLinkOfAChainInOneFormatDecodes) {
 
 // What may follow a stream's last page: nothing, zeros, noise, a capture pattern with
 // no page behind it, a capture pattern every 7 bytes, the first half of a page, a page
-// whose checksum is right but whose version or header type no page has. The stream ends
-// after its last page whatever follows; a whole page appended (of any stream) belongs
-// to it.
+// whose checksum is right but whose version or header type no page has, false pages
+// (headers 9 bytes apart that pass every test but the checksum, each claiming 32 KB).
+// The stream ends after its last page whatever follows; a whole page appended (of this
+// stream or another: a copy of the last page with another serial, the next link of a
+// chain) belongs to it.
 TEST_F(AudioFileTest, TheStreamEndsAfterItsLastCompletePage) {
     makeOgg("song.ogg", 44100, 2, "2 sine 440");
     const std::vector<char> song = readBytes("song.ogg");
@@ -100,6 +102,14 @@ TEST_F(AudioFileTest, TheStreamEndsAfterItsLastCompletePage) {
     while (dense.size() < 65536) {
         dense.insert(dense.end(), {'O', 'g', 'g', 'S', '\xff', '\xff', '\xff'});
     }
+    std::vector<char> falsePages;
+    while (falsePages.size() < 65536) {
+        falsePages.insert(falsePages.end(), {'O', 'g', 'g', 'S', '\0', '\0', '\xff', '\xff', '\xff'});
+    }
+    const std::vector<char> otherSerial = lastPageWithSerial(song, 0x12345678);
+    const std::vector<char> otherSerials = joined(joined(otherSerial, lastPageWithSerial(song, 7)), otherSerial);
+    makeOgg("link.ogg", 44100, 2, "1 sine 880");
+    const std::vector<char> link = readBytes("link.ogg");
     const struct {
         const char *what;
         std::vector<char> tail;
@@ -116,18 +126,33 @@ TEST_F(AudioFileTest, TheStreamEndsAfterItsLastCompletePage) {
         {"capture patterns and the first page", joined(dense, firstPage), dense.size() + firstPageLength},
         {"the first page as version 1", withFirstPageHeaderByte(firstPage, 4, 1), 0},
         {"the first page with header type 0x0a", withFirstPageHeaderByte(firstPage, 5, 0x0a), 0},
+        {"false pages", falsePages, 0},
+        {"false pages and the first page", joined(falsePages, firstPage), falsePages.size() + firstPageLength},
+        {"copies of the last page with other serials", otherSerials, otherSerials.size()},
+        {"zeros and a copy of the last page with another serial", joined(std::vector<char>(100000, 0), otherSerial),
+         100000 + otherSerial.size()},
+        {"false pages and a copy of the last page with another serial", joined(falsePages, otherSerial),
+         falsePages.size() + otherSerial.size()},
+        {"the last page with another serial and its old checksum", lastPageWithSerial(song, 0x12345678, false), 0},
+        {"a second link", link, link.size()},
+        {"a second link and false pages", joined(link, falsePages), link.size()},
     };
     for (const auto &entry : cases) {
         const std::vector<char> bytes = joined(song, entry.tail);
         EXPECT_EQ(oggStreamEnd(bytes.data(), bytes.size()), song.size() + entry.pageBytes) << entry.what;
     }
+    // Bytes whose first capture pattern starts no page tell no serial: pages of every
+    // stream are taken as pages of another.
+    const std::vector<char> unknownSerial = joined(joined(capture, song), falsePages);
+    EXPECT_EQ(oggStreamEnd(unknownSerial.data(), unknownSerial.size()), capture.size() + song.size());
     const std::vector<char> pageless = noise(100000);
     EXPECT_EQ(oggStreamEnd(pageless.data(), pageless.size()), pageless.size());
     EXPECT_EQ(oggStreamEnd(song.data(), 0), 0u);
 }
 
 // A song and the same song followed by megabytes of other bytes (zeros, noise, part of
-// a page, capture patterns) decode alike, in one pass and in shares on several threads.
+// a page, capture patterns, false pages) decode alike, in one pass and in shares on
+// several threads.
 TEST_F(AudioFileTest, BytesAfterTheLastPageChangeNothingDecoded) {
     const char *const synths[] = {"2 sine 440", "41.3 sine 100-4000 sine 300-6000 remix 1 2 tremolo 3 60"};
     for (int i = 0; i < 2; i++) {
@@ -142,6 +167,11 @@ TEST_F(AudioFileTest, BytesAfterTheLastPageChangeNothingDecoded) {
         for (size_t end = tail.size() + (size_t{1} << 20); tail.size() < end;) {
             tail.insert(tail.end(), {'O', 'g', 'g', 'S', '\xff', '\xff', '\xff'});
         }
+        // A header every 9 bytes that passes every test but the checksum, each claiming
+        // a page of about 32 KB, for a megabyte.
+        for (size_t end = tail.size() + (size_t{1} << 20); tail.size() < end;) {
+            tail.insert(tail.end(), {'O', 'g', 'g', 'S', '\0', '\0', '\xff', '\xff', '\xff'});
+        }
         writeBytes(tailed, joined(song, tail));
 
         AudioFile *expected = loaded(plain);
@@ -155,6 +185,42 @@ TEST_F(AudioFileTest, BytesAfterTheLastPageChangeNothingDecoded) {
         EXPECT_EQ(file->getChannels(), 2);
         EXPECT_EQ(file->getSampleRate(), 44100.0);
     }
+}
+
+// Links that end in valid empty pages with no position (granule -1) after their last
+// samples: a two-second song padded with 10,000 of them, a chain whose two links end in
+// them, and a chain whose first link does. libvorbisfile's seek to the first sample
+// fails on the first two and starts in the second link on the last. Each decodes whole,
+// as oggdec decodes its links alone, and says nothing.
+TEST_F(AudioFileTest, LinksPaddedWithEmptyPagesDecodeWhole) {
+    makeOgg("a.ogg", 44100, 2, "2 sine 440");
+    makeOgg("b.ogg", 44100, 2, "1 sine 880");
+    const std::vector<char> a = readBytes("a.ogg");
+    const std::vector<char> b = readBytes("b.ogg");
+    const std::vector<char> pcmA = oggdecPcm("a.ogg");
+    const std::vector<char> pcmAB = joined(pcmA, oggdecPcm("b.ogg"));
+    const struct {
+        const char *name;
+        std::vector<char> bytes;
+        const std::vector<char> &pcm;
+    } cases[] = {
+        {"padded.ogg", joined(a, emptyPagesAfter(a, 10000)), pcmA},
+        {"padded-links.ogg", joined(joined(joined(a, emptyPagesAfter(a, 100)), b), emptyPagesAfter(b, 10000)), pcmAB},
+        {"padded-first-link.ogg", joined(joined(a, emptyPagesAfter(a, 10000)), b), pcmAB},
+    };
+    for (const auto &c : cases) {
+        writeBytes(c.name, c.bytes);
+        AudioFile *file = nullptr;
+        const std::string log = captureLog([&] { file = loaded(c.name); });
+        ASSERT_NE(file, nullptr) << c.name;
+        EXPECT_EQ(log, "") << c.name;
+        EXPECT_DOUBLE_EQ(file->getLength(), static_cast<double>(c.pcm.size()) / (4 * 44100)) << c.name;
+        EXPECT_EQ(file->getDecodedSize(), static_cast<int32_t>(c.pcm.size())) << c.name;
+        if (file->getDecodedSize() == static_cast<int32_t>(c.pcm.size())) {
+            EXPECT_EQ(memcmp(file->getData(), c.pcm.data(), c.pcm.size()), 0) << c.name;
+        }
+    }
+    EXPECT_EQ(pcmA.size(), size_t{4 * 88200});
 }
 
 TEST_F(AudioFileTest, AChainThatChangesItsRateIsRefused) {

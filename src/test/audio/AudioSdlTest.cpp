@@ -9,6 +9,7 @@
 #include "time/Timer.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace {
 
@@ -90,6 +91,20 @@ TEST_F(AudioSdlTest, ALoopingFileStartsAgainWithinTheBuffer) {
     EXPECT_GE(position, 0.25);
     // One buffer handed to the device counts as played when it is handed over.
     EXPECT_LE(position, 0.25 + waited + 2.0 * BUFFER / SECOND + 0.002);
+
+    // A clock that follows the song goes back with it when it starts over.
+    AudioSettings::getInstance().timeSource = true;
+    Timer timer;
+    timer.synchronizeToAudio(&audio());
+    double latest = 0.0;
+    bool startedOver = false;
+    for (int i = 0; i < 5000 && !startedOver; i++) {
+        SystemTime::sleepInMilliseconds(1);
+        timer.update();
+        startedOver = timer.getTimeInSeconds() < latest - 0.5;
+        latest = timer.getTimeInSeconds();
+    }
+    EXPECT_TRUE(startedOver) << latest;
 }
 
 // Every sample reaches the device, the last ones that fill only part of a buffer too:
@@ -326,47 +341,96 @@ TEST_F(AudioSdlTest, ReloadingAnotherPlayingFileKeepsThePcmItPlays) {
     EXPECT_EQ(audio().getPlayingCount(), 2u);
 }
 
+// The audio as the clock sees it: the last position the clock read of the output.
+class PositionsRead : public Audio {
+public:
+    explicit PositionsRead(AudioSdl &output) : output(output) {}
+    bool init() override { return output.init(); }
+    bool exit() override { return output.exit(); }
+    void pause(bool flag) override { output.pause(flag); }
+    void setDuration(const std::string &path, double seconds) override { output.setDuration(path, seconds); }
+    bool load(const std::string &path) override { return output.load(path); }
+    bool play(const std::string &path) override { return output.play(path); }
+    void stop() override { output.stop(); }
+    void setPosition(double seconds) override { output.setPosition(seconds); }
+    double getPosition() override { return last = output.getPosition(); }
+    double getSampleRate() override { return output.getSampleRate(); }
+    bool isPaused() override { return output.isPaused(); }
+    AudioFile *getAudioFile() override { return output.getAudioFile(); }
+    std::vector<std::string> getAudioDevices() override { return output.getAudioDevices(); }
+    uint64_t getPositionMoves() override { return output.getPositionMoves(); }
+
+    double last = 0.0;
+
+private:
+    AudioSdl &output;
+};
+
+// The clock follows the music's position on SDL's dummy driver, whose callbacks come
+// late now and then, so that the position steps back: updated every 2 ms from start to
+// past the song's end, the clock is what it read of the position, or the time before
+// when that was less. A pause holds the time; a resume goes on from it and rejoins the
+// music within a buffer; a seek goes back.
 TEST_F(AudioSdlTest, TheDemoClockFollowsTheAudio) {
-    makeOgg("music.ogg", 44100, 2, "5 sine 1000");
+    makeOgg("music.ogg", 44100, 2, "3 sine 1000");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_TRUE(audio().init());
     AudioSettings::getInstance().timeSource = true;
+    PositionsRead positions(audio());
     Timer timer;
     loadAndPlay("music.ogg");
-    timer.synchronizeToAudio(&audio());
+    timer.synchronizeToAudio(&positions);
     timer.start();
-    // Once the device has played (however long a loaded machine takes to start it), the
-    // clock reads the position between two reads of it.
-    for (int i = 0; i < 6000 && audio().getPosition() <= 0.0; i++) {
-        SystemTime::sleepInMilliseconds(5);
-    }
-    const double before = audio().getPosition();
-    timer.update();
-    const double after = audio().getPosition();
-    EXPECT_GT(before, 0.0);
-    EXPECT_GE(timer.getTimeInMilliseconds(), static_cast<uint64_t>(before * 1000.0));
-    EXPECT_LE(timer.getTimeInMilliseconds(), static_cast<uint64_t>(after * 1000.0) + 1);
 
-    timer.setTime(2.5);
-    const double afterSeek = audio().getPosition();
-    EXPECT_GE(timer.getTimeInMilliseconds(), 2500u);
-    EXPECT_LE(timer.getTimeInMilliseconds(), static_cast<uint64_t>(afterSeek * 1000.0) + 1);
+    size_t updates = 0;
+    size_t held = 0;
+    // Updates every 2 ms until the clock reads `until` seconds (or 60 s have passed).
+    auto playTo = [&](double until) {
+        const uint64_t limit = SystemTime::getMonotonicTimeInMilliseconds() + 60000;
+        while (timer.getTimeInSeconds() < until && SystemTime::getMonotonicTimeInMilliseconds() < limit) {
+            SystemTime::sleepInMilliseconds(2);
+            const double before = timer.getTimeInSeconds();
+            timer.update();
+            const double read = positions.last;
+            ASSERT_DOUBLE_EQ(timer.getTimeInSeconds(), std::max(before, read)) << "read " << read;
+            updates++;
+            held += read < before;
+        }
+        ASSERT_GE(timer.getTimeInSeconds(), until);
+    };
+    playTo(1.0);
+
+    // Paused: the time of the last update, however long, and whatever the position.
     timer.pause(true);
     EXPECT_TRUE(audio().isPaused());
-    const uint64_t held = timer.getTimeInMilliseconds();
-    SystemTime::sleepInMilliseconds(50);
-    timer.update();
-    EXPECT_EQ(timer.getTimeInMilliseconds(), held);
-
-    // A resume goes on from where the pause held, not from where the time spent paused
-    // would have taken it: at most one buffer ahead, and what this thread took since.
-    SystemTime::sleepInMilliseconds(500);
+    const double pausedAt = timer.getTimeInSeconds();
+    for (int i = 0; i < 5; i++) {
+        SystemTime::sleepInMilliseconds(100);
+        timer.update();
+        EXPECT_EQ(timer.getTimeInSeconds(), pausedAt);
+    }
+    // Resumed: from the pause's time on, at most one buffer ahead of it and what this
+    // thread took since.
     const uint64_t resumed = SystemTime::getMonotonicTimeInMilliseconds();
     timer.pause(false);
     timer.update();
     const uint64_t waited = SystemTime::getMonotonicTimeInMilliseconds() - resumed;
-    EXPECT_GE(timer.getTimeInMilliseconds(), held);
-    EXPECT_LE(timer.getTimeInMilliseconds(), held + 1000 * BUFFER / SECOND + waited + 2);
+    EXPECT_GE(timer.getTimeInSeconds(), pausedAt);
+    EXPECT_LE(timer.getTimeInSeconds(), pausedAt + (1000.0 * BUFFER / SECOND + waited + 2) / 1000.0);
+
+    // Sought back, paused and not: the time goes there.
+    timer.setTime(0.5);
+    EXPECT_GE(timer.getTimeInSeconds(), 0.5);
+    EXPECT_LT(timer.getTimeInSeconds(), 0.6);
+    timer.pause(true);
+    timer.setTime(0.25);
+    EXPECT_EQ(timer.getTimeInSeconds(), 0.25);
+    timer.pause(false);
+
+    // On to the song's end and past it: the clock runs on from there.
+    playTo(3.5);
+    EXPECT_EQ(audio().getPlayingCount(), 0u);
+    std::cout << updates << " updates, " << held << " held above a position that stepped back\n";
 }
 
 TEST_F(AudioSdlTest, AFileWhoseDeviceDoesNotOpenIsNotPlaying) {

@@ -173,6 +173,52 @@ TEST_F(RecorderTest, EncoderMuxesTheFramesWithTheSongFromTheExportStart) {
     EXPECT_GT(std::stod(volume.substr(13)), -40.0) << volume;
 }
 
+// What the encoder command writes: the default leaves the pixel format to ffmpeg, which
+// keeps the RGB frames' full colour resolution (H.264 4:4:4); asking for yuv420p
+// before the output gives the 4:2:0 video that browsers and players take.
+struct PixelFormatCase {
+    const char *name;
+    std::string command;
+    const char *expected;
+};
+
+void PrintTo(const PixelFormatCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class RecorderPixelFormatTest : public RecorderTest, public testing::WithParamInterface<PixelFormatCase> {};
+
+std::string withYuv420p(std::string command) {
+    return command.insert(command.find("<outputFile>"), "-pix_fmt yuv420p ");
+}
+
+TEST_P(RecorderPixelFormatTest, TheEncoderCommandChoosesThePixelFormat) {
+    const PixelFormatCase &c = GetParam();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(runCommand("sox -n -r 44100 -c 2 '" + scratch->path() + "/song.ogg' synth 2 sine 440"));
+    TinyProject project = halvesProject();
+    project.settings["song"] = "song.ogg";
+    startDemo(project);
+
+    Recorder recorder;
+    recorder.setEncodeOutput(true);
+    recorder.setCommand(c.command);
+    recorder.setStartTime(0.0);
+    recorder.setEndTime(0.3);
+    recorder.setFps(10.0);
+    ASSERT_TRUE(recorder.capture(output()));
+    EXPECT_EQ(commandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,profile,pix_fmt "
+                            "-of csv=p=0 engine_output_64x36.mp4"),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recorder, RecorderPixelFormatTest,
+    testing::Values(PixelFormatCase{"DefaultCommand", Recorder::DEFAULT_COMMAND, "h264,High 4:4:4 Predictive,yuv444p\n"},
+                    PixelFormatCase{"Yuv420pBeforeTheOutput", withYuv420p(Recorder::DEFAULT_COMMAND),
+                                    "h264,High,yuv420p\n"}),
+    [](const testing::TestParamInfo<PixelFormatCase> &info) { return info.param.name; });
+
 // The spectrum ("fft0") of each exported frame is the music's at that frame's time: the
 // song is silent for its first second, then a tone; the demo draws red wherever the
 // newest spectrum row holds anything. Frames well inside the silence are black, frames

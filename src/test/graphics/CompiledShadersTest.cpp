@@ -113,6 +113,42 @@ TEST_F(DefaultProgramTest, TwoLightsSwitchedOnAfterTheLinkBothLightTheScene) {
     EXPECT_NEAR(centre.g, 147, 4);
 }
 
+// Light changes the colour, not the opacity: a half-transparent texture0 (a picture's
+// edge, a glyph's coverage) stays half transparent however many lights are on, each
+// here adding white ambient light only. Blended over black, the square reads half grey.
+TEST_F(DefaultProgramTest, LitOrNotTheOpacityIsTheColoursTimesTexture0s) {
+    ShaderProgramOpenGl *program = linkProgram("Default", {});
+    ASSERT_NE(program, nullptr);
+    LightManager &lights = LightManager::getInstance();
+    for (uint32_t i = 0; i < 2; i++) {
+        Light &light = lights.getLight(i);
+        light.setAmbient(1, 1, 1, 1);
+        light.setDiffuse(0, 0, 0, 1);
+        light.setSpecular(0, 0, 0, 1);
+    }
+    const uint8_t halfTransparentWhite[4] = {255, 255, 255, 128};
+    std::unique_ptr<TextureOpenGl> picture(TextureOpenGl::newInstance());
+    ASSERT_TRUE(picture->create(1, 1, halfTransparentWhite));
+    GraphicsOpenGl::getInstance().setColor(Color(1, 1, 1, 1));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    for (uint32_t lightCount : {0u, 1u, 2u}) {
+        SCOPED_TRACE(lightCount);
+        lights.setActiveLightCount(lightCount);
+        // Linked with the lights that are on, as a relink after switching them on is.
+        ASSERT_TRUE(program->link());
+        TransformationMatrixGlm::getInstance().perspective3d();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, picture->getId());
+        drawSquare();
+        const Rgba centre = readPixel(16, 16);
+        EXPECT_NEAR(centre.r, 128, 1) << centre;
+        EXPECT_NEAR(centre.b, 128, 1) << centre;
+    }
+    lights.setActiveLightCount(0);
+}
+
 TEST_F(CompiledShadersTest, LoadingBarFillsFromTheLeftAndFadesOut) {
     ShaderOpenGl *bar = shader("_embedded/progressBar.fs");
     ASSERT_NE(bar, nullptr);

@@ -248,6 +248,79 @@ TEST_F(GraphicsOpenGlTest, PopStateRestoresEveryRecordedFieldButNotTheScissorBox
     EXPECT_EQ(getInt(GL_ELEMENT_ARRAY_BUFFER_BINDING), static_cast<GLint>(buffers[2]));
 }
 
+// Drawing between push and pop may delete what was bound at the push (a quad rebuilt
+// for 3D deletes its buffers): those bindings come back as none, as GL leaves a binding
+// whose object is deleted, and the pop raises no GL error. What still exists comes back.
+TEST_F(GraphicsOpenGlTest, PopStateBindsNothingInPlaceOfObjectsDeletedSinceThePush) {
+    GraphicsOpenGl &graphics = GraphicsOpenGl::getInstance();
+    GLuint program = makeProgram();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    GLuint framebuffers[2];
+    glGenFramebuffers(2, framebuffers);
+    GLuint renderbuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    GLuint array = 0;
+    glGenVertexArrays(1, &array);
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    glUseProgram(program);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[0]);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[1]);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glBindVertexArray(array);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    struct Binding {
+        const char *name;
+        GLenum query;
+        GLint atPush;
+        bool deleted;
+    };
+    // The read framebuffer is the one kept alive.
+    const Binding bindings[] = {
+        {"program", GL_CURRENT_PROGRAM, static_cast<GLint>(program), true},
+        {"texture", GL_TEXTURE_BINDING_2D, static_cast<GLint>(texture), true},
+        {"draw framebuffer", GL_DRAW_FRAMEBUFFER_BINDING, static_cast<GLint>(framebuffers[0]), true},
+        {"read framebuffer", GL_READ_FRAMEBUFFER_BINDING, static_cast<GLint>(framebuffers[1]), false},
+        {"renderbuffer", GL_RENDERBUFFER_BINDING, static_cast<GLint>(renderbuffer), true},
+        {"vertex array", GL_VERTEX_ARRAY_BINDING, static_cast<GLint>(array), true},
+        {"array buffer", GL_ARRAY_BUFFER_BINDING, static_cast<GLint>(buffers[0]), true},
+    };
+    graphics.pushState();
+
+    // Everything else is unbound and deleted, as a quad's rebuild and a program's
+    // relink do.
+    glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteProgram(program);
+    glDeleteTextures(1, &texture);
+    glDeleteFramebuffers(1, &framebuffers[0]);
+    glDeleteRenderbuffers(1, &renderbuffer);
+    glDeleteVertexArrays(1, &array);
+    glDeleteBuffers(1, &buffers[0]);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    graphics.popState();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    for (const Binding &binding : bindings) {
+        EXPECT_EQ(getInt(binding.query), binding.deleted ? 0 : binding.atPush) << binding.name;
+    }
+    EXPECT_EQ(getInt(GL_ACTIVE_TEXTURE), GL_TEXTURE2);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffers[1]);
+    glDeleteBuffers(1, &buffers[1]);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 TEST_F(GraphicsOpenGlTest, NestedStatesPopInReverseOrder) {
     GraphicsOpenGl &graphics = GraphicsOpenGl::getInstance();
     glViewport(0, 0, 10, 10);

@@ -192,6 +192,34 @@ void main()
     EXPECT_FALSE(bound(p, "camera.fov"));
 }
 
+// A demo that allows five lights switches light 4 on, but shaders get lights 0 to 3 only.
+TEST_F(ShaderUniformsTest, LightFourIsNeverBoundEvenWhenFiveMayBeOn) {
+    DemoSettings::getInstance().graphics.maxActiveLightCount = 5;
+    LightManager &lights = LightManager::getInstance();
+    for (uint32_t i = 0; i < 5; i++) {
+        lights.getLight(i).setDiffuse(0.5, 0.5, 0.5, 1.0);
+    }
+    lights.setActiveLightCount(5);
+    ASSERT_EQ(lights.getActiveLightCount(), 5u);
+    ShaderProgramOpenGl *p = linkWithFragment("fiveLights", R"(#version 330 core
+struct Light { vec4 diffuse; };
+uniform Light light[5];
+out vec4 fragColor;
+void main()
+{
+    fragColor = light[0].diffuse + light[3].diffuse + light[4].diffuse;
+}
+)");
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(bound(p, "light[0].diffuse"));
+    EXPECT_TRUE(bound(p, "light[3].diffuse"));
+    EXPECT_FALSE(bound(p, "light[4].diffuse"));
+    p->bind();
+    p->unbind();
+    EXPECT_EQ(floatsOf(p, "light[3].diffuse", 4), (std::vector<float>{0.5f, 0.5f, 0.5f, 1.0f}));
+    EXPECT_EQ(floatsOf(p, "light[4].diffuse", 4), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}));
+}
+
 TEST_F(ShaderUniformsTest, ARelinkReplacesTheBindings) {
     ShaderProgramOpenGl *p = linkWithFragment("relinked", R"(#version 330 core
 uniform float time;

@@ -8,6 +8,7 @@
 #include <ogg/ogg.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,6 +157,48 @@ std::vector<char> withFirstPageHeaderByte(const std::vector<char> &ogg, size_t a
     }
     result[at] = static_cast<char>(value);
     rewriteChecksum(result, 0);
+    return result;
+}
+
+std::vector<char> lastPageWithSerial(const std::vector<char> &ogg, uint32_t serial, bool rewriteSum) {
+    const std::vector<size_t> pages = pageOffsets(ogg);
+    if (pages.empty()) {
+        return {};
+    }
+    std::vector<char> page(ogg.begin() + static_cast<std::ptrdiff_t>(pages.back()), ogg.end());
+    for (int i = 0; i < 4; i++) {
+        page[14 + i] = static_cast<char>(serial >> (8 * i));
+    }
+    if (rewriteSum) {
+        rewriteChecksum(page, 0);
+    }
+    return page;
+}
+
+std::vector<char> emptyPagesAfter(const std::vector<char> &ogg, size_t count) {
+    const std::vector<size_t> pages = pageOffsets(ogg);
+    if (pages.empty()) {
+        return {};
+    }
+    const unsigned char *last = reinterpret_cast<const unsigned char *>(ogg.data() + pages.back());
+    uint32_t sequence = 0;
+    for (int i = 0; i < 4; i++) {
+        sequence |= static_cast<uint32_t>(last[18 + i]) << (8 * i);
+    }
+    std::vector<char> result;
+    for (size_t n = 0; n < count; n++) {
+        // Capture pattern, version, no flags, granule -1, the serial, the sequence
+        // number, the checksum and no segments.
+        std::vector<char> page(27, 0);
+        memcpy(page.data(), "OggS", 4);
+        memset(page.data() + 6, 0xff, 8);
+        memcpy(page.data() + 14, last + 14, 4);
+        for (int i = 0; i < 4; i++) {
+            page[18 + i] = static_cast<char>((sequence + 1 + n) >> (8 * i));
+        }
+        rewriteChecksum(page, 0);
+        result.insert(result.end(), page.begin(), page.end());
+    }
     return result;
 }
 

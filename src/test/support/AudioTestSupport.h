@@ -36,6 +36,12 @@ std::vector<char> withVorbisRate(const std::vector<char> &ogg, uint32_t rate);
 std::vector<char> withLastGranule(const std::vector<char> &ogg, int64_t granule);
 // The file with byte `at` of its first page's header set to `value` (checksum rewritten).
 std::vector<char> withFirstPageHeaderByte(const std::vector<char> &ogg, size_t at, unsigned char value);
+// The file's last page with serial number `serial`, its checksum rewritten or left as
+// it was (then wrong).
+std::vector<char> lastPageWithSerial(const std::vector<char> &ogg, uint32_t serial, bool rewriteSum = true);
+// `count` valid pages that go on the stream of the file's last page after it: no packet
+// on them and no position (granule -1), as a muxer that pads a stream writes them.
+std::vector<char> emptyPagesAfter(const std::vector<char> &ogg, size_t count);
 
 class AudioTest : public ScratchDirectoryTest {
 protected:

@@ -10,6 +10,7 @@
 #include "io/File.h"
 #include "script/ScriptEngineDuktape.h"
 #include "support/GlTestFixture.h"
+#include "support/SceneFrame.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
 
@@ -43,10 +44,38 @@ protected:
 
     void startPlayer(const TinyProject &project = TinyProject()) {
         writeTinyProject(scratch->path(), project);
+        startProject();
+    }
+
+    // The project a test has already written into the scratch directory.
+    void startProject() {
         setProjectPath(scratch->path());
         ASSERT_TRUE(ScriptEngineDuktape::getInstance()->init());
         ASSERT_TRUE(player().init());
         started = true;
+    }
+
+    // The same, with the first frame drawn and the clock stopped after it: from then on
+    // a frame shows the demo time the test sets (drawAt), however long drawing takes.
+    void startPaused() {
+        startProject();
+        if (started) {
+            player().processFrame();
+            player().getTimer().pause(true);
+        }
+    }
+
+    // Draws the frame of one demo time while the clock stands still.
+    static void drawAt(double seconds) {
+        player().getTimer().setTime(seconds);
+        player().forceRedraw();
+        player().processFrame();
+    }
+
+    // The same frame, read back.
+    static SceneFrame frameAt(double seconds) {
+        drawAt(seconds);
+        return readSceneFrame();
     }
 
     static EnginePlayer &player() { return EnginePlayer::getInstance(); }
@@ -79,6 +108,20 @@ protected:
 
     std::unique_ptr<ScratchDirectory> scratch;
     bool started = false;
+};
+
+// A window large enough to measure a 3D scene on in pixels, and no message box for a
+// warning to wait on.
+class PlayerSceneTest : public PlayerTest {
+protected:
+    static constexpr int WIDTH = 320;
+    static constexpr int HEIGHT = 180;
+
+    void SetUp() override {
+        PlayerTest::SetUp();
+        WindowSettings::getInstance().setDimensions(WIDTH, HEIGHT);
+        LoggerSettings::getInstance().showMessageBox = false;
+    }
 };
 
 // A key pressed, as the window's event queue gets it; the player reads it at its next

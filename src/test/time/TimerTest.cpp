@@ -18,8 +18,12 @@ public:
     bool load(const std::string &) override { return true; }
     bool play(const std::string &) override { return true; }
     void stop() override {}
-    void setPosition(double seconds) override { position = seconds; }
+    void setPosition(double seconds) override {
+        position = seconds;
+        moves++;
+    }
     double getPosition() override { return position; }
+    uint64_t getPositionMoves() override { return moves; }
     double getSampleRate() override { return 44100; }
     bool isPaused() override { return paused; }
     AudioFile *getAudioFile() override { return nullptr; }
@@ -27,6 +31,7 @@ public:
 
     double position = 0;
     bool paused = false;
+    uint64_t moves = 0;
 };
 
 class TimerTest : public ::testing::Test {
@@ -124,6 +129,71 @@ TEST_F(TimerTest, AudioDrivesTheTimeOnlyWhenItIsTheTimeSource) {
     timer.start();
     after(800);
     EXPECT_EQ(timer.getTimeInMilliseconds(), 800u);
+}
+
+// The music's position steps back without moving: a late callback counts on from fewer
+// samples, a pause drops the time since the last callback. Each frame's time is the
+// one before or later; a pause holds the frame's time; a seek or the music's own move
+// (a looping song starting over) goes anywhere.
+TEST_F(TimerTest, AClockThatFollowsTheMusicGoesBackOnlyWhenTheMusicMoves) {
+    FakeAudio audio;
+    AudioSettings::getInstance().timeSource = true;
+    timer.synchronizeToAudio(&audio);
+    timer.start();
+    enum Step { UPDATE, PAUSE, RESUME, SEEK, LOOP };
+    const struct {
+        Step step;
+        double position;  // the audio's position then (where the seek goes for SEEK)
+        uint64_t time;    // the clock's milliseconds after the step's update
+    } steps[] = {
+        {UPDATE, 1.000, 1000},
+        {UPDATE, 0.950, 1000},  // a late callback
+        {UPDATE, 0.999, 1000},
+        {UPDATE, 1.020, 1020},  // caught up
+        {PAUSE, 0.980, 1020},  // the samples mixed, before the frame shown
+        {UPDATE, 0.980, 1020},
+        {UPDATE, 1.050, 1020},  // a buffer mixed between the frame and the pause
+        {RESUME, 0.990, 1020},
+        {UPDATE, 1.010, 1020},
+        {UPDATE, 1.030, 1030},
+        {SEEK, 0.500, 500},
+        {UPDATE, 0.480, 500},
+        {UPDATE, 0.520, 520},
+        {PAUSE, 0.510, 520},
+        {SEEK, 0.250, 250},  // paused
+        {UPDATE, 0.250, 250},
+        {RESUME, 0.250, 250},
+        {UPDATE, 3.900, 3900},
+        {LOOP, 0.100, 100},
+        {UPDATE, 0.090, 100},
+        {UPDATE, 0.150, 150},
+    };
+    for (const auto &entry : steps) {
+        SCOPED_TRACE("to " + std::to_string(entry.time) + " ms");
+        switch (entry.step) {
+        case PAUSE:
+            timer.pause(true);
+            EXPECT_TRUE(audio.paused);
+            break;
+        case RESUME:
+            timer.pause(false);
+            EXPECT_FALSE(audio.paused);
+            break;
+        case SEEK:
+            timer.setTime(entry.position);
+            EXPECT_DOUBLE_EQ(audio.position, entry.position);
+            EXPECT_EQ(timer.getTimeInMilliseconds(), entry.time);
+            break;
+        case LOOP:
+            audio.moves++;
+            break;
+        case UPDATE:
+            break;
+        }
+        audio.position = entry.position;
+        after(10);
+        EXPECT_EQ(timer.getTimeInMilliseconds(), entry.time);
+    }
 }
 
 TEST_F(TimerTest, BeatConversionsAtTheDefaultTempo) {

@@ -103,6 +103,7 @@ FontAtlas::FontAtlas(int width, int height, bool zeroBottomLeft)
 FontAtlas::~FontAtlas() {
     // Deleting names that are 0 is a no-op, so a half-made atlas is cleaned the same way.
     glDeleteBuffers(1, &vertexBuffer);
+    glDeleteBuffers(1, &normalBuffer);
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteTextures(1, &texture);
 }
@@ -142,12 +143,22 @@ bool FontAtlas::initGl() {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<const void *>(offsetof(Vertex, rgba)));
+    // A divisor of 1 reads element 0 for every vertex of a draw that is not instanced:
+    // the same normal for all glyphs, at no cost per vertex.
+    const float normal[3] = {0.0f, 0.0f, 1.0f};
+    glGenBuffers(1, &normalBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, normalBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(normal), normal, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glVertexAttribDivisor(2, 1);
 
     glBindVertexArray(static_cast<GLuint>(previousVertexArray));
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
     // Out of memory for a large atlas shows here, not at the first draw.
-    return texture != 0 && vertexArray != 0 && vertexBuffer != 0 && glGetError() != GL_OUT_OF_MEMORY;
+    return texture != 0 && vertexArray != 0 && vertexBuffer != 0 && normalBuffer != 0 &&
+           glGetError() != GL_OUT_OF_MEMORY;
 }
 
 void FontAtlas::setErrorCallback(ErrorCallback callback, void *userData) {

@@ -1,7 +1,8 @@
 // The engine's glyph atlas: TrueType fonts rasterised by stb_truetype into one
 // single-channel atlas texture packed by stb_rect_pack, a glyph cache keyed by code
 // point and size, UTF-8 text, alignment, and one vertex buffer drawn with whatever
-// shader program is current (position, texture coordinate and colour at 0, 1 and 3).
+// shader program is current (position, texture coordinate and colour at 0, 1 and 3,
+// and at 2 the normal (0, 0, 1) that every glyph shares).
 #pragma once
 
 #include <epoxy/gl.h>
@@ -84,7 +85,7 @@ public:
     void resetAtlas();
     // Once the GL context is gone its objects went with it: the destructor then has
     // nothing to delete.
-    void forgetGlObjects() { texture = vertexArray = vertexBuffer = 0; }
+    void forgetGlObjects() { texture = vertexArray = vertexBuffer = normalBuffer = 0; }
 
 private:
     struct Font;
@@ -129,6 +130,9 @@ private:
     GLuint texture = 0;
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
+    // One normal read by every vertex: glyphs lie in the text's xy plane facing +z, as a
+    // picture's quad does, so a lit shader has a normal to light them by.
+    GLuint normalBuffer = 0;
     std::vector<uint8_t> pixels;
     int dirty[4];
     std::unique_ptr<stbrp_context> packer;

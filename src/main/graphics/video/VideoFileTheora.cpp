@@ -1,7 +1,7 @@
 // Theora video playback: the video's time is (demo time - start time) x speed, wrapped
 // by the video's duration when it loops. Each new frame number asks the decoder for
 // the frame showing at that time: frames before it are dropped, a later one is kept
-// for later, and a step back to before the frame shown restarts decoding.
+// for later, and a step back by more than half a second restarts decoding.
 #include "graphics/video/VideoFileTheora.h"
 
 #include <epoxy/gl.h>
@@ -31,13 +31,10 @@ constexpr uint64_t SLOW_DECODE_MS = 1000;
 // Longest the main thread waits for the decoder at a time: a stream that gives no
 // picture by then (a huge frame it claims, a stuck input) is not waited for further.
 constexpr uint64_t MAX_DECODE_WAIT_MS = 10000;
-// A clock that follows the music goes back by a few milliseconds now and then: the
-// position of a late audio callback falls back to the samples it has mixed (up to 4 ms
-// on SDL's disk driver on a quiet machine). Such a wobble is no step back: the frame
-// shown, which starts at most that much after the time, stays, instead of a new decoder
-// decoding from the start of the file. It is kept below half a frame, so that a step back
-// of one frame always shows the frame before.
-constexpr double CLOCK_WOBBLE_SECONDS = 0.010;
+// A restart decodes from the start of the file, which takes longer the later the time
+// in it: a step back of up to this much goes on with the decoder's next frames instead,
+// and the picture stays until the time has caught up with it.
+constexpr double RESTART_BACKWARDS_SECONDS = 0.5;
 
 // Scripts pass NaN for a missing number; neither it nor an infinity is a usable setting.
 bool validValue(double value) { return std::isfinite(value) && value >= 0; }
@@ -256,21 +253,24 @@ void VideoFileTheora::draw() {
         iteration = passes >= 9.2e18 ? INT64_MAX : static_cast<int64_t>(passes);
         videoTime = std::fmod(videoTime, static_cast<double>(loopLength));
     }
-    const double back = drawnTime - videoTime;
+    // A step back is also measured from the time drawn before, not only from the held
+    // frame: that frame began up to a frame's duration before that time, so a step back
+    // of a little over half a second would keep it, the picture from before the step,
+    // on screen until the video time had caught up with it again.
+    const bool steppedBack = drawnTime - videoTime > RESTART_BACKWARDS_SECONDS;
     drawnTime = videoTime;
     const double frame = std::floor(fps * videoTime);
     if (!std::isfinite(frame)) {
         return;
     }
     const auto n = static_cast<int32_t>(std::min(frame, static_cast<double>(INT32_MAX)));
-    // The same frame number can still need another frame: the time went back past the
-    // start of the one shown without changing the number (a number counted at another
-    // rate than the stream's, or a wobble kept before).
-    const bool behindHeldFrame = heldFrameIsAhead(videoTime, back);
-    if (n == frameIndex && iteration == loopIteration && !behindHeldFrame) {
+    // The same frame number can still need another frame: a number counted at another
+    // rate than the stream's may stay the same over a step back.
+    const bool restart = steppedBack || heldFrameIsAhead(videoTime);
+    if (n == frameIndex && iteration == loopIteration && !restart) {
         return;
     }
-    if (behindHeldFrame) {
+    if (restart) {
         // The frames before the one shown are gone from the decoder: it starts again.
         stopDecoder();
     }
@@ -287,25 +287,15 @@ void VideoFileTheora::draw() {
     }
 }
 
-bool VideoFileTheora::heldFrameIsAhead(double target, double back) const {
+bool VideoFileTheora::heldFrameIsAhead(double target) const {
     const Frame *held = codec ? codec->currentFrame : nullptr;
-    if (!held || !held->video) {
-        return false;
-    }
-    // Frame times are whole milliseconds, hence the half millisecond.
-    const double lead = (held->video->timeMs - (target * 1000.0 + 0.5)) / 1000.0;
-    if (lead <= 0) {
-        return false;
-    }
-    const double frameSeconds = held->video->fps > 0 ? 1.0 / held->video->fps : 0.0;
-    const double wobble = std::min(CLOCK_WOBBLE_SECONDS, frameSeconds / 2);
-    return lead > wobble || back > wobble;
+    return held && held->video && held->video->timeMs / 1000.0 > target + RESTART_BACKWARDS_SECONDS;
 }
 
 bool VideoFileTheora::loadVideoTheoraFrame(double target) {
     const char *path = getFilePath().c_str();
     Frame *held = codec->currentFrame;
-    if (heldFrameIsAhead(target, 0.0)) {
+    if (heldFrameIsAhead(target)) {
         stopDecoder();
     }
     if (!codec->decoder) {
@@ -333,11 +323,14 @@ bool VideoFileTheora::loadVideoTheoraFrame(double target) {
         if (elapsed > SLOW_DECODE_MS && slow == 0) {
             slow = 1;
             LOG_INFO("Tried to decode video over %d ms. Slowness... video:%s", static_cast<int>(elapsed), path);
-            // The demo waits for the video instead of skipping it, unless its clock
-            // follows the music: set back, the song would play part of itself again,
-            // so there the video catches up with the music instead.
+            // The demo waits for the video instead of skipping it: the clock goes back to
+            // the time of this frame, which it last read (the decoding took place after
+            // that), and holds it until the picture is there. Not further back: that
+            // would be a step back, and a new decoder from the start of the file. A
+            // clock that follows the music is left alone: set back, the song would play
+            // part of itself again, so there the video catches up with the music instead.
             if (videoClock && !videoClock->isPaused() && !videoClock->audioDrivesTime()) {
-                videoClock->setTime(videoClock->getTimeInSeconds() - elapsed / 1000.0);
+                videoClock->setTime(videoClock->getTimeInSeconds());
                 videoClock->pause(true);
                 slow = 2;
             }

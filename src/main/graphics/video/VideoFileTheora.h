@@ -60,10 +60,9 @@ private:
 
     bool loadVideoTheora();
     bool loadVideoTheoraFrame(double target);
-    // Whether the frame held starts after `target`, so that another frame shows then:
-    // by more than a wobble of the clock, or at all once the time went `back` by more
-    // than that since the last draw.
-    bool heldFrameIsAhead(double target, double back) const;
+    // Whether the frame held starts more than half a second after `target`: the time
+    // went back by more than the decoder goes on from.
+    bool heldFrameIsAhead(double target) const;
     bool videoRefreshFrame();
     void freeFrame(Frame *frame);
     void stopDecoder();

@@ -1,4 +1,6 @@
-// Camera: a script object over the engine's active camera. It holds nothing itself.
+// Camera: a script object over the engine's camera: the active one, and during a shadow
+// capture the eye's (default) one, so that the light's camera stays at the light. It holds
+// nothing itself.
 
 var Camera = function() {
 };

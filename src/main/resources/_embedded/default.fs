@@ -2,7 +2,8 @@
 
 // Default fragment shader: colour times the textures (times the vertex colour when
 // enabled), lit by every active light with Blinn-Phong shading, each light with its own
-// block from the vertex shader; optionally darkened by the shadow map on unit 10.
+// block from the vertex shader; optionally darkened by the shadow map on unit 10. The
+// opacity is the colour's times texture0's, lit or not.
 
 const int MAX_LIGHTS = 4;
 
@@ -70,8 +71,13 @@ void main()
                 specular = material.specular * lightIn[i].specular
                     * pow(max(dot(N, normalize(L + E)), 0.0), material.shininess) * specularTexel;
             }
-            result += base * (ambient + diffuse + specular);
+            result.rgb += base.rgb * (ambient + diffuse + specular).rgb;
         }
+        // Light changes the colour, never the opacity: that stays the drawing colour's
+        // times the picture's, as unlit, so a picture keeps its transparency and a
+        // glyph its coverage (the font atlas is white with the coverage in alpha). A sum
+        // of the lights' alphas would make every lit surface opaque.
+        result.a = base.a * diffuseTexel.a;
     } else {
         result = base * texture(texture0, texCoord);
     }

@@ -110,8 +110,9 @@ duk_ret_t duk_setObjectRotation(duk_context *ctx) {
     return 0;
 }
 
-Camera *activeCamera() {
-    return EnginePlayer::getInstance().getActiveCamera();
+// The active camera, or the default one while a shadow capture looks through the light.
+Camera *scriptCamera() {
+    return EnginePlayer::getInstance().getScriptCamera();
 }
 
 Light &light(uint32_t index) {
@@ -150,12 +151,12 @@ const ScriptFunctionRow MODEL_CAMERA_LIGHT_ROWS[] = {
     {"setObjectNodeRotation", duk_setObjectNodeRotation, 8},
     SCRIPT_FUNCTION(getCameraAspectRatio,
                     []() -> double {
-                        Camera *camera = activeCamera();
+                        Camera *camera = scriptCamera();
                         return camera ? camera->getAspectRatio() : 0.0;
                     }),
     SCRIPT_FUNCTION(setCameraPerspective,
                     [](double fov, double aspectRatio, double nearClip, double farClip) {
-                        if (Camera *camera = activeCamera()) {
+                        if (Camera *camera = scriptCamera()) {
                             camera->setFov(fov);
                             camera->setAspectRatio(aspectRatio);
                             camera->setNearClip(nearClip);
@@ -164,19 +165,19 @@ const ScriptFunctionRow MODEL_CAMERA_LIGHT_ROWS[] = {
                     }),
     SCRIPT_FUNCTION(setCameraPosition,
                     [](double x, double y, double z) {
-                        if (Camera *camera = activeCamera()) {
+                        if (Camera *camera = scriptCamera()) {
                             camera->setPosition(x, y, z);
                         }
                     }),
     SCRIPT_FUNCTION(setCameraLookAt,
                     [](double x, double y, double z) {
-                        if (Camera *camera = activeCamera()) {
+                        if (Camera *camera = scriptCamera()) {
                             camera->setLookAt(x, y, z);
                         }
                     }),
     SCRIPT_FUNCTION(setCameraUpVector,
                     [](double x, double y, double z) {
-                        if (Camera *camera = activeCamera()) {
+                        if (Camera *camera = scriptCamera()) {
                             camera->setUpVector(x, y, z);
                         }
                     }),

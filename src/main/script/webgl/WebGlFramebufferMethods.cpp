@@ -122,15 +122,21 @@ duk_ret_t duk_webgl_clearBufferuiv(duk_context *ctx) {
     return 0;
 }
 
-// readPixels(x, y, width, height, format, type, dstData[, dstOffset])
+// readPixels(x, y, width, height, format, type, dstData[, dstOffset]) or
+// readPixels(x, y, width, height, format, type, offset), the offset into the bound
+// pixel-pack buffer
 duk_ret_t duk_webgl_readPixels(duk_context *ctx) {
     const duk_idx_t offsetIndex = duk_get_top(ctx) > 7 ? 7 : NO_PIXEL_OFFSET;
     const PixelRegion region{readWebGlUnsigned(ctx, 4), readWebGlUnsigned(ctx, 5), readWebGlInteger(ctx, 2),
                              readWebGlInteger(ctx, 3), 1};
     void *pixels = nullptr;
-    if (!webglPixelArrayFitsType(ctx, 6, region.type, __func__) ||
-        !resolvePixelPointer(PixelTransfer::Pack, region, readBytes(ctx, 6), ctx, offsetIndex, false, __func__,
-                             pixels)) {
+    if (duk_is_number(ctx, 6)) {
+        if (!resolvePackBufferOffset(ctx, 6, __func__, pixels)) {
+            return 0;
+        }
+    } else if (!webglPixelArrayFitsType(ctx, 6, region.type, __func__) ||
+               !resolvePixelPointer(PixelTransfer::Pack, region, readBytes(ctx, 6), ctx, offsetIndex, false, __func__,
+                                    pixels)) {
         return 0;
     }
     glReadPixels(readWebGlInteger(ctx, 0), readWebGlInteger(ctx, 1), region.width, region.height, region.format, region.type,

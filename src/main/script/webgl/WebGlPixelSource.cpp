@@ -55,17 +55,40 @@ bool resolvePixelPointer(PixelTransfer transfer, const PixelRegion &region, Scri
     return true;
 }
 
+namespace {
+
+bool resolvePixelBufferOffset(PixelTransfer transfer, duk_context *ctx, duk_idx_t index, const char *function,
+                              intptr_t &offset) {
+    const int64_t value = readWebGlLongLong(ctx, index);
+    if (webglBoundBuffer(bufferBindingOf(transfer)) == 0) {
+        webglRefuse(function, GL_INVALID_OPERATION, "the pixel offset needs a buffer bound to %s. offset:%lld",
+                    transfer == PixelTransfer::Pack ? "PIXEL_PACK_BUFFER" : "PIXEL_UNPACK_BUFFER",
+                    static_cast<long long>(value));
+        return false;
+    }
+    if (!webglByteCountFits(value, "pixel offset", "offset", function)) {
+        return false;
+    }
+    offset = static_cast<intptr_t>(value);
+    return true;
+}
+
+}  // namespace
+
 bool resolveUnpackBufferOffset(duk_context *ctx, duk_idx_t index, const char *function, const void *&pointer) {
-    const int64_t offset = readWebGlLongLong(ctx, index);
-    if (webglBoundBuffer(GL_PIXEL_UNPACK_BUFFER_BINDING) == 0) {
-        webglRefuse(function, GL_INVALID_OPERATION,
-                    "the pixel offset needs a buffer bound to PIXEL_UNPACK_BUFFER. offset:%lld",
-                    static_cast<long long>(offset));
+    intptr_t offset = 0;
+    if (!resolvePixelBufferOffset(PixelTransfer::Unpack2d, ctx, index, function, offset)) {
         return false;
     }
-    if (!webglByteCountFits(offset, "pixel offset", "offset", function)) {
+    pointer = reinterpret_cast<const void *>(offset);
+    return true;
+}
+
+bool resolvePackBufferOffset(duk_context *ctx, duk_idx_t index, const char *function, void *&pointer) {
+    intptr_t offset = 0;
+    if (!resolvePixelBufferOffset(PixelTransfer::Pack, ctx, index, function, offset)) {
         return false;
     }
-    pointer = reinterpret_cast<const void *>(static_cast<intptr_t>(offset));
+    pointer = reinterpret_cast<void *>(offset);
     return true;
 }

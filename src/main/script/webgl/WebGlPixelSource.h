@@ -29,7 +29,11 @@ constexpr duk_idx_t NO_PIXEL_OFFSET = DUK_INVALID_INDEX;
 bool resolvePixelPointer(PixelTransfer transfer, const PixelRegion &region, ScriptBytes pixels, duk_context *ctx,
                          duk_idx_t offsetIndex, bool allowNull, const char *function, void *&pointer);
 
-// The last argument of the offset-only uploads: an offset into the bound pixel-unpack
-// buffer (GLintptr, read whole). False, with a warning, without such a buffer or for an
-// offset WebGL refuses.
+// A number where an upload's pixels go (the last argument of the offset-only uploads):
+// an offset into the bound pixel-unpack buffer (GLintptr, read whole). False, with a
+// warning, without such a buffer (INVALID_OPERATION) or for an offset WebGL refuses
+// (INVALID_VALUE); GL checks that the pixels lie inside the buffer.
 bool resolveUnpackBufferOffset(duk_context *ctx, duk_idx_t index, const char *function, const void *&pointer);
+// The same for a number where readPixels' destination goes: an offset into the bound
+// pixel-pack buffer.
+bool resolvePackBufferOffset(duk_context *ctx, duk_idx_t index, const char *function, void *&pointer);

@@ -2,10 +2,10 @@
 // source with width, height and data) from the sized form by its argument count, and
 // texSubImage2D its seven-argument image form by the source in seventh place; images
 // are converted to the upload's format and type, script bytes are checked against the
-// bytes the upload reads and the typed array's element type, and the offset-only
-// uploads need a bound pixel-unpack buffer; sub-image uploads and copies must lie
-// inside the bound level, and whole images within the context's limits. Immutable
-// storage needs GL 4.2 or ARB_texture_storage and is refused without it.
+// bytes the upload reads and the typed array's element type, and a number in place of
+// the pixels is an offset that needs a bound pixel-unpack buffer; sub-image uploads and
+// copies must lie inside the bound level, and whole images within the context's limits.
+// Immutable storage needs GL 4.2 or ARB_texture_storage and is refused without it.
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlImageSource.h"
 #include "script/webgl/WebGlMethods.h"
@@ -82,8 +82,25 @@ bool resolveArrayPixels(duk_context *ctx, duk_idx_t index, PixelTransfer transfe
                                function, pixels);
 }
 
+// The pixels at `index` of an upload that takes a pixel-unpack buffer offset in their
+// place: a number is that offset, read whole (the script-bytes offset at `offsetIndex`
+// then does not apply); anything else is script bytes, as resolveArrayPixels reads them.
+bool resolveUploadPixels(duk_context *ctx, duk_idx_t index, PixelTransfer transfer, const PixelRegion &region,
+                         duk_idx_t offsetIndex, bool allowNull, const char *function, const void *&pixels) {
+    if (duk_is_number(ctx, index)) {
+        return resolveUnpackBufferOffset(ctx, index, function, pixels);
+    }
+    void *bytes = nullptr;
+    if (!resolveArrayPixels(ctx, index, transfer, region, offsetIndex, allowNull, function, bytes)) {
+        return false;
+    }
+    pixels = bytes;
+    return true;
+}
+
 // texImage2D(target, level, internalformat, format, type, source) or
-// texImage2D(target, level, internalformat, width, height, border, format, type, pixels[, srcOffset])
+// texImage2D(target, level, internalformat, width, height, border, format, type, pixels[, srcOffset]),
+// pixels being script bytes, null, or an offset into the bound pixel-unpack buffer
 duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
     const duk_idx_t count = duk_get_top(ctx);
     const GLenum target = readWebGlUnsigned(ctx, 0);
@@ -121,8 +138,17 @@ duk_ret_t duk_webgl_texImage2D(duk_context *ctx) {
         }
         return 0;
     }
-    void *pixels = nullptr;
-    if (!resolveArrayPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, offsetIndex, true, __func__, pixels)) {
+    // Only the sized form takes an offset into the pixel-unpack buffer in place of its pixels.
+    const void *pixels = nullptr;
+    if (count == 6) {
+        void *bytes = nullptr;
+        if (!resolveArrayPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, offsetIndex, true, __func__,
+                                bytes)) {
+            return 0;
+        }
+        pixels = bytes;
+    } else if (!resolveUploadPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, offsetIndex, true, __func__,
+                                    pixels)) {
         return 0;
     }
     glTexImage2D(target, level, internalFormat, region.width, region.height, border, region.format, region.type,
@@ -162,22 +188,11 @@ duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
         }
         return 0;
     }
-    // A number is the byte offset into the bound pixel-unpack buffer, read whole.
     const void *pixels = nullptr;
-    if (duk_is_number(ctx, pixelsIndex)) {
-        if (!resolveUnpackBufferOffset(ctx, pixelsIndex, __func__, pixels)) {
-            return 0;
-        }
-    } else {
-        void *bytes = nullptr;
-        const duk_idx_t offsetIndex = duk_get_top(ctx) > 9 ? 9 : NO_PIXEL_OFFSET;
-        if (!resolveArrayPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, offsetIndex, false, __func__,
-                                bytes)) {
-            return 0;
-        }
-        pixels = bytes;
-    }
-    if (!webglTextureBoxFits(target, level, box, __func__)) {
+    const duk_idx_t offsetIndex = duk_get_top(ctx) > 9 ? 9 : NO_PIXEL_OFFSET;
+    if (!resolveUploadPixels(ctx, pixelsIndex, PixelTransfer::Unpack2d, region, offsetIndex, false, __func__,
+                             pixels) ||
+        !webglTextureBoxFits(target, level, box, __func__)) {
         return 0;
     }
     glTexSubImage2D(target, level, readWebGlInteger(ctx, 2), readWebGlInteger(ctx, 3), region.width, region.height,
@@ -186,7 +201,8 @@ duk_ret_t duk_webgl_texSubImage2D(duk_context *ctx) {
 }
 
 // texImage3D(target, level, internalformat, width, height, depth, border, format, type, pixels[, srcOffset]);
-// pixels may be an image source whose slices follow each other down the image
+// pixels may be script bytes, null, an offset into the bound pixel-unpack buffer, or an
+// image source whose slices follow each other down the image
 duk_ret_t duk_webgl_texImage3D(duk_context *ctx) {
     const duk_idx_t count = duk_get_top(ctx);
     const PixelRegion region{readWebGlUnsigned(ctx, 7), readWebGlUnsigned(ctx, 8), readWebGlInteger(ctx, 3),
@@ -205,9 +221,9 @@ duk_ret_t duk_webgl_texImage3D(duk_context *ctx) {
         }
         return 0;
     }
-    void *pixels = nullptr;
-    if (!resolveArrayPixels(ctx, 9, PixelTransfer::Unpack3d, region, count > 10 ? 10 : NO_PIXEL_OFFSET, true, __func__,
-                            pixels)) {
+    const void *pixels = nullptr;
+    if (!resolveUploadPixels(ctx, 9, PixelTransfer::Unpack3d, region, count > 10 ? 10 : NO_PIXEL_OFFSET, true,
+                             __func__, pixels)) {
         return 0;
     }
     glTexImage3D(readWebGlUnsigned(ctx, 0), readWebGlInteger(ctx, 1), readWebGlInteger(ctx, 2), region.width,

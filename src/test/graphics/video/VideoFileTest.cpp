@@ -1,7 +1,8 @@
 // Theora videos on real OpenGL, on a demo clock the test moves by hand: the frame in
 // the texture at several demo times for speeds 1 and 2, looping, a future start time,
-// pause twice, steps of the video time back and forward, reloads, odd sizes,
-// the settings refused, and the bad files each refused with its log entry.
+// pause twice, steps of the video time back (up to and past half a second) and forward,
+// reloads, odd sizes, the settings refused, and the bad files each refused with its log
+// entry.
 #include "support/GlTestFixture.h"
 #include "support/GlTestProgram.h"
 #include "support/TestSupport.h"
@@ -211,9 +212,10 @@ TEST_F(VideoFileTest, PauseTwiceContinuesWhereItStopped) {
     EXPECT_EQ(framesAt(*video, {2.0, 2.25}), (std::vector<int>{10, 13}));
 }
 
-// A step back of any length shows the frame of the new time at once, which takes a new
-// decoder from the start of the file; a step forward goes on with the one running.
-TEST_F(VideoFileTest, SeekingBackRestartsDecodingAndSeekingForwardGoesOn) {
+// A step back by more than half a second shows the frame of the new time at once, which
+// takes a new decoder from the start of the file; a shorter one keeps the picture and
+// the decoder, and a step forward goes on with the decoder running.
+TEST_F(VideoFileTest, SeekingBackPastHalfASecondRestartsDecodingAndSeekingForwardGoesOn) {
     auto video = loaded(videoFixture("frames.ogv"));
     video->play();
     std::vector<int> shown;
@@ -222,16 +224,18 @@ TEST_F(VideoFileTest, SeekingBackRestartsDecodingAndSeekingForwardGoesOn) {
     EXPECT_EQ(count(forward, "Start decode again"), 0u) << forward;
 
     const std::string back = captureStandardOutput([&] { shown = framesAt(*video, {2.45, 1.75, 0.25}); });
-    EXPECT_EQ(shown, (std::vector<int>{24, 17, 2}));
-    EXPECT_EQ(count(back, "Start decode again"), 3u) << back;
+    EXPECT_EQ(shown, (std::vector<int>{25, 17, 2}));
+    EXPECT_EQ(count(back, "Start decode again"), 2u) << back;
 }
 
 // The video time moved back or forward by moving the start time while the demo draws
-// every 20 ms. The first rows are the case a demo maker met: a 25 fps video started at
-// 0 whose start time moves at demo time 1.0 s, so that its time goes back to 0.6 s or
-// 0.8 s. From the first draw after the step, each draw shows the whole picture the
-// decoder gives for the new time.
-TEST_F(VideoFileTest, EveryStepOfTheVideoTimeShowsTheNewTimesFrameFromTheFirstDraw) {
+// every 20 ms, on a 25 fps video. A step back by more than half a second decodes again
+// from the start of the file, once, and from the first draw after it each draw shows the
+// whole picture the decoder gives for the new time. A step back of at most half a second
+// goes on with the decoder's next frames: the picture shown at the step stays until the
+// time has caught up with it, then the pictures of the time follow. A step forward shows
+// the new time's pictures with the decoder running.
+TEST_F(VideoFileTest, AStepBackPastHalfASecondShowsTheNewTimesFrameAndAShorterOneHoldsThePicture) {
     const std::string path = videoFixture("frames25.ogv");
     const std::vector<std::vector<uint8_t>> reference = decodedFrames(path);
     ASSERT_EQ(reference.size(), 75u);
@@ -240,10 +244,11 @@ TEST_F(VideoFileTest, EveryStepOfTheVideoTimeShowsTheNewTimesFrameFromTheFirstDr
         int stepAtMs;  // the demo time at which the start time moves
         double step;   // seconds of video time, negative back
     } cases[] = {
-        {0.0f, 1000, -0.4}, {0.0f, 1000, -0.2},
         // One frame back with the last draw late in its frame, then early in it.
         {0.0f, 2000, -0.04}, {0.0f, 2020, -0.04},
-        {0.0f, 2000, -0.1}, {0.0f, 2000, -0.2}, {0.0f, 2000, -0.4}, {0.0f, 2000, -0.5}, {0.0f, 2000, -1.0},
+        {0.0f, 2000, -0.1}, {0.0f, 2000, -0.2}, {0.0f, 2000, -0.4}, {0.0f, 2000, -0.5},
+        {0.0f, 1000, -0.4}, {0.0f, 1000, -0.2},
+        {0.0f, 2000, -0.55}, {0.0f, 2000, -0.7}, {0.0f, 2000, -1.0}, {0.0f, 1000, -0.7},
         {1.0f, 2000, 0.04}, {1.0f, 2000, 0.1}, {1.0f, 2020, 0.5}, {1.0f, 2000, 1.0},
     };
     for (const auto &entry : cases) {
@@ -255,10 +260,15 @@ TEST_F(VideoFileTest, EveryStepOfTheVideoTimeShowsTheNewTimesFrameFromTheFirstDr
         video->play();
         // Drawn 7 ms into every 20 ms, clear of the frames' 40 ms boundaries.
         const int firstMs = static_cast<int>(entry.start * 1000.0f) + 7;
+        int lastMs = firstMs;
         for (int ms = firstMs; ms < entry.stepAtMs; ms += 20) {
             setDemoTime(ms / 1000.0);
             video->draw();
+            lastMs = ms;
         }
+        // The frame shown at the step, which a short step back keeps.
+        const auto held = static_cast<size_t>(std::floor((lastMs - 1000.0 * entry.start) / 40.0));
+        const bool restarts = entry.step < -0.5;
         video->setStartTime(static_cast<float>(entry.start - entry.step));
         std::string wrong;
         const std::string log = captureStandardOutput([&] {
@@ -266,7 +276,10 @@ TEST_F(VideoFileTest, EveryStepOfTheVideoTimeShowsTheNewTimesFrameFromTheFirstDr
                 setDemoTime(ms / 1000.0);
                 video->draw();
                 const double videoMs = ms - 1000.0 * static_cast<double>(video->getStartTime());
-                const auto expected = static_cast<size_t>(std::min(std::floor(videoMs / 40.0), 74.0));
+                auto expected = static_cast<size_t>(std::min(std::floor(videoMs / 40.0), 74.0));
+                if (entry.step < 0 && !restarts) {
+                    expected = std::max(expected, held);
+                }
                 auto *texture = dynamic_cast<TextureOpenGl *>(video->getTexture());
                 ASSERT_NE(texture, nullptr);
                 const std::vector<uint8_t> rgba = readTexturePixels(texture->getId(), FRAMES_WIDTH, FRAMES_HEIGHT);
@@ -281,23 +294,20 @@ TEST_F(VideoFileTest, EveryStepOfTheVideoTimeShowsTheNewTimesFrameFromTheFirstDr
             }
         });
         EXPECT_EQ(wrong, "") << name;
-        // One new decoder at most, and only back: to before the frame shown.
-        EXPECT_LE(count(log, "Start decode again"), entry.step < 0 ? 1u : 0u) << name << "\n" << log;
+        EXPECT_EQ(count(log, "Start decode again"), restarts ? 1u : 0u) << name << "\n" << log;
     }
 }
 
-// A clock that follows the music wobbles back by a few milliseconds: less than 10 ms
-// back keeps the frame shown and its decoder, as long as that frame starts less than
-// 10 ms after the time; more, in one move or in several, shows the frame before.
-TEST_F(VideoFileTest, AClockWobblingBackByAFewMillisecondsKeepsItsDecoder) {
+// Small steps back, in one move or in several, none of them past half a second from the
+// time drawn before: the frame shown and its decoder stay, and the next frame follows.
+TEST_F(VideoFileTest, SmallStepsBackKeepTheFrameAndTheDecoder) {
     const struct {
         std::vector<double> times;
         std::vector<int> frames;
-        size_t restarts;
     } cases[] = {
-        {{1.003, 0.996, 1.012}, {25, 25, 25}, 0},
-        {{1.003, 0.996, 0.991, 0.986, 1.003}, {25, 25, 25, 24, 25}, 1},
-        {{1.003, 0.991}, {25, 24}, 1},
+        {{1.003, 0.996, 1.012, 1.041}, {25, 25, 25, 26}},
+        {{1.003, 0.996, 0.991, 0.986, 1.003}, {25, 25, 25, 25, 25}},
+        {{1.003, 0.991, 0.7, 0.55, 1.0, 1.04}, {25, 25, 25, 25, 25, 26}},
     };
     for (const auto &entry : cases) {
         auto video = loaded(videoFixture("frames25.ogv"));
@@ -306,7 +316,7 @@ TEST_F(VideoFileTest, AClockWobblingBackByAFewMillisecondsKeepsItsDecoder) {
         std::vector<int> shown;
         const std::string log = captureStandardOutput([&] { shown = framesAt(*video, entry.times); });
         EXPECT_EQ(shown, entry.frames) << entry.times.size();
-        EXPECT_EQ(count(log, "Start decode again"), entry.restarts) << log;
+        EXPECT_EQ(count(log, "Start decode again"), 0u) << log;
     }
 }
 

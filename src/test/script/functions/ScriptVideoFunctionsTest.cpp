@@ -9,6 +9,7 @@
 #include "graphics/video/VideoFileTheora.h"
 #include "io/MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -68,14 +69,15 @@ TEST_F(ScriptVideoFunctionsTest, ScriptPlaysAVideoThroughItsQuad) {
     EXPECT_EQ(scriptValue("var w = videoLoad('frames.ogv'); (w.ptr !== v.ptr) + ',' + (w.id === v.id)"), "true,true");
 }
 
-// A 25 fps video moved back by one frame to a second with videoSetStartTime: every
-// frame drawn from then on, the first one included, shows the video frame of the new
-// time.
-TEST_F(ScriptVideoFunctionsTest, AShortStepBackShowsTheNewTimesFrameFromTheFirstDraw) {
+// A 25 fps video moved back with videoSetStartTime. Past half a second, every frame
+// drawn from then on, the first one included, shows the video frame of the new time;
+// by half a second or less the picture shown stays until the time has caught up with
+// it, and then the frames of the time follow.
+TEST_F(ScriptVideoFunctionsTest, AStepBackPastHalfASecondShowsTheNewTimesFrameFromTheFirstDraw) {
     copyFixture("frames25.ogv");
     startPlayer();
     scriptValue("var v = videoLoad('frames25.ogv'); videoPlay(v.ptr)");
-    for (const double step : {0.04, 0.1, 0.2, 0.4, 0.5, 0.6, 1.0}) {
+    for (const double step : {0.04, 0.2, 0.5, 0.55, 0.6, 1.0}) {
         // Played up to 2.5 s, drawn every 20 ms as a demo would.
         scriptValue("videoSetStartTime(v.ptr, 0)");
         for (int ms = 0; ms <= 2500; ms += 20) {
@@ -91,7 +93,8 @@ TEST_F(ScriptVideoFunctionsTest, AShortStepBackShowsTheNewTimesFrameFromTheFirst
             // Frame n shows from n / 25 s; a tenth of a frame keeps clear of the boundary.
             const double frame = (time - step) * 25.0;
             if (std::fabs(frame - std::round(frame)) > 0.1) {
-                EXPECT_EQ(shownFrame("v"), static_cast<int>(std::floor(frame)))
+                const int expected = static_cast<int>(std::floor(frame));
+                EXPECT_EQ(shownFrame("v"), step > 0.5 ? expected : std::max(expected, 62))
                     << "back " << step << " s, at " << time << " s";
             }
         }

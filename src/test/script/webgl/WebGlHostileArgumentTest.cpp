@@ -184,6 +184,12 @@ std::ostream &operator<<(std::ostream &out, const HostileCall &call) {
 
 constexpr GLuint EVERY_BIT = 0xFFFFFFFFu;
 
+// The pixel-buffer uploads and read-backs bind the uniform buffer for the call alone.
+#define UNPACKED(upload)                                                                                               \
+    "gl.bindBuffer(gl.PIXEL_UNPACK_BUFFER, uniforms); " upload "; gl.bindBuffer(gl.PIXEL_UNPACK_BUFFER, null)"
+#define PACKED(readBack)                                                                                               \
+    "gl.bindBuffer(gl.PIXEL_PACK_BUFFER, uniforms); " readBack "; gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null)"
+
 const HostileCall CALLS[] = {
     // Indexed draws past the 3-byte element buffer: WebGL refuses them, GL ended the program.
     {"ElementsOf2To24Bytes", "", "gl.drawElements(gl.TRIANGLES, 16777216, gl.UNSIGNED_BYTE, 0)", GL_INVALID_OPERATION,
@@ -269,6 +275,65 @@ const HostileCall CALLS[] = {
      "gl.copyBufferSubData(gl.COPY_READ_BUFFER, gl.ARRAY_BUFFER, 0, 0, -8)", GL_INVALID_VALUE, nullptr},
     {"CopyBufferSubDataAtANegativeOffset", "gl.bindBuffer(gl.COPY_READ_BUFFER, uniforms)",
      "gl.copyBufferSubData(gl.COPY_READ_BUFFER, gl.ARRAY_BUFFER, 0, -8, 8)", GL_INVALID_VALUE, nullptr},
+    // A number in place of the pixels is an offset into the bound pixel buffer, 0 too:
+    // without one WebGL refuses it, where it once allocated the texture empty.
+    {"TexImage2DOffsetWithoutAPixelBuffer", "",
+     "gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, 16)", GL_INVALID_OPERATION,
+     nullptr},
+    {"TexImage2DOffsetZeroWithoutAPixelBuffer", "",
+     "gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, 0)", GL_INVALID_OPERATION,
+     nullptr},
+    {"TexImage3DOffsetWithoutAPixelBuffer", "",
+     "gl.texImage3D(gl.TEXTURE_3D, 0, gl.RGBA8, 1, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, 16)", GL_INVALID_OPERATION,
+     nullptr},
+    {"TexSubImage2DOffsetWithoutAPixelBuffer", "",
+     "gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, 16)", GL_INVALID_OPERATION, nullptr},
+    {"ReadPixelsOffsetWithoutAPixelBuffer", "", "gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, 16)",
+     GL_INVALID_OPERATION, nullptr},
+    // GL refuses an offset whose pixels pass the end of the 32-byte buffer.
+    {"TexImage2DOffsetPastThePixelBuffer", "",
+     UNPACKED("gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, 29)"),
+     GL_INVALID_OPERATION, nullptr},
+    {"TexImage3DOffsetPastThePixelBuffer", "",
+     UNPACKED("gl.texImage3D(gl.TEXTURE_3D, 0, gl.RGBA8, 1, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, 29)"),
+     GL_INVALID_OPERATION, nullptr},
+    {"TexSubImage2DOffsetPastThePixelBuffer", "",
+     UNPACKED("gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, 29)"), GL_INVALID_OPERATION,
+     nullptr},
+    {"TexSubImage3DOffsetPastThePixelBuffer", "",
+     UNPACKED("gl.texSubImage3D(gl.TEXTURE_3D, 0, 0, 0, 0, 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, 29)"),
+     GL_INVALID_OPERATION, nullptr},
+    {"ReadPixelsOffsetPastThePixelBuffer", "", PACKED("gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, 29)"),
+     GL_INVALID_OPERATION, nullptr},
+    // With a pixel buffer bound, null reads from its start, and script bytes are refused.
+    {"TexImage2DNullWithAPixelBufferReadsItsStart", "",
+     UNPACKED("gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, null)"), GL_NO_ERROR,
+     [](Snapshot &s) {
+         s.texture2dWidth = 1;
+         s.texture2dTexel = {0x00, 0xF8, 0x00, 0xF8};
+     }},
+    {"TexImage3DNullWithAPixelBufferReadsItsStart", "",
+     UNPACKED("gl.texImage3D(gl.TEXTURE_3D, 0, gl.RGBA8, 1, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, null)"), GL_NO_ERROR,
+     [](Snapshot &s) {
+         s.texture3dWidth = 1;
+         s.texture3dTexel = {0x00, 0xF8, 0x00, 0xF8};
+     }},
+    {"TexImage2DTypedArrayWithAPixelBuffer", "",
+     UNPACKED("gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4))"),
+     GL_INVALID_OPERATION, nullptr},
+    {"TexImage3DTypedArrayWithAPixelBuffer", "",
+     UNPACKED("gl.texImage3D(gl.TEXTURE_3D, 0, gl.RGBA8, 1, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4))"),
+     GL_INVALID_OPERATION, nullptr},
+    {"TexSubImage2DTypedArrayWithAPixelBuffer", "",
+     UNPACKED("gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4))"),
+     GL_INVALID_OPERATION, nullptr},
+    {"TexSubImage3DTypedArrayWithAPixelBuffer", "",
+     UNPACKED("gl.texSubImage3D(gl.TEXTURE_3D, 0, 0, 0, 0, 1, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4))"),
+     GL_INVALID_OPERATION, nullptr},
+    {"ReadPixelsTypedArrayWithAPixelBuffer", "",
+     PACKED("var a = new Uint8Array(4); gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, a);"
+            "if (a[2] !== 0) throw new Error('written')"),
+     GL_INVALID_OPERATION, nullptr},
 };
 
 class WebGlSceneCall : public WebGlTest {
@@ -326,9 +391,6 @@ Texel texelAt(const std::vector<uint8_t> &bytes, size_t at) {
 
 constexpr GLint DXT1_RGB = 0x83F0;
 constexpr Texel BLUE = {0, 0, 255, 255};
-// The pixel-buffer uploads bind the uniform buffer for the call alone.
-#define UNPACKED(upload)                                                                                               \
-    "gl.bindBuffer(gl.PIXEL_UNPACK_BUFFER, uniforms); " upload "; gl.bindBuffer(gl.PIXEL_UNPACK_BUFFER, null)"
 
 const WideArgument WIDE_ARGUMENTS[] = {
     {"BufferDataSize", "", "gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, $, gl.STATIC_DRAW)", "16",
@@ -368,11 +430,23 @@ const WideArgument WIDE_ARGUMENTS[] = {
          s.texture2dWidth = 1;
          s.texture2dTexel = texelAt(s.uniformBytes, 16);
      }},
+    {"TexImage2DOffsetInPlaceOfPixels", "",
+     UNPACKED("gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, $)"), "16",
+     [](Snapshot &s) {
+         s.texture2dWidth = 1;
+         s.texture2dTexel = texelAt(s.uniformBytes, 16);
+     }},
     {"TexSubImage2DPixelBufferOffset", "",
      UNPACKED("gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, $)"), "16",
      [](Snapshot &s) { s.texture2dTexel = texelAt(s.uniformBytes, 16); }},
     {"TexImage3DPixelBufferOffset", "",
      UNPACKED("gl.texImage3D(gl.TEXTURE_3D, 0, gl.RGBA8, 1, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, null, $)"), "16",
+     [](Snapshot &s) {
+         s.texture3dWidth = 1;
+         s.texture3dTexel = texelAt(s.uniformBytes, 16);
+     }},
+    {"TexImage3DOffsetInPlaceOfPixels", "",
+     UNPACKED("gl.texImage3D(gl.TEXTURE_3D, 0, gl.RGBA8, 1, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, $)"), "16",
      [](Snapshot &s) {
          s.texture3dWidth = 1;
          s.texture3dTexel = texelAt(s.uniformBytes, 16);
@@ -400,10 +474,10 @@ const WideArgument WIDE_ARGUMENTS[] = {
      UNPACKED("gl.compressedTexSubImage3D(gl.TEXTURE_2D_ARRAY, 0, 0, 0, 0, 4, 4, 1, 0x83F0, 8, $)"), "8",
      [](Snapshot &s) { s.arrayTextureTexel = BLUE; }},
     // The target is cleared blue.
-    {"ReadPixelsPixelBufferOffset", "",
-     "gl.bindBuffer(gl.PIXEL_PACK_BUFFER, uniforms); gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, null, $);"
-     "gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null)",
-     "20", [](Snapshot &s) { setBytes(s.uniformBytes, 20, {0, 0, 255, 255}); }},
+    {"ReadPixelsPixelBufferOffset", "", PACKED("gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, null, $)"), "20",
+     [](Snapshot &s) { setBytes(s.uniformBytes, 20, {0, 0, 255, 255}); }},
+    {"ReadPixelsOffsetInPlaceOfData", "", PACKED("gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, $)"), "16",
+     [](Snapshot &s) { setBytes(s.uniformBytes, 16, {0, 0, 255, 255}); }},
 };
 
 std::ostream &operator<<(std::ostream &out, const WideArgument &argument) {
@@ -452,7 +526,8 @@ INSTANTIATE_TEST_SUITE_P(Calls, WebGlWideArgument,
 
 // The sync time-outs read whole too. waitSync takes only -1 (no time-out), which 2^32 - 1
 // read modulo 2^32 once was. clientWaitSync waits at most 4294967295 ns; a negative
-// time-out, which WebGL reads as past any wait it allows, fails. (Chromium allows no
+// time-out, which WebGL reads as past any wait it allows, fails, and so does one from 2^63
+// up to 2^64, which the signed 64-bit reading makes negative. (Chromium allows no
 // wait at all, its MAX_CLIENT_WAIT_TIMEOUT_WEBGL being 0, and fails every time-out but
 // 0; a demo may block the engine's thread for up to its limit.)
 TEST_F(WebGlTest, SyncTimeOutsReadWhole) {
@@ -474,6 +549,12 @@ TEST_F(WebGlTest, SyncTimeOutsReadWhole) {
         {"gl.clientWaitSync(sync, 0, 4294967296 + 1000)", signaled},
         {"gl.clientWaitSync(sync, 0, 9007199254740992)", signaled},
         {"gl.clientWaitSync(sync, 0, -1)", failed},
+        // The largest number below 2^63, then 2^63 and 1e19, which read negative, and 2^64,
+        // which reads 0.
+        {"gl.clientWaitSync(sync, 0, 9223372036854774784)", signaled},
+        {"gl.clientWaitSync(sync, 0, 9223372036854775808)", failed},
+        {"gl.clientWaitSync(sync, 0, 1e19)", failed},
+        {"gl.clientWaitSync(sync, 0, 18446744073709551616)", signaled},
         {"gl.clientWaitSync(sync, 0, 1000)", signaled},
     };
     for (const Case &c : cases) {
