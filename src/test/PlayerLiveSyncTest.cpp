@@ -281,19 +281,7 @@ struct PauseRowCase {
     bool music;
 };
 
-class PauseRowTest : public PlayerTest, public ::testing::WithParamInterface<PauseRowCase> {
-protected:
-    // The player and its clock are the process's, and a test that ran before in this
-    // process left them as it ended: its demo loaded (the player loads on its own only
-    // at its first start), the clock perhaps paused, and following the song it closed.
-    // Each row starts as in a process of its own.
-    void SetUp() override {
-        PlayerTest::SetUp();
-        player().scheduleLoad();
-        player().getTimer().synchronizeToAudio(nullptr);
-        player().getTimer().pause(false);
-    }
-};
+class PauseRowTest : public PlayerTest, public ::testing::WithParamInterface<PauseRowCase> {};
 
 // The last SET_ROW in what the engine sent, or INT32_MIN when it sent none.
 int32_t lastRowSent(const Bytes &sent) {

@@ -33,6 +33,13 @@ protected:
         window.verticalSync = false;
         window.setDimensions(64, 36);
         showMenu() = false;
+        // The player and its clock are the process's, and a test that ran before in this
+        // process left them as it ended: its demo loaded (the player loads on its own only
+        // at its first start), the clock perhaps paused, and following the song it closed.
+        // Each test starts as in a process of its own.
+        player().scheduleLoad();
+        player().getTimer().synchronizeToAudio(nullptr);
+        player().getTimer().pause(false);
     }
 
     void TearDown() override {
