@@ -241,7 +241,12 @@ void EnginePlayer::processFrame() {
     }
 
     previousFrameTime = timer.getTimeInMilliseconds();
-    timer.update();
+    // The first frame shows the start position itself, where the clock was set: read
+    // again, it would show the time its start took, and the clock started again with the
+    // frame (and the song) would give the next frame a time below it.
+    if (!firstFramePending) {
+        timer.update();
+    }
     sync->update();
     const uint64_t seeksBeforeInput = timer.getSeekCount();
     input->pollEvents();
