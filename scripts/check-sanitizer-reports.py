@@ -24,10 +24,16 @@ Made inside a library is not enough: two threads of the project that meet inside
 into) or on one of JACK's ring buffers race as surely as in the project's own code. So at
 least one of the threads that made the operations must have been started by the library
 its operation was made in: the first frame above pthread_create in the thread's creation
-stack lies in it (llvmpipe's rasterizer threads, JACK's client thread). The main thread,
-and every thread whose start the report does not show in a library, is the project's.
+stack lies in it (llvmpipe's rasterizer threads, JACK's client thread), and its own
+operation's stack holds no frame of the project: a library's thread that runs the
+project's code (JACK's process thread calling the project's callback, a thread made by
+jack_client_create_thread) races as the project does. The main thread, and every thread
+whose start the report does not show in a library, is the project's.
 A report that names no thread for its operations (a mutex misused, which
 ThreadSanitizer reports from the operations alone) is judged by where they were made.
+
+Every entry of DIR must be a report file: a directory or any other kind of entry there
+fails the run, unread.
 
 A report passes only when it reaches its end: for ThreadSanitizer its SUMMARY line and
 the rule that closes it. A file that ends inside a report (its process killed while it
@@ -47,6 +53,9 @@ import re
 import sys
 
 PROJECT_FRAME = re.compile(r"\bsrc/(main|test)/")
+# The project's programs (engine, engine_tests, engine_planted_race...): a frame in one of
+# them is the project's even where its source line is not known.
+PROJECT_MODULE = re.compile(r"^engine(?:_\w+)?$")
 LEAK_BLOCK = re.compile(r"^(Direct|Indirect) leak of .*?(?=^(?:Direct|Indirect) leak of |^SUMMARY|\Z)", re.M | re.S)
 # One ThreadSanitizer report runs from its warning to the line of '=' that closes it; a
 # report cut off runs to the next rule or the end of its file.
@@ -122,6 +131,10 @@ def module_of(frame):
     return module.group("module") if module else None
 
 
+def is_project(frame):
+    return bool(PROJECT_FRAME.search(frame) or PROJECT_MODULE.match(module_of(frame) or ""))
+
+
 def library_of(frame):
     """Mesa or JACK when the frame lies in one of them, else None."""
     module = module_of(frame) or ""
@@ -142,8 +155,9 @@ def ends_inside_a_report(text):
 
 
 def operations(block):
-    """(name, thread, frame where it was made) of each operation of a thread report; the
-    thread is None when the report names none, the frame None when the stack is lost."""
+    """(name, thread, frame where it was made, the project's first frame in its stack) of
+    each operation of a thread report; the thread is None when the report names none, the
+    frame None when the stack is lost, the project's frame None when it holds none."""
     kind = block.split("ThreadSanitizer: ", 1)[1].split(" (pid=", 1)[0]
     found, thread = [], None
     for header, frames in stacks(block):
@@ -156,7 +170,7 @@ def operations(block):
             named = OPERATION_THREAD.search(header)
             thread = named.group("thread") if named else None
         name = re.sub(r" at 0x[0-9a-fA-F]+| \(mutexes: [^)]*\)", "", header).rstrip(":") or "the operation"
-        found.append((name, thread, first_own_frame(frames)))
+        found.append((name, thread, first_own_frame(frames), next(filter(is_project, frames), None)))
     return found
 
 
@@ -175,29 +189,40 @@ def judge_thread_report(block):
     if not made:
         return "no stack shows where it was made", made
     starts = thread_starts(block)
-    started_by_library = False
-    for name, thread, frame in made:
+    # A library's thread that runs the project's code at one of its operations.
+    running_project = {}
+    vouched = False
+    for name, thread, frame, project in made:
         if frame is None:
             return f"{name}: its stack could not be restored", made
         library = library_of(frame)
         if library is None:
             return f"{name}: made outside Mesa and JACK, at {frame.strip()}", made
         start = starts.get(thread)
-        started_by_library = started_by_library or (start is not None and library_of(start) == library)
-    threads = list(dict.fromkeys(thread for _, thread, _ in made if thread))
-    if threads and not started_by_library:
-        libraries = " and ".join(sorted({library_of(frame) for _, _, frame in made}))
-        return (f"made inside {libraries} by threads it did not start: "
-                + "; ".join(describe_thread(thread, starts) for thread in threads)), made
+        if start is None or library_of(start) != library:
+            continue
+        if project is None:
+            vouched = True
+        else:
+            running_project.setdefault(thread, project)
+    threads = list(dict.fromkeys(thread for _, thread, _, _ in made if thread))
+    if threads and not vouched:
+        libraries = " and ".join(sorted({library_of(frame) for _, _, frame, _ in made}))
+        which = "threads it did not start" + (" or that run the project's code" if running_project else "")
+        return (f"made inside {libraries} by {which}: "
+                + "; ".join(describe_thread(thread, starts, running_project) for thread in threads)), made
     return None, made
 
 
-def describe_thread(thread, starts):
+def describe_thread(thread, starts, running_project):
     if thread == "main thread":
         return thread
     if starts.get(thread) is None:
         return f"{thread}, whose start the report does not show"
-    return f"{thread}, started at {starts[thread].strip()}"
+    described = f"{thread}, started at {starts[thread].strip()}"
+    if thread in running_project:
+        described += f", running the project's code at {running_project[thread].strip()}"
+    return described
 
 
 def check_file(text, planted_program=None):
@@ -215,7 +240,7 @@ def check_file(text, planted_program=None):
         reason, made = judge_thread_report(block.group(0))
         if not reason:
             thread_reports += 1
-        elif planted_program and made and all(frame and module_of(frame) == planted_program for _, _, frame in made):
+        elif planted_program and made and all(frame and module_of(frame) == planted_program for _, _, frame, _ in made):
             planted += 1
         else:
             failures.append((f" ({reason})", block.group(0)))
@@ -235,7 +260,14 @@ def main(argv):
     program = planted["program"] if planted else None
     failures, leaks, thread_reports, planted_files = [], 0, 0, []
     for name in sorted(os.listdir(args[0])):
-        with open(os.path.join(args[0], name), errors="replace") as report:
+        path = os.path.join(args[0], name)
+        if not os.path.isfile(path):
+            # Sanitizers write files only: whatever else is there was not written by them,
+            # and what it may hold is not read.
+            kind = "a directory" if os.path.isdir(path) else "not a regular file"
+            failures.append((name, f" ({kind}, not a report file: nothing in it was read)", ""))
+            continue
+        with open(path, errors="replace") as report:
             found = check_file(report.read(), program)
         failures += [(name, reason, text) for reason, text in found[0]]
         leaks += found[1]

@@ -33,6 +33,11 @@ FAILING_OPERATION = {
         "(made inside Mesa by threads it did not start: thread T18, started at #1 std::thread::_M_start_thread",
     "tsan-two-project-threads-on-one-jack-ring.txt":
         "(made inside JACK by threads it did not start: thread T4, started at #1 std::thread::_M_start_thread",
+    "tsan-jack-thread-running-a-project-callback.txt":
+        "(made inside JACK by threads it did not start or that run the project's code: thread T19, started at "
+        "#1 <null> <null> (libjack.so.0+0x30181), running the project's code at #3 (anonymous namespace)::"
+        "takeQueuedEvents(unsigned int, void*) ../src/test/io/JackProcessCallback.cpp:41 (engine_tests+0x6d21f4); "
+        "main thread)",
     "tsan-cut-off-report.txt": "(cut off before its end)",
     "tsan-planted-race.txt": "(Write of size 4 by thread T1: made outside Mesa and JACK, at #0 operator() ",
 }
@@ -83,6 +88,21 @@ class CheckSanitizerReportsTest(unittest.TestCase):
 
     def test_a_run_without_reports_passes_when_no_planted_race_is_asked_for(self):
         self.assertEqual(check([])[0], 0)
+
+    def test_an_entry_that_is_not_a_report_file_fails_unread(self):
+        # A directory left among the reports (or made there by a test) is named, and fails
+        # the run, whatever it holds; the reports beside it are read as ever.
+        with tempfile.TemporaryDirectory() as directory:
+            shutil.copy(PLANTED_REPORT, os.path.join(directory, "report.1"))
+            os.mkdir(os.path.join(directory, "report.2"))
+            shutil.copy(fixtures("pass")[0], os.path.join(directory, "report.2", "report.3"))
+            os.mkfifo(os.path.join(directory, "report.4"))
+            run = subprocess.run([sys.executable, CHECKER, directory], capture_output=True, text=True, timeout=60)
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+        self.assertEqual(run.stderr, "")
+        self.assertIn("==== report.2 (a directory, not a report file: nothing in it was read)", run.stdout)
+        self.assertIn("==== report.4 (not a regular file, not a report file: nothing in it was read)", run.stdout)
+        self.assertIn("sanitizer reports: 3 failed; passed: 0 leaks", run.stdout)
 
     def test_every_cut_of_a_whole_thread_report_fails(self):
         # A process killed while it wrote, or a file emptied and written again by another.
