@@ -4,6 +4,8 @@
 // not lost, the build was instrumented). It races once, runs exec on itself and races
 // again in the new image, whose process id is the same: both reports must be found, so
 // that a later image with the id of an earlier one is known not to empty its file.
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -14,10 +16,21 @@ int plantedRaceTarget = 0;
 
 namespace {
 
-// A second thread writes what this one writes, with nothing between the two.
+// A second thread writes what this one wrote, surely after it. Two writes at one moment
+// are what the sanitizer can miss (it keeps a short history of each word), so the second
+// waits for the first. It learns of it through a relaxed atomic flag and sleeps between
+// its looks: neither orders the two writes for the sanitizer, which reports them as the
+// race they are.
 void racePlanted() {
-    std::thread other([] { plantedRaceTarget = 1; });
+    static std::atomic<bool> firstWritten{false};
+    std::thread other([] {
+        while (!firstWritten.load(std::memory_order_relaxed)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        plantedRaceTarget = 1;
+    });
     plantedRaceTarget = 2;
+    firstWritten.store(true, std::memory_order_relaxed);
     other.join();
 }
 
