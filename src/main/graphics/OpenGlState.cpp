@@ -10,6 +10,17 @@ namespace {
 // a picture switched to 3D rebuilds its quad, whose old buffer may be the one recorded.
 GLuint ifStillAnObject(GLint name, GLboolean isObject) { return isObject ? static_cast<GLuint>(name) : 0; }
 
+DeletedFramebufferFallback deletedFramebufferFallback = nullptr;
+
+// A framebuffer goes back where a deletion outside the bracket would have left it. The
+// window (0) is no deleted framebuffer: it comes back as itself.
+GLuint framebufferIfStillThere(GLint name) {
+    if (name == 0 || glIsFramebuffer(static_cast<GLuint>(name))) {
+        return static_cast<GLuint>(name);
+    }
+    return deletedFramebufferFallback ? deletedFramebufferFallback() : 0;
+}
+
 void setEnabled(GLenum capability, GLboolean enabled) {
     if (enabled) {
         glEnable(capability);
@@ -19,6 +30,8 @@ void setEnabled(GLenum capability, GLboolean enabled) {
 }
 
 }  // namespace
+
+void setDeletedFramebufferFallback(DeletedFramebufferFallback fallback) { deletedFramebufferFallback = fallback; }
 
 void OpenGlState::capture() {
     glGetIntegerv(GL_CURRENT_PROGRAM, &currentProgram);
@@ -50,10 +63,8 @@ void OpenGlState::restore() const {
     glUseProgram(ifStillAnObject(currentProgram, glIsProgram(currentProgram)));
     glActiveTexture(static_cast<GLenum>(activeTexture));
     glBindTexture(GL_TEXTURE_2D, ifStillAnObject(textureBinding2d, glIsTexture(textureBinding2d)));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER,
-                      ifStillAnObject(drawFramebufferBinding, glIsFramebuffer(drawFramebufferBinding)));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER,
-                      ifStillAnObject(readFramebufferBinding, glIsFramebuffer(readFramebufferBinding)));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebufferIfStillThere(drawFramebufferBinding));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebufferIfStillThere(readFramebufferBinding));
     glBindRenderbuffer(GL_RENDERBUFFER, ifStillAnObject(renderbufferBinding, glIsRenderbuffer(renderbufferBinding)));
     // The element buffer binding belongs to the vertex array, so the array goes first.
     glBindVertexArray(ifStillAnObject(vertexArrayBinding, glIsVertexArray(vertexArrayBinding)));

@@ -5,11 +5,22 @@
 
 #include <epoxy/gl.h>
 
+// What a framebuffer binding comes back as when its framebuffer was deleted since the
+// capture. GL drops the binding of a deleted framebuffer to the window (0), and that is
+// the answer until a layer in which "no framebuffer" means something else lends its
+// own: the script context's null is the engine's current render target, so that a
+// framebuffer a script deletes inside a bracket ends bound where the same deletion
+// outside one leaves it.
+using DeletedFramebufferFallback = GLuint (*)();
+// None goes back to GL's own answer.
+void setDeletedFramebufferFallback(DeletedFramebufferFallback fallback);
+
 class OpenGlState {
 public:
     // Reads the current GL state into this record and marks it saved.
     void capture();
-    // Puts the recorded state back; warns and does nothing when nothing was captured.
+    // Puts the recorded state back; warns and does nothing when nothing was captured. An
+    // object deleted since the capture comes back as none, a framebuffer as the fallback.
     void restore() const;
     // One DEBUG entry per field.
     void print() const;

@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "graphics/GlCheck.h"
 #include "graphics/GraphicsOpenGl.h"
+#include "graphics/OpenGlState.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,71 @@ TEST_F(GraphicsOpenGlTest, PopStateBindsNothingInPlaceOfObjectsDeletedSinceThePu
     glDeleteFramebuffers(1, &framebuffers[1]);
     glDeleteBuffers(1, &buffers[1]);
     glActiveTexture(GL_TEXTURE0);
+}
+
+// A layer that gives "no framebuffer" a meaning of its own (the script context's null)
+// lends it: a framebuffer deleted since the push comes back as the framebuffer the
+// fallback names at the pop, one still there as itself, and the window as the window.
+// Without a fallback, GL's own answer again: the window.
+GLuint fallbackFramebuffer = 0;
+GLuint fallback() { return fallbackFramebuffer; }
+
+TEST_F(GraphicsOpenGlTest, PopStateBindsTheFallbackInPlaceOfAFramebufferDeletedSinceThePush) {
+    GraphicsOpenGl &graphics = GraphicsOpenGl::getInstance();
+    GLuint framebuffers[3];
+    glGenFramebuffers(3, framebuffers);
+    const GLuint kept = framebuffers[0];
+    const GLuint inside = framebuffers[1];  // bound inside the bracket
+    fallbackFramebuffer = framebuffers[2];
+
+    enum class Bound { Deleted, Kept, Window, Fallback };
+    struct Case {
+        const char *name;
+        Bound draw;  // at the push
+        Bound read;
+        bool withFallback;
+        Bound drawAfter;  // after the pop
+        Bound readAfter;
+    };
+    const Case cases[] = {
+        {"draw framebuffer deleted", Bound::Deleted, Bound::Kept, true, Bound::Fallback, Bound::Kept},
+        {"both deleted", Bound::Deleted, Bound::Deleted, true, Bound::Fallback, Bound::Fallback},
+        {"none deleted", Bound::Kept, Bound::Kept, true, Bound::Kept, Bound::Kept},
+        {"window", Bound::Window, Bound::Window, true, Bound::Window, Bound::Window},
+        {"deleted without a fallback", Bound::Deleted, Bound::Kept, false, Bound::Window, Bound::Kept},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GLuint deleted = 0;
+        glGenFramebuffers(1, &deleted);
+        const auto nameOf = [&](Bound bound) {
+            switch (bound) {
+            case Bound::Deleted:
+                return deleted;
+            case Bound::Kept:
+                return kept;
+            case Bound::Fallback:
+                return fallbackFramebuffer;
+            case Bound::Window:
+                break;
+            }
+            return 0u;
+        };
+        setDeletedFramebufferFallback(c.withFallback ? fallback : nullptr);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, nameOf(c.draw));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, nameOf(c.read));
+        graphics.pushState();
+        glBindFramebuffer(GL_FRAMEBUFFER, inside);
+        glDeleteFramebuffers(1, &deleted);
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        graphics.popState();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(getInt(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(nameOf(c.drawAfter)));
+        EXPECT_EQ(getInt(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(nameOf(c.readAfter)));
+    }
+    setDeletedFramebufferFallback(nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(3, framebuffers);
 }
 
 TEST_F(GraphicsOpenGlTest, NestedStatesPopInReverseOrder) {

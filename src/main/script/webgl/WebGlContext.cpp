@@ -7,6 +7,7 @@
 #include "script/webgl/WebGlContext.h"
 
 #include "graphics/GraphicsOpenGl.h"
+#include "graphics/OpenGlState.h"
 #include "script/bindings/ScriptBindings.h"
 #include "script/webgl/WebGlArguments.h"
 #include "script/webgl/WebGlBufferRecords.h"
@@ -185,6 +186,9 @@ void registerWebGl2RenderingContext(duk_context *ctx) {
     webglForgetDefaultVertexArray();
     webglForgetBuffers();
     webglForgetVertexRecords();
+    // A framebuffer the script deletes inside a saved-state bracket comes back from it as
+    // null, the same as one deleted outside.
+    setDeletedFramebufferFallback(webglDemoFramebuffer);
     duk_push_c_function(ctx, webglConstructor, 0);
     duk_push_object(ctx);
     for (size_t i = 0; i < WEBGL_CONSTANT_COUNT; i++) {

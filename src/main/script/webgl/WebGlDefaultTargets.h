@@ -18,7 +18,9 @@ GLuint webglUseDefaultVertexArrayIfNone();
 void webglForgetDefaultVertexArray();
 
 // The framebuffer null names: the engine's current render target (the main output
-// framebuffer in the demo's pass), or the window outside any pass.
+// framebuffer in the demo's pass, the shadow map in a shadow capture), or the window
+// outside any pass. Binding null, deleting the bound framebuffer and a saved GL state
+// whose framebuffer was deleted meanwhile all bind it.
 GLuint webglDemoFramebuffer();
 
 // After a script's bindFramebuffer(target, framebuffer at `index`): remembers the very

@@ -60,7 +60,10 @@ namespace {
 bool resolvePixelBufferOffset(PixelTransfer transfer, duk_context *ctx, duk_idx_t index, const char *function,
                               intptr_t &offset) {
     const int64_t value = readWebGlLongLong(ctx, index);
-    if (webglBoundBuffer(bufferBindingOf(transfer)) == 0) {
+    // readPixels refuses a negative offset (INVALID_VALUE) before it looks for the buffer;
+    // the uploads look for the buffer first. That is WebGL 2's order in Chromium.
+    const bool negativeFirst = transfer == PixelTransfer::Pack && value < 0;
+    if (!negativeFirst && webglBoundBuffer(bufferBindingOf(transfer)) == 0) {
         webglRefuse(function, GL_INVALID_OPERATION, "the pixel offset needs a buffer bound to %s. offset:%lld",
                     transfer == PixelTransfer::Pack ? "PIXEL_PACK_BUFFER" : "PIXEL_UNPACK_BUFFER",
                     static_cast<long long>(value));

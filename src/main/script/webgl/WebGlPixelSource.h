@@ -32,8 +32,8 @@ bool resolvePixelPointer(PixelTransfer transfer, const PixelRegion &region, Scri
 // A number where an upload's pixels go (the last argument of the offset-only uploads):
 // an offset into the bound pixel-unpack buffer (GLintptr, read whole). False, with a
 // warning, without such a buffer (INVALID_OPERATION) or for an offset WebGL refuses
-// (INVALID_VALUE); GL checks that the pixels lie inside the buffer.
+// (INVALID_VALUE), in that order; GL checks that the pixels lie inside the buffer.
 bool resolveUnpackBufferOffset(duk_context *ctx, duk_idx_t index, const char *function, const void *&pointer);
 // The same for a number where readPixels' destination goes: an offset into the bound
-// pixel-pack buffer.
+// pixel-pack buffer. A negative one is refused first, with or without the buffer.
 bool resolvePackBufferOffset(duk_context *ctx, duk_idx_t index, const char *function, void *&pointer);

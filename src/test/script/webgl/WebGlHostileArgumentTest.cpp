@@ -290,6 +290,15 @@ const HostileCall CALLS[] = {
      "gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, 16)", GL_INVALID_OPERATION, nullptr},
     {"ReadPixelsOffsetWithoutAPixelBuffer", "", "gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, 16)",
      GL_INVALID_OPERATION, nullptr},
+    // readPixels looks at the offset's sign before the buffer, the uploads after; past
+    // 2^31 - 1 without a buffer it is the buffer that is missing.
+    {"ReadPixelsNegativeOffsetWithoutAPixelBuffer", "", "gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, -1)",
+     GL_INVALID_VALUE, nullptr},
+    {"ReadPixelsOffsetOf2To32WithoutAPixelBuffer", "",
+     "gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, 4294967296)", GL_INVALID_OPERATION, nullptr},
+    {"TexImage2DNegativeOffsetWithoutAPixelBuffer", "",
+     "gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, -1)", GL_INVALID_OPERATION,
+     nullptr},
     // GL refuses an offset whose pixels pass the end of the 32-byte buffer.
     {"TexImage2DOffsetPastThePixelBuffer", "",
      UNPACKED("gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, 29)"),
