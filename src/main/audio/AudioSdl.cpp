@@ -307,10 +307,12 @@ void AudioSdl::setPosition(double seconds) {
         std::lock_guard<std::mutex> lock(getMutex());
         // Any time may come (a seek far past the end): a looping file wraps, any other
         // keeps the position (its end is found by the next mix), up to what a sample
-        // position holds.
-        const double wanted = samplesPerSecond * std::max(seconds, 0.0);
+        // position holds. Playing starts on a whole frame, or every left sample would
+        // come out on the right; the rest of the frame is kept for the time reported.
+        const double wanted = std::trunc(samplesPerSecond * std::max(seconds, 0.0));
+        const uint32_t frame = std::max<uint32_t>(outputSpec.channels, 1);
         for (AudioInstance &instance : playing) {
-            const uint32_t samples = instance.getDecodedSize() / 2;
+            const uint32_t samples = instance.getDecodedSize() / 2 / frame * frame;
             uint32_t position;
             if (instance.isLooping() && samples > 0) {
                 position = static_cast<uint32_t>(std::fmod(wanted, static_cast<double>(samples)));
@@ -318,10 +320,10 @@ void AudioSdl::setPosition(double seconds) {
                 position = wanted < 4294967295.0 ? static_cast<uint32_t>(wanted) : UINT32_MAX;
             }
             // (The resume that follows counts the new position on from its own moment.)
-            instance.setSamplePosition(position);
+            instance.seek(position - position % frame, position % frame);
             if (!hasFirst) {
                 hasFirst = true;
-                firstPosition = position;
+                firstPosition = position - position % frame;
             }
         }
         if (!hasFirst && keptActive) {
@@ -399,7 +401,11 @@ uint32_t AudioSdl::getFirstSamplePositionLocked(uint64_t now) const {
     if (!playing.empty()) {
         return playing.front().getSamplePosition();
     }
-    return static_cast<uint32_t>(keptSeconds(now) * outputSpec.freq * outputSpec.channels);
+    // On a whole frame, as every position the music plays from.
+    const uint32_t channels = outputSpec.channels;
+    const double frames = std::trunc(keptSeconds(now) * outputSpec.freq);
+    return static_cast<uint32_t>(std::min(frames, static_cast<double>(UINT32_MAX / std::max(channels, 1u)))) *
+           channels;
 }
 
 double AudioSdl::getSampleRate() { return outputSpec.freq; }

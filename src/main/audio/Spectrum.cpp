@@ -368,8 +368,10 @@ void fftDataSamplePosition(int32_t samplePosition) {
 
 void fftDataPosition(double seconds) {
     AudioSdl &audio = AudioSdl::getInstance();
-    const double samples = audio.getOutputChannels() * (audio.getSampleRate() * seconds);
-    fftDataSamplePosition(static_cast<int32_t>(std::clamp(samples, 0.0, 2147483647.0)));
+    // A whole frame, as the rows' positions are.
+    const int32_t channels = std::max(audio.getOutputChannels(), 1);
+    const double frames = std::trunc(audio.getSampleRate() * seconds);
+    fftDataSamplePosition(static_cast<int32_t>(std::clamp(frames, 0.0, 2147483647.0 / channels)) * channels);
 }
 
 Texture *getFftTexture() { return state().texture; }
