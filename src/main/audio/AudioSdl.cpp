@@ -62,8 +62,35 @@ std::mutex &AudioSdl::getMutex() {
     return mutex;
 }
 
-// SDL may be shut down already when the process ends: nothing is closed here.
-AudioSdl::~AudioSdl() = default;
+namespace {
+
+// Set on SDL's audio thread while it mixes.
+thread_local bool mixing = false;
+
+}  // namespace
+
+// Whatever the audio thread uses beside this object is made first, so that it outlives
+// this object: static objects are destroyed in the reverse order of their making.
+AudioSdl::AudioSdl() {
+    getMutex();
+    spectrumState();
+}
+
+// A program that ends through exit() (a library's fatal-error handler: Xlib's when the
+// display goes away) destroys its static objects while SDL's audio thread still mixes:
+// the devices are closed first, which waits for a running callback to return. Closed
+// already after exit(); when SDL has been shut down, the ids are unknown to it and the
+// close does nothing. The audio thread itself cannot wait for its own end.
+AudioSdl::~AudioSdl() {
+    if (mixing) {
+        return;
+    }
+    for (SDL_AudioDeviceID device : {outputDevice, captureDevice}) {
+        if (device != 0) {
+            SDL_CloseAudioDevice(device);
+        }
+    }
+}
 
 bool AudioSdl::init() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -542,7 +569,9 @@ bool AudioSdl::openAudioDevice() {
 }
 
 void AudioSdl::audioCallback(void *userData, uint8_t *buffer, int length) {
+    mixing = true;
     static_cast<AudioSdl *>(userData)->mix(buffer, length);
+    mixing = false;
 }
 
 void AudioSdl::keepPositionOf(const AudioInstance &instance, uint64_t now) {

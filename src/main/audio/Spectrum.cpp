@@ -85,15 +85,21 @@ void transform(std::complex<double> *x, const FftPlan &plan) {
     }
 }
 
-SpectrumState &state() {
-    static SpectrumState instance;
+// Made as one, on first use: the audio output makes it before itself, so that it is
+// destroyed after the output has stopped the audio thread that uses it.
+struct SpectrumStatics {
+    SpectrumState state;
+    FftPlan plan;
+};
+
+SpectrumStatics &statics() {
+    static SpectrumStatics instance;
     return instance;
 }
 
-FftPlan &plan() {
-    static FftPlan instance;
-    return instance;
-}
+SpectrumState &state() { return statics().state; }
+
+FftPlan &plan() { return statics().plan; }
 
 void clearLocked(SpectrumState &s) {
     std::fill(s.data.begin(), s.data.end(), 0.0f);

@@ -292,6 +292,23 @@ TEST_F(AudioSdlTest, ASeekPastTheEndRemovesTheFileCleanly) {
     EXPECT_LE(position, 5.0 + (SystemTime::getMonotonicTimeInMilliseconds() - seeked) / 1000.0 + 0.5);
 }
 
+// A program that ends through exit() while its song plays, as Xlib ends one whose
+// display went away, stops the audio device before the objects its callback reads are
+// destroyed: the program finds that the device no longer calls back once the output is
+// gone (status 3 otherwise), and a sanitizer build reports whatever the callback reached
+// after it was freed. The exit status stays the program's own.
+TEST_F(AudioSdlTest, AProgramEndingThroughExitStopsTheDeviceFirst) {
+    makeOgg("song.ogg", 44100, 2, "3 sine 440");
+    const std::string command = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + outputPath() +
+                                "' SDL_DISKAUDIODELAY=5 timeout -s KILL 300 '" ENGINE_EXIT_WHILE_PLAYING_BINARY
+                                "' song.ogg 2>error.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    const int exitStatus = WEXITSTATUS(status);
+    EXPECT_EQ(exitStatus, 0) << readTextFile("error.txt");
+    EXPECT_GE(fileSizeOf(outputPath()), 8u * BUFFER) << "the song did not play";
+}
+
 TEST_F(AudioSdlTest, CaptureIsMixedInAtTheMixVolume) {
     makeOgg("music.ogg", 44100, 2, "3 sine 200-4000");
     // Ten seconds of a constant capture input.
