@@ -9,6 +9,7 @@
 #include "support/VideoFixtures.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -100,6 +101,51 @@ TEST_F(PlayerMusicTest, SoundsPlayWithoutASong) {
     ASSERT_EQ(heard.size(), pcm.size());
     EXPECT_TRUE(heard == pcm);
 }
+
+class PlayerStartChannelTest : public PlayerMusicTest, public ::testing::WithParamInterface<double> {};
+
+// The start position seeks the song as the clock's other seeks do: a song with its
+// tone on the left channel only, started at 1.0000114 s (sample 88,201 of the
+// interleaved stereo, inside a frame), plays on from the frame that time falls in, and
+// stays on the left; so does one started on a whole frame (1 s).
+TEST_P(PlayerStartChannelTest, AStartPositionKeepsTheChannelsInPlace) {
+    const double start = GetParam();
+    const std::string output = scratch->path() + "/output.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "2", 1);
+    makeOgg(scratch->path() + "/left.ogg", 44100, 2, "3 sine 440 vol 0.5 remix 1 0");
+    TinyProject project;
+    project.length = 10.0;
+    project.settings["song"] = "left.ogg";
+    GuiSettings::getInstance().startPosition = start;
+    startPlayer(project);
+    player().scheduleLoad();
+    player().processFrame();
+
+    // The song from its start may come first (the device runs from the moment it
+    // opens), then the song from the frame of the start position on.
+    constexpr size_t SECOND = 44100 * 4;
+    const std::vector<char> pcm = oggdecPcm(scratch->path() + "/left.ogg");
+    const size_t frame = static_cast<size_t>(44100.0 * start);
+    const std::vector<char> fromStart(pcm.begin() + static_cast<long>(frame * 4),
+                                      pcm.begin() + static_cast<long>(frame * 4 + SECOND / 4));
+    const std::vector<char> written = waitForBytes(output, 4 * SECOND);
+    EXPECT_NE(std::search(written.begin(), written.end(), fromStart.begin(), fromStart.end()), written.end())
+        << "the song is not played from frame " << frame;
+    int right = 0;
+    for (size_t at = 2; at + 2 <= written.size(); at += 4) {
+        int16_t sample;
+        memcpy(&sample, written.data() + at, 2);
+        right = std::max(right, std::abs(static_cast<int>(sample)));
+    }
+    EXPECT_LT(right, 100) << "the right channel's peak";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerMusic, PlayerStartChannelTest, ::testing::Values(1.0, 1.0000114),
+                         [](const ::testing::TestParamInfo<double> &info) {
+                             return info.param == 1.0 ? std::string("WholeSecond") : std::string("InsideAFrame");
+                         });
 
 // The program itself, as a child process: a song that is not there is FATAL.
 TEST(PlayerMusicProgramTest, AMissingSongEndsTheProgram) {

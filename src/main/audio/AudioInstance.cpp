@@ -37,11 +37,12 @@ double AudioInstance::getPositionSeconds(double sampleRate, int channels, bool p
         return 0.0;
     }
     const double elapsed = (paused || now < lastCallbackMs) ? 0.0 : (now - lastCallbackMs) / 1000.0;
-    const double seconds = std::max(0.0, position / sampleRate / channels + elapsed);
+    const double reported = static_cast<double>(position) + seekRemainder;
+    const double seconds = std::max(0.0, reported / sampleRate / channels + elapsed);
     // A late callback does not carry the position past the end it has not yet played: a
     // clock that follows the music reaches the end only with the last sample.
     if (!loop) {
-        return std::min(seconds, std::max(static_cast<double>(position), getDecodedSize() / 2.0) / sampleRate / channels);
+        return std::min(seconds, std::max(reported, getDecodedSize() / 2.0) / sampleRate / channels);
     }
     return seconds;
 }

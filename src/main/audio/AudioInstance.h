@@ -23,6 +23,15 @@ public:
     void rewind() { position = 0; }
     uint32_t getSamplePosition() const { return position; }
     void setSamplePosition(uint32_t samples) { position = samples; }
+    // Moves to `samples`, which must start a frame (a position inside a frame would swap
+    // the channels from then on); `remainder` is the part of a frame that the seek asked
+    // for beyond it. Only the position reported in seconds counts the remainder, so that
+    // a clock that follows the audio reads the time sought exactly as it did before the
+    // seek kept to whole frames; it stays until the next seek.
+    void seek(uint32_t samples, uint32_t remainder) {
+        position = samples;
+        seekRemainder = remainder;
+    }
     bool isLooping() const { return loop; }
     void setDuration(double seconds) { duration = seconds; }
     double getDuration() const { return duration; }
@@ -37,6 +46,7 @@ private:
     std::shared_ptr<const PcmBuffer> pcm;
     uint32_t size;
     uint32_t position = 0;
+    uint32_t seekRemainder = 0;
     bool loop;
     uint64_t lastCallbackMs;
     double duration;

@@ -62,8 +62,35 @@ std::mutex &AudioSdl::getMutex() {
     return mutex;
 }
 
-// SDL may be shut down already when the process ends: nothing is closed here.
-AudioSdl::~AudioSdl() = default;
+namespace {
+
+// Set on SDL's audio thread while it mixes.
+thread_local bool mixing = false;
+
+}  // namespace
+
+// Whatever the audio thread uses beside this object is made first, so that it outlives
+// this object: static objects are destroyed in the reverse order of their making.
+AudioSdl::AudioSdl() {
+    getMutex();
+    spectrumState();
+}
+
+// A program that ends through exit() (a library's fatal-error handler: Xlib's when the
+// display goes away) destroys its static objects while SDL's audio thread still mixes:
+// the devices are closed first, which waits for a running callback to return. Closed
+// already after exit(); when SDL has been shut down, the ids are unknown to it and the
+// close does nothing. The audio thread itself cannot wait for its own end.
+AudioSdl::~AudioSdl() {
+    if (mixing) {
+        return;
+    }
+    for (SDL_AudioDeviceID device : {outputDevice, captureDevice}) {
+        if (device != 0) {
+            SDL_CloseAudioDevice(device);
+        }
+    }
+}
 
 bool AudioSdl::init() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -307,10 +334,12 @@ void AudioSdl::setPosition(double seconds) {
         std::lock_guard<std::mutex> lock(getMutex());
         // Any time may come (a seek far past the end): a looping file wraps, any other
         // keeps the position (its end is found by the next mix), up to what a sample
-        // position holds.
-        const double wanted = samplesPerSecond * std::max(seconds, 0.0);
+        // position holds. Playing starts on a whole frame, or every left sample would
+        // come out on the right; the rest of the frame is kept for the time reported.
+        const double wanted = std::trunc(samplesPerSecond * std::max(seconds, 0.0));
+        const uint32_t frame = std::max<uint32_t>(outputSpec.channels, 1);
         for (AudioInstance &instance : playing) {
-            const uint32_t samples = instance.getDecodedSize() / 2;
+            const uint32_t samples = instance.getDecodedSize() / 2 / frame * frame;
             uint32_t position;
             if (instance.isLooping() && samples > 0) {
                 position = static_cast<uint32_t>(std::fmod(wanted, static_cast<double>(samples)));
@@ -318,10 +347,10 @@ void AudioSdl::setPosition(double seconds) {
                 position = wanted < 4294967295.0 ? static_cast<uint32_t>(wanted) : UINT32_MAX;
             }
             // (The resume that follows counts the new position on from its own moment.)
-            instance.setSamplePosition(position);
+            instance.seek(position - position % frame, position % frame);
             if (!hasFirst) {
                 hasFirst = true;
-                firstPosition = position;
+                firstPosition = position - position % frame;
             }
         }
         if (!hasFirst && keptActive) {
@@ -399,7 +428,11 @@ uint32_t AudioSdl::getFirstSamplePositionLocked(uint64_t now) const {
     if (!playing.empty()) {
         return playing.front().getSamplePosition();
     }
-    return static_cast<uint32_t>(keptSeconds(now) * outputSpec.freq * outputSpec.channels);
+    // On a whole frame, as every position the music plays from.
+    const uint32_t channels = outputSpec.channels;
+    const double frames = std::trunc(keptSeconds(now) * outputSpec.freq);
+    return static_cast<uint32_t>(std::min(frames, static_cast<double>(UINT32_MAX / std::max(channels, 1u)))) *
+           channels;
 }
 
 double AudioSdl::getSampleRate() { return outputSpec.freq; }
@@ -536,7 +569,9 @@ bool AudioSdl::openAudioDevice() {
 }
 
 void AudioSdl::audioCallback(void *userData, uint8_t *buffer, int length) {
+    mixing = true;
     static_cast<AudioSdl *>(userData)->mix(buffer, length);
+    mixing = false;
 }
 
 void AudioSdl::keepPositionOf(const AudioInstance &instance, uint64_t now) {

@@ -65,7 +65,7 @@ public:
     uint32_t getFirstSamplePositionLocked(uint64_t now) const;
 
 private:
-    AudioSdl() = default;
+    AudioSdl();
     ~AudioSdl() override;
     AudioSdl(const AudioSdl &) = delete;
     AudioSdl &operator=(const AudioSdl &) = delete;

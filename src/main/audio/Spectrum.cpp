@@ -85,15 +85,21 @@ void transform(std::complex<double> *x, const FftPlan &plan) {
     }
 }
 
-SpectrumState &state() {
-    static SpectrumState instance;
+// Made as one, on first use: the audio output makes it before itself, so that it is
+// destroyed after the output has stopped the audio thread that uses it.
+struct SpectrumStatics {
+    SpectrumState state;
+    FftPlan plan;
+};
+
+SpectrumStatics &statics() {
+    static SpectrumStatics instance;
     return instance;
 }
 
-FftPlan &plan() {
-    static FftPlan instance;
-    return instance;
-}
+SpectrumState &state() { return statics().state; }
+
+FftPlan &plan() { return statics().plan; }
 
 void clearLocked(SpectrumState &s) {
     std::fill(s.data.begin(), s.data.end(), 0.0f);
@@ -368,8 +374,10 @@ void fftDataSamplePosition(int32_t samplePosition) {
 
 void fftDataPosition(double seconds) {
     AudioSdl &audio = AudioSdl::getInstance();
-    const double samples = audio.getOutputChannels() * (audio.getSampleRate() * seconds);
-    fftDataSamplePosition(static_cast<int32_t>(std::clamp(samples, 0.0, 2147483647.0)));
+    // A whole frame, as the rows' positions are.
+    const int32_t channels = std::max(audio.getOutputChannels(), 1);
+    const double frames = std::trunc(audio.getSampleRate() * seconds);
+    fftDataSamplePosition(static_cast<int32_t>(std::clamp(frames, 0.0, 2147483647.0 / channels)) * channels);
 }
 
 Texture *getFftTexture() { return state().texture; }

@@ -308,6 +308,12 @@ bool Recorder::writeFrames(Fbo &framebuffer, Output &output, uint32_t &frames, d
     if (spectrum) {
         audio->stop();
         audio->play(song);
+        // The song plays from the export's start: played from its own start, it would
+        // reach a later start only after as many seconds, and the first frames would
+        // find no spectrum of their time. Rows it made before the seek are not kept.
+        audio->pause(true);
+        fftDataClear();
+        audio->setPosition(startTime);
         audio->pause(false);
         SystemTime::sleepInMilliseconds(SPECTRUM_WARM_UP_MS);
     }

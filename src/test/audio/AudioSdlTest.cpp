@@ -6,10 +6,14 @@
 #include "audio/AudioSdl.h"
 #include "audio/Spectrum.h"
 #include "support/AudioTestSupport.h"
+#include "support/TestSupport.h"
 #include "time/Timer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <sys/wait.h>
 
 namespace {
 
@@ -192,6 +196,85 @@ TEST_F(AudioSdlTest, ASeekBackAfterTheEndRestartsTheSong) {
     EXPECT_EQ(audio().getPlayingCount(), 1u);
 }
 
+// The loudest sample of each channel of interleaved 16-bit stereo.
+struct ChannelPeaks {
+    int left = 0;
+    int right = 0;
+};
+
+ChannelPeaks peaksOf(const std::vector<char> &bytes) {
+    const std::vector<int16_t> samples = samplesOf(bytes);
+    ChannelPeaks peaks;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+        peaks.left = std::max(peaks.left, std::abs(static_cast<int>(samples[i])));
+        peaks.right = std::max(peaks.right, std::abs(static_cast<int>(samples[i + 1])));
+    }
+    return peaks;
+}
+
+struct ChannelSeekCase {
+    const char *name;
+    double seconds;
+    bool loop;
+};
+
+void PrintTo(const ChannelSeekCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class AudioSdlChannelTest : public AudioSdlTest, public testing::WithParamInterface<ChannelSeekCase> {};
+
+// A song with its tone on the left channel only stays on the left after a seek by the
+// clock (as the start position, the editor's keys and the sync editor's rows seek),
+// whether the time falls on a whole stereo frame or inside one: 1.0000114 s is sample
+// 88,201 of the interleaved output, row 3 of an editor at 120 beats per minute and 8
+// rows a beat (0.1875 s) sample 16,537.5. The song plays on from the frame the time
+// falls in, byte for byte, and the time the clock reads from the audio is the sample the
+// time falls on, as before: row 2 (0.125 s, sample 11,025) still reads 0.125 s. A
+// looping song wraps a seek past its end onto a whole frame, and its own wrap back to its
+// start, within the output read here, keeps to frames too.
+TEST_P(AudioSdlChannelTest, ASeekKeepsTheChannelsInPlace) {
+    const ChannelSeekCase &c = GetParam();
+    makeOgg("left.ogg", 44100, 2, std::string(c.loop ? "1" : "3") + " sine 440 vol 0.5 remix 1 0");
+    // Decoded before the device opens: it writes silence while the audio is paused.
+    const std::vector<char> pcm = oggdecPcm("left.ogg");
+    DemoSettings::getInstance().songLoop = c.loop;
+    startDiskAudio();
+    AudioSettings::getInstance().timeSource = true;
+    Timer timer;
+    timer.synchronizeToAudio(&audio());
+    timer.pause(true);
+    loadAndPlay("left.ogg");
+    timer.setTime(c.seconds);
+
+    const double sample = c.loop ? std::fmod(std::trunc(2 * (44100.0 * c.seconds)), pcm.size() / 2.0)
+                                 : std::trunc(2 * (44100.0 * c.seconds));
+    EXPECT_EQ(audio().getPosition(), sample / 44100.0 / 2);
+    EXPECT_DOUBLE_EQ(timer.getTimeInSeconds(), sample / 44100.0 / 2);
+    const size_t byte = 2 * (static_cast<size_t>(sample) / 2 * 2);
+    std::vector<char> expected(pcm.begin() + static_cast<long>(byte), pcm.end());
+    expected.insert(expected.end(), pcm.begin(), pcm.end());
+    expected.resize(SECOND / 4);
+
+    timer.pause(false);
+    const std::vector<char> output = outputAfterSilence(SECOND / 4);
+    ASSERT_EQ(output.size(), SECOND / 4);
+    const ChannelPeaks peaks = peaksOf(output);
+    EXPECT_GT(peaks.left, 10000);
+    EXPECT_LT(peaks.right, 100);
+    EXPECT_TRUE(output == expected) << "not the song from byte " << byte;
+    std::cout << c.seconds << " s: left peak " << peaks.left << ", right peak " << peaks.right << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AudioSdl, AudioSdlChannelTest,
+    testing::Values(ChannelSeekCase{"WholeSecond", 1.0, false}, ChannelSeekCase{"EvenSample", 0.5, false},
+                    ChannelSeekCase{"OddSampleAfterASecond", 1.0000114, false},
+                    ChannelSeekCase{"EditorRow3", 0.1875, false}, ChannelSeekCase{"EditorRow2", 0.125, false},
+                    ChannelSeekCase{"LoopingEvenSample", 1.9, true},
+                    ChannelSeekCase{"LoopingOddSample", 1.9000114, true}),
+    [](const testing::TestParamInfo<ChannelSeekCase> &info) { return info.param.name; });
+
 TEST_F(AudioSdlTest, ASeekPastTheEndRemovesTheFileCleanly) {
     makeOgg("once.ogg", 44100, 2, "1 sine 1000");
     startDiskAudio();
@@ -207,6 +290,23 @@ TEST_F(AudioSdlTest, ASeekPastTheEndRemovesTheFileCleanly) {
     const double position = audio().getPosition();
     EXPECT_GE(position, 5.0);
     EXPECT_LE(position, 5.0 + (SystemTime::getMonotonicTimeInMilliseconds() - seeked) / 1000.0 + 0.5);
+}
+
+// A program that ends through exit() while its song plays, as Xlib ends one whose
+// display went away, stops the audio device before the objects its callback reads are
+// destroyed: the program finds that the device no longer calls back once the output is
+// gone (status 3 otherwise), and a sanitizer build reports whatever the callback reached
+// after it was freed. The exit status stays the program's own.
+TEST_F(AudioSdlTest, AProgramEndingThroughExitStopsTheDeviceFirst) {
+    makeOgg("song.ogg", 44100, 2, "3 sine 440");
+    const std::string command = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + outputPath() +
+                                "' SDL_DISKAUDIODELAY=5 timeout -s KILL 300 '" ENGINE_EXIT_WHILE_PLAYING_BINARY
+                                "' song.ogg 2>error.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    const int exitStatus = WEXITSTATUS(status);
+    EXPECT_EQ(exitStatus, 0) << readTextFile("error.txt");
+    EXPECT_GE(fileSizeOf(outputPath()), 8u * BUFFER) << "the song did not play";
 }
 
 TEST_F(AudioSdlTest, CaptureIsMixedInAtTheMixVolume) {

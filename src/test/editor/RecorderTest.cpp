@@ -219,13 +219,38 @@ INSTANTIATE_TEST_SUITE_P(
                                     "h264,High,yuv420p\n"}),
     [](const testing::TestParamInfo<PixelFormatCase> &info) { return info.param.name; });
 
-// The spectrum ("fft0") of each exported frame is the music's at that frame's time: the
-// song is silent for its first second, then a tone; the demo draws red wherever the
-// newest spectrum row holds anything. Frames well inside the silence are black, frames
-// well inside the tone red (the spectrum's own window blurs the edge between them).
-TEST_F(RecorderTest, ExportedFramesShowTheSpectrumOfTheirOwnTime) {
+struct SpectrumCase {
+    const char *name;
+    double start;
+};
+
+void PrintTo(const SpectrumCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class RecorderSpectrumTest : public RecorderTest, public testing::WithParamInterface<SpectrumCase> {};
+
+// The spectrum ("fft0") of each exported frame is the music's at that frame's time: from
+// the export's start the song is silent for a second, then a tone (from 10 s, a tone
+// also plays until half a second before the start); the demo draws red wherever the
+// newest spectrum row holds anything.
+// Frames well inside the silence are black, frames well inside the tone red (the
+// spectrum's own window blurs the edge between them), and every frame finds the rows of
+// its time: from 10 s, the song played from its own start had reached none of them for
+// the first frames, which showed the tone of the song's first second instead.
+TEST_P(RecorderSpectrumTest, ExportedFramesShowTheSpectrumOfTheirOwnTime) {
+    const SpectrumCase &c = GetParam();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_TRUE(runCommand("sox -n -r 44100 -c 2 '" + scratch->path() + "/music.ogg' synth 2 sine 440 pad 1 0"));
+    const std::string song = "'" + scratch->path() + "/music.ogg'";
+    if (c.start > 0.0) {
+        // The tone before ends half a second early: the encoding blurs its end.
+        ASSERT_TRUE(
+            runCommand("sox -n -r 44100 -c 2 tone.wav synth " + std::to_string(c.start - 0.5) + " sine 440"));
+        ASSERT_TRUE(runCommand("sox -n -r 44100 -c 2 rest.wav synth 2 sine 440 pad 1.5 0"));
+        ASSERT_TRUE(runCommand("sox tone.wav rest.wav " + song));
+    } else {
+        ASSERT_TRUE(runCommand("sox -n -r 44100 -c 2 " + song + " synth 2 sine 440 pad 1 0"));
+    }
     writeTextFile(scratch->path() + "/spectrum.fs", R"(
 void mainImage(out vec4 fragColor, in vec2 fragCoord)
 {
@@ -237,11 +262,11 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
 }
 )");
     TinyProject project;
-    project.length = 10.0;
+    project.length = 20.0;
     project.demo = R"(
 Demo.prototype.init = function() {
     this.loader.setScene("main", {"useFbo": false});
-    this.loader.addAnimation([{"layer": 1, "start": 0, "duration": 10,
+    this.loader.addAnimation([{"layer": 1, "start": 0, "duration": 20,
         "image": ["_embedded/defaultWhite.png", "fft0"],
         "shader": {"name": ["_embedded/default.vs", "spectrum.fs"]}}]);
 };
@@ -254,10 +279,13 @@ Demo.prototype.init = function() {
 
     Recorder recorder;
     recorder.setEncodeOutput(false);
-    recorder.setStartTime(0.0);
-    recorder.setEndTime(2.5);
+    recorder.setStartTime(c.start);
+    recorder.setEndTime(c.start + 2.5);
     recorder.setFps(10.0);
-    ASSERT_TRUE(recorder.capture(output()));
+    bool captured = false;
+    const std::string log = captureStandardOutput([&] { captured = recorder.capture(output()); });
+    ASSERT_TRUE(captured) << log;
+    EXPECT_EQ(log.find("No FFT data found"), std::string::npos) << log;
 
     std::vector<char> bytes = readBytes("engine_rawvideo_64x36.rgb24");
     ASSERT_EQ(bytes.size(), 25 * FRAME_SIZE);
@@ -266,7 +294,7 @@ Demo.prototype.init = function() {
         const uint8_t *centre =
             reinterpret_cast<const uint8_t *>(bytes.data()) + frame * FRAME_SIZE + (18 * 64 + 32) * 3;
         const std::string seen = std::to_string(centre[0]) + "," + std::to_string(centre[1]) + "," +
-                                 std::to_string(centre[2]) + " at " + std::to_string(time) + " s";
+                                 std::to_string(centre[2]) + " at " + std::to_string(c.start + time) + " s";
         if (time <= 0.8) {
             EXPECT_EQ(centre[0], 0) << "silent: " << seen;
         } else if (time >= 1.2) {
@@ -274,6 +302,10 @@ Demo.prototype.init = function() {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Recorder, RecorderSpectrumTest,
+                         testing::Values(SpectrumCase{"FromTheStart", 0.0}, SpectrumCase{"FromTenSeconds", 10.0}),
+                         [](const testing::TestParamInfo<SpectrumCase> &info) { return info.param.name; });
 
 // Tool mode, once the song has played to its end: a rewind (Ctrl+Home) plays it again,
 // and an encoded export finds the demo's song although nothing plays at that moment.
