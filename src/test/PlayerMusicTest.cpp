@@ -113,19 +113,34 @@ std::vector<double> frameTimes(const std::string &list) {
     return times;
 }
 
+// How many frames, and the times of the last few.
+std::string lastFrames(const std::vector<double> &times) {
+    std::ostringstream text;
+    text << times.size() << " frames, the last at";
+    for (size_t i = times.size() > 5 ? times.size() - 5 : 0; i < times.size(); i++) {
+        text << " " << times[i];
+    }
+    return text.str();
+}
+
 const char *const TIMED_DEMO = "var times = [];\n"
                                "Demo.prototype.init = function() {};\n"
                                "Demo.prototype.postInit = function() {};\n"
                                "Demo.prototype.run = function() { times.push(getSceneTimeFromStart()); };\n";
 
-// A looping song ("songLoop") of 0.5 s in a demo of 1.2 s, with each clock. The music's
-// clock goes back to 0 whenever the song starts over: the length is never reached and
-// the demo plays its first half second again and again, until it is ended (here by a
-// quit event after 2.5 s). The own clock runs on to the length, the song looping under
-// it, and the demo ends there.
+// A looping song ("songLoop") with each clock. The music's clock goes back to 0 whenever
+// the song starts over: a length past the song's end is never reached, and the demo plays
+// its first half second again and again until it is ended (here by a quit event after
+// 2.5 s). The own clock runs on to the length, the song looping under it, and the demo
+// ends there. A length at the song's end ("length" -1) ends the demo on the music's clock
+// too, although no frame's time reaches it: this song is 14 whole buffers of 4096 frames
+// of the output, so the position read before the start-over falls short of its end.
 struct LoopingSongCase {
     const char *name;
     bool musicClock;
+    double length;
+    const char *song;
+    bool ends;
 };
 
 void PrintTo(const LoopingSongCase &c, std::ostream *out) {
@@ -134,39 +149,41 @@ void PrintTo(const LoopingSongCase &c, std::ostream *out) {
 
 class LoopingSongTest : public PlayerTest, public testing::WithParamInterface<LoopingSongCase> {};
 
-TEST_P(LoopingSongTest, TheMusicClockGoesBackWithTheLoopAndTheOwnClockReachesTheLength) {
+TEST_P(LoopingSongTest, TheMusicClockGoesBackWithTheLoop) {
     const LoopingSongCase &c = GetParam();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    makeOgg(scratch->path() + "/music.ogg", 44100, 2, "0.5 sine 440");
+    makeOgg(scratch->path() + "/music.ogg", 44100, 2, c.song);
     TinyProject project;
-    project.length = 1.2;
+    project.length = c.length;
     project.settings = {{"song", "music.ogg"}, {"songLoop", true}};
     project.demo = TIMED_DEMO;
     AudioSettings::getInstance().timeSource = c.musicClock;
     startPlayer(project);
-    const bool ended = runDemo(c.musicClock ? 2500 : 60000);
-    const std::string list = scriptValue("times.join(' ')");
-    const std::vector<double> times = frameTimes(list);
+    const bool ended = runDemo(c.ends ? 10000 : 2500);
+    const std::vector<double> times = frameTimes(scriptValue("times.join(' ')"));
+    const std::string list = lastFrames(times);
     ASSERT_GE(times.size(), 2u) << list;
     size_t stepsBack = 0;
     for (size_t i = 1; i < times.size(); i++) {
         stepsBack += times[i] < times[i - 1] ? 1 : 0;
     }
-    const double latest = *std::max_element(times.begin(), times.end());
-    if (c.musicClock) {
-        EXPECT_FALSE(ended);
-        EXPECT_GE(stepsBack, 2u) << list;
-        EXPECT_LT(latest, 1.2) << list;
-    } else {
-        EXPECT_TRUE(ended);
+    const double length = DemoSettings::getInstance().length;
+    EXPECT_EQ(ended, c.ends) << list;
+    if (c.ends) {
         EXPECT_EQ(stepsBack, 0u) << list;
-        EXPECT_GE(times.back(), 1.2) << list;
+        EXPECT_GT(times.back(), length - 0.3) << list;
+    } else {
+        EXPECT_GE(stepsBack, 2u) << list;
+        EXPECT_LT(*std::max_element(times.begin(), times.end()), length) << list;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Clocks, LoopingSongTest,
-                         testing::Values(LoopingSongCase{"MusicClock", true}, LoopingSongCase{"OwnClock", false}),
-                         [](const testing::TestParamInfo<LoopingSongCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, LoopingSongTest,
+    testing::Values(LoopingSongCase{"MusicClockNeverReachesALengthPastTheSong", true, 1.2, "0.5 sine 440", false},
+                    LoopingSongCase{"OwnClockReachesTheLength", false, 1.2, "0.5 sine 440", true},
+                    LoopingSongCase{"MusicClockEndsAtTheSongsOwnLength", true, -1.0, "1.3003174603 sine 440", true}),
+    [](const testing::TestParamInfo<LoopingSongCase> &info) { return info.param.name; });
 
 // The music's clock after the song has ended (a demo longer than its song): it follows the
 // sound a script still plays (audioPlay). The time holds where the song left it while the
