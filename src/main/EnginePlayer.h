@@ -200,4 +200,8 @@ private:
     bool firstFramePending = false;
     // The clock's seek count when loading set the start position.
     uint64_t seekCountAtLoad = 0;
+    // When the clock was last updated (monotonic milliseconds), and whether that update
+    // found a looping song's start-over past the demo's length (the frame loop ends then).
+    uint64_t clockUpdatedMs = 0;
+    bool songLoopPassedEnd = false;
 };

@@ -10,6 +10,7 @@
 #include "ProgressBar.h"
 #include "Settings.h"
 #include "audio/Audio.h"
+#include "audio/AudioFile.h"
 #include "audio/DemoMusic.h"
 #include "audio/RecordingTimeline.h"
 #include "audio/Spectrum.h"
@@ -56,6 +57,27 @@ double seekToStart(Timer &timer) {
     return position;
 }
 
+// How far the music's clock may stand from the wall clock: the music's position moves by
+// whole audio buffers, estimated from the wall clock in between.
+constexpr double MUSIC_CLOCK_SLACK_SECONDS = 0.25;
+
+// With the music as the clock, a looping song that starts over takes the time back to
+// its start. A length at the song's end (the song's own length, which "length" -1 gives)
+// lies on that seam: the last frame before it may stop short of it, the next one would
+// show the song's first moments again, and no frame's time would ever reach it. An
+// update that took the clock back so (an update never seeks), from a time short of the
+// length by no more than the time since the update before, has passed the length.
+bool songLoopPassedLength(const Timer &timer, double timeBefore, double secondsSinceUpdate) {
+    const double length = DemoSettings::getInstance().length;
+    if (!(length > 0.0) || !timer.audioDrivesTime() || !DemoSettings::getInstance().songLoop ||
+        !(timer.getTimeInSeconds() < timeBefore) || timeBefore >= length) {
+        return false;
+    }
+    const AudioFile *song = timer.getAudio()->getAudioFile();
+    return song && length <= song->getLength() &&
+           timeBefore + secondsSinceUpdate + MUSIC_CLOCK_SLACK_SECONDS >= length;
+}
+
 }  // namespace
 
 std::string EnginePlayer::formatLength(double seconds) {
@@ -88,12 +110,15 @@ void EnginePlayer::updateWindowTitle() {
 void EnginePlayer::run() {
     setLoggerPrintState("RUN");
     lengthText = formatLength(DemoSettings::getInstance().length);
+    songLoopPassedEnd = false;
     while (!input->isUserExit()) {
         processFrame();
         runPendingVideoExport();
 
         double length = DemoSettings::getInstance().length;
-        if (length > 0.0 && timer.getTimeInSeconds() >= length) {
+        const bool loopPassedEnd = songLoopPassedEnd;
+        songLoopPassedEnd = false;
+        if (length > 0.0 && (timer.getTimeInSeconds() >= length || loopPassedEnd)) {
             // While the sync editor is connected the demo waits at its end for the
             // next seek instead of closing under the demo maker's hands.
             if (SyncRocket::getInstance().isConnected()) {
@@ -245,7 +270,16 @@ void EnginePlayer::processFrame() {
     // again, it would show the time its start took, and the clock started again with the
     // frame (and the song) would give the next frame a time below it.
     if (!firstFramePending) {
+        const double timeBefore = timer.getTimeInSeconds();
+        const uint64_t now = SystemTime::getMonotonicTimeInMilliseconds();
+        const double secondsSinceUpdate = static_cast<double>(now - std::min(now, clockUpdatedMs)) / 1000.0;
+        clockUpdatedMs = now;
         timer.update();
+        if (songLoopPassedLength(timer, timeBefore, secondsSinceUpdate)) {
+            // The demo has ended: its start is not shown again.
+            songLoopPassedEnd = true;
+            return;
+        }
     }
     sync->update();
     const uint64_t seeksBeforeInput = timer.getSeekCount();

@@ -4,6 +4,7 @@
 #include "EnginePlayer.h"
 
 #include "Logger.h"
+#include "editor/EditorEscape.h"
 #include "editor/EditorMenuBar.h"
 #include "editor/EditorResources.h"
 #include "editor/EditorState.h"
@@ -71,6 +72,7 @@ void EnginePlayer::toolGuiRender() {
     // The back end polls the editor window it was connected to.
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    beginEscapeFrame();
 
     ShowEditorMenuBar();
 
@@ -81,6 +83,8 @@ void EnginePlayer::toolGuiRender() {
     if (state.demoScreenShown) {
         if (!state.demoScreen && mainOutputFbo) {
             state.demoScreen = std::make_unique<TextureViewerWindow>(*mainOutputFbo);
+            // The editor's own layout, not a dialog: Escape there ends the program.
+            state.demoScreen->setClosesOnEscape(false);
         }
         if (state.demoScreen) {
             state.demoScreen->setGrid(state.demoScreenGrid);
@@ -98,6 +102,7 @@ void EnginePlayer::toolGuiRender() {
         state.timeline->Draw("Timeline", &state.timelineShown);
     }
     drawResourceViewers(state);
+    endEscapeFrame();
 
     ImGui::Render();
     glDisable(GL_SCISSOR_TEST);

@@ -560,6 +560,48 @@ TEST_F(Player3dGuideTest, AShadowedPixelLosesEveryLightAmbientIncluded) {
     EXPECT_GE(lit.r, 0.3 * 230 - 2) << lit;
 }
 
+// The guide's shader of its own that reads the shadow map, drawn as the guide's definition
+// says on the example's pedestal (in place of the guide's cube) under a spot light that
+// casts shadows: the plate, which has no picture (white), is white where lit and a third
+// of that where the floating cube's shadow falls.
+TEST_F(Player3dGuideTest, TheGuidesShadowReadingShaderDrawsALitAndAShadowedPixel) {
+    const std::string shader = guideFile("shadowed.fs");
+    std::string definition = guideBlockWith("\"shadowed.fs\"");
+    ASSERT_FALSE(shader.empty()) << "the guide prints no \"shadowed.fs\"";
+    ASSERT_FALSE(definition.empty()) << "the guide prints no definition that draws with shadowed.fs";
+    const size_t cube = definition.find("\"cube.obj\"");
+    ASSERT_NE(cube, std::string::npos) << definition;
+    definition.replace(cube, 10, "\"models/pedestal.obj\"");
+    const std::string init = R"(
+    var spot = new Light(0);
+    spot.setType(Light.type.SPOT);
+    spot.setPosition(-3, 7, 4);
+    spot.setDirection(3, -7, -4);
+    spot.setGenerateShadowMap(true);
+    spot.enable();
+    camera.setPosition(2, 5, 9);
+    camera.setLookAt(0, 0.5, 0);
+)";
+    std::filesystem::create_directories(projectFile("models"));
+    for (const char *file : {"pedestal.obj", "pedestal.mtl"}) {
+        std::filesystem::copy_file(std::string(ENGINE_SOURCE_DIR) + "/examples/models/" + file,
+                                   projectFile(std::string("models/") + file));
+    }
+    writeScene(demoWith(definition, init), nlohmann::json::object(), {{"shadowed.fs", shader}});
+    playAt(1.0);
+    ASSERT_TRUE(started) << log;
+    expectCleanLog(log);
+    // The floating cube at (1.5, 2.2, 0.5) throws its shadow to (3.56, 0, -1.1).
+    const Rgba &shadowed = frame.atPoint({3.56f, 0.0f, -1.1f});
+    const Rgba &lit = frame.atPoint({2.5f, 0.0f, 1.5f});
+    for (const int channel : {lit.r, lit.g, lit.b}) {
+        EXPECT_NEAR(channel, 255, 2) << lit;
+    }
+    for (const int channel : {shadowed.r, shadowed.g, shadowed.b}) {
+        EXPECT_NEAR(channel, 85, 2) << shadowed;
+    }
+}
+
 // Lights as the guide numbers them: light 4 switched on after lights 0 to 3 asks for
 // five lights, refused at the default maximum of four with the lights that were on left
 // on; light 2 given values while only light 0 has any is refused, and its values go to

@@ -15,6 +15,8 @@
 #include <imgui.h>
 
 #include <functional>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,59 @@ INSTANTIATE_TEST_SUITE_P(
                                      "gl.clearColor(0.25, 0.5, 1.0, 1.0); gl.clear(gl.COLOR_BUFFER_BIT);",
                                      Rgba{64, 128, 255, 255}}),
     [](const testing::TestParamInfo<OutputColourCase> &info) { return info.param.name; });
+
+// The last frame the loop draws is the first whose time is at or past the demo's length;
+// then the loop ends and that picture stays. A definition that stops at the length is
+// not drawn in it (definitions draw while start <= time < end), so the demo ends on its
+// clear colour; one that runs past the length is. Frames that take 40 ms, as on a loaded
+// machine, put that frame well past the length.
+struct LastFrameCase {
+    const char *name;
+    double duration;
+    Rgba expected;
+};
+
+void PrintTo(const LastFrameCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class PlayerLastFrameTest : public PlayerTest, public testing::WithParamInterface<LastFrameCase> {};
+
+TEST_P(PlayerLastFrameTest, TheLastFrameIsTheFirstAtOrPastTheLength) {
+    const LastFrameCase &c = GetParam();
+    TinyProject project;
+    project.length = 0.5;
+    project.settings = {{"graphics", {{"clearColor", {{"r", 0.0}, {"g", 0.0}, {"b", 1.0}, {"a", 1.0}}}}}};
+    project.demo = "var times = [];\n"
+                   "Demo.prototype.init = function() {\n"
+                   "    this.loader.setScene('main', {'useFbo': false});\n"
+                   "    this.loader.addAnimation([{'image': '_embedded/defaultWhite.png', 'start': 0, 'duration': " +
+                   std::to_string(c.duration) +
+                   "}]);\n"
+                   "};\n"
+                   "Demo.prototype.run = function() {\n"
+                   "    times.push(getSceneTimeFromStart());\n"
+                   "    for (var end = Date.now() + 40; Date.now() < end;) {}\n"
+                   "    this.player.drawAnimation(this.loader);\n"
+                   "};\n";
+    startPlayer(project);
+    ASSERT_TRUE(runDemo(60000));
+    std::vector<double> times;
+    const std::string list = scriptValue("times.join(' ')");
+    std::istringstream numbers(list);
+    for (double time = 0.0; numbers >> time;) {
+        times.push_back(time);
+    }
+    ASSERT_GE(times.size(), 2u) << list;
+    EXPECT_GE(times.back(), 0.5) << list;
+    EXPECT_LT(times[times.size() - 2], 0.5) << list;
+    expectColour(outputPixel(32, 18), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, PlayerLastFrameTest,
+                         testing::Values(LastFrameCase{"AScenePastTheLengthIsInIt", 1.5, Rgba{255, 255, 255, 255}},
+                                         LastFrameCase{"ASceneEndingAtTheLengthIsNot", 0.5, Rgba{0, 0, 255, 255}}),
+                         [](const testing::TestParamInfo<LastFrameCase> &info) { return info.param.name; });
 
 TEST_F(PlayerTest, LibraryAfterItsFirstThreeScriptsSeesTheDemoSettings) {
     // Project files take the place of compiled-in ones of the same name.

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -146,6 +148,161 @@ INSTANTIATE_TEST_SUITE_P(PlayerMusic, PlayerStartChannelTest, ::testing::Values(
                          [](const ::testing::TestParamInfo<double> &info) {
                              return info.param == 1.0 ? std::string("WholeSecond") : std::string("InsideAFrame");
                          });
+
+// The demo's frame times, in the order drawn.
+std::vector<double> frameTimes(const std::string &list) {
+    std::vector<double> times;
+    std::istringstream numbers(list);
+    for (double time = 0.0; numbers >> time;) {
+        times.push_back(time);
+    }
+    return times;
+}
+
+// How many frames, and the times of the last few.
+std::string lastFrames(const std::vector<double> &times) {
+    std::ostringstream text;
+    text << times.size() << " frames, the last at";
+    for (size_t i = times.size() > 5 ? times.size() - 5 : 0; i < times.size(); i++) {
+        text << " " << times[i];
+    }
+    return text.str();
+}
+
+const char *const TIMED_DEMO = "var times = [];\n"
+                               "Demo.prototype.init = function() {};\n"
+                               "Demo.prototype.postInit = function() {};\n"
+                               "Demo.prototype.run = function() { times.push(getSceneTimeFromStart()); };\n";
+
+// A looping song ("songLoop") with each clock. The music's clock goes back to 0 whenever
+// the song starts over: a length past the song's end is never reached, and the demo plays
+// its first half second again and again until it is ended (here by a quit event after
+// 2.5 s). The own clock runs on to the length, the song looping under it, and the demo
+// ends there. A length at the song's end ("length" -1) ends the demo on the music's clock
+// too, although no frame's time reaches it: this song is 14 whole buffers of 4096 frames
+// of the output, so the position read before the start-over falls short of its end.
+struct LoopingSongCase {
+    const char *name;
+    bool musicClock;
+    double length;
+    const char *song;
+    bool ends;
+};
+
+void PrintTo(const LoopingSongCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class LoopingSongTest : public PlayerTest, public testing::WithParamInterface<LoopingSongCase> {};
+
+TEST_P(LoopingSongTest, TheMusicClockGoesBackWithTheLoop) {
+    const LoopingSongCase &c = GetParam();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    makeOgg(scratch->path() + "/music.ogg", 44100, 2, c.song);
+    TinyProject project;
+    project.length = c.length;
+    project.settings = {{"song", "music.ogg"}, {"songLoop", true}};
+    project.demo = TIMED_DEMO;
+    AudioSettings::getInstance().timeSource = c.musicClock;
+    startPlayer(project);
+    const bool ended = runDemo(c.ends ? 10000 : 2500);
+    const std::vector<double> times = frameTimes(scriptValue("times.join(' ')"));
+    const std::string list = lastFrames(times);
+    ASSERT_GE(times.size(), 2u) << list;
+    size_t stepsBack = 0;
+    for (size_t i = 1; i < times.size(); i++) {
+        stepsBack += times[i] < times[i - 1] ? 1 : 0;
+    }
+    const double length = DemoSettings::getInstance().length;
+    EXPECT_EQ(ended, c.ends) << list;
+    if (c.ends) {
+        EXPECT_EQ(stepsBack, 0u) << list;
+        EXPECT_GT(times.back(), length - 0.3) << list;
+    } else {
+        EXPECT_GE(stepsBack, 2u) << list;
+        EXPECT_LT(*std::max_element(times.begin(), times.end()), length) << list;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, LoopingSongTest,
+    testing::Values(LoopingSongCase{"MusicClockNeverReachesALengthPastTheSong", true, 1.2, "0.5 sine 440", false},
+                    LoopingSongCase{"OwnClockReachesTheLength", false, 1.2, "0.5 sine 440", true},
+                    LoopingSongCase{"MusicClockEndsAtTheSongsOwnLength", true, -1.0, "1.3003174603 sine 440", true}),
+    [](const testing::TestParamInfo<LoopingSongCase> &info) { return info.param.name; });
+
+// The music's clock after the song has ended (a demo longer than its song): it follows the
+// sound a script still plays (audioPlay). The time holds where the song left it while the
+// sound's position is behind that, then is the sound's position; once the sound has ended
+// too it runs on by itself; audioStop() and audioPlay() of the sound take it back to the
+// sound's start. The sound starts half a second after the song: at the song's end it is
+// half a second behind. (Between two audio buffers the position is estimated from the
+// wall clock, so it is compared within a fifth of a second.)
+TEST_F(PlayerMusicTest, AfterTheSongTheMusicClockFollowsASoundThatStillPlays) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    makeOgg(scratch->path() + "/music.ogg", 44100, 2, "0.9 sine 440");
+    makeOgg(scratch->path() + "/sound.ogg", 44100, 2, "1.5 sine 880");
+    TinyProject project;
+    project.length = 30.0;
+    project.settings["song"] = "music.ogg";
+    project.demo = "var started = false;\n"
+                   "Demo.prototype.init = function() { audioLoad('sound.ogg'); };\n"
+                   "Demo.prototype.postInit = function() {};\n"
+                   "Demo.prototype.run = function() {\n"
+                   "    if (!started && getSceneTimeFromStart() >= 0.5) { audioPlay('sound.ogg'); started = true; }\n"
+                   "};\n";
+    AudioSettings::getInstance().timeSource = true;
+    startPlayer(project);
+    AudioSdl &audio = AudioSdl::getInstance();
+    Timer &timer = player().getTimer();
+    player().processFrame();
+    const AudioFile *song = audio.getAudioFile();
+    ASSERT_NE(song, nullptr);
+    const uint64_t deadline = SystemTime::getMonotonicTimeInMilliseconds() + 30000;
+    while (audio.getAudioFile() == song && SystemTime::getMonotonicTimeInMilliseconds() < deadline) {
+        player().processFrame();
+    }
+    const AudioFile *sound = audio.getAudioFile();
+    ASSERT_NE(sound, nullptr) << "the sound did not outlast the song";
+    ASSERT_NE(sound, song);
+    const double songEnd = timer.getTimeInSeconds();
+
+    bool held = false;
+    bool followed = false;
+    double previous = songEnd;
+    while (audio.getAudioFile() == sound && SystemTime::getMonotonicTimeInMilliseconds() < deadline) {
+        player().processFrame();
+        const double position = audio.getPosition();
+        const double now = timer.getTimeInSeconds();
+        if (audio.getAudioFile() != sound) {
+            break;
+        }
+        EXPECT_GE(now, previous) << "a step back";
+        previous = now;
+        if (position < songEnd - 0.2) {
+            held = true;
+            EXPECT_EQ(now, songEnd) << "the sound at " << position << " s";
+        } else if (position > songEnd + 0.2) {
+            followed = true;
+            EXPECT_NEAR(now, position, 0.2);
+        }
+    }
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(followed);
+    ASSERT_EQ(audio.getAudioFile(), nullptr) << "the sound did not end";
+
+    // Nothing plays: the clock runs on from where the sound ended.
+    const double ended = timer.getTimeInSeconds();
+    const uint64_t later = SystemTime::getMonotonicTimeInMilliseconds() + 200;
+    while (SystemTime::getMonotonicTimeInMilliseconds() < later) {
+        player().processFrame();
+    }
+    EXPECT_GT(timer.getTimeInSeconds(), ended + 0.1);
+
+    EXPECT_EQ(scriptValue("audioStop(); audioPlay('sound.ogg'); 'again'"), "again");
+    player().processFrame();
+    EXPECT_LT(timer.getTimeInSeconds(), 0.3);
+}
 
 // The program itself, as a child process: a song that is not there is FATAL.
 TEST(PlayerMusicProgramTest, AMissingSongEndsTheProgram) {

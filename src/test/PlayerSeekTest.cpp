@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -169,6 +170,63 @@ TEST_F(PlayerSeekTest, APausedSeekKeyShowsTheTrackValuesOfItsNewRow) {
         EXPECT_EQ(drawn(), before + 1) << what;
     }
 }
+
+// A seek key landing exactly on the demo's length reaches its end as playing there does:
+// the program ends, or, with a sync editor connected, the demo waits there paused. A
+// seek past the end lands 0.1 s before it and the demo goes on. The clock stands still
+// (paused), so only the seek can bring the end.
+struct SeekToEndCase {
+    const char *name;
+    double from;
+    SDL_Keycode key;
+    double landsAt;
+    bool editorConnected;
+    bool ends;
+};
+
+void PrintTo(const SeekToEndCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class SeekToEndTest : public PlayerSeekTest, public ::testing::WithParamInterface<SeekToEndCase> {};
+
+TEST_P(SeekToEndTest, ASeekLandingOnTheLengthEndsTheDemo) {
+    const SeekToEndCase &c = GetParam();
+    LoggerSettings::getInstance().logLevel = LOG_LEVEL_DEBUG;
+    std::unique_ptr<SyncEditorPeer> peer;
+    if (c.editorConnected) {
+        peer = std::make_unique<SyncEditorPeer>();
+        connectTo(*peer);
+        peer->expectClient();
+    }
+    TinyProject project;
+    project.length = 20.0;
+    startPlayer(project);
+    if (peer) {
+        ASSERT_TRUE(peer->waitClient());
+    }
+    Timer &timer = player().getTimer();
+    player().processFrame();
+    timer.pause(true);
+    timer.setTime(c.from);
+    player().processFrame();
+
+    pushShortcut(c.key);
+    bool endedByItself = false;
+    const std::string log = captureStandardOutput([&] { endedByItself = runDemo(c.ends ? 60000 : 1000); });
+    EXPECT_NEAR(timer.getTimeInSeconds(), c.landsAt, 1e-9);
+    EXPECT_EQ(endedByItself, c.ends);
+    EXPECT_EQ(log.find("Demo finished.") != std::string::npos, c.ends) << log;
+    EXPECT_TRUE(timer.isPaused());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SeekToEndTest,
+    ::testing::Values(SeekToEndCase{"PageUpFromTenInTwentyEnds", 10.0, SDLK_PAGEUP, 20.0, false, true},
+                      SeekToEndCase{"TwoFromNineteenEnds", 19.0, SDLK_2, 20.0, false, true},
+                      SeekToEndCase{"PageUpPastTheEndGoesOn", 15.0, SDLK_PAGEUP, 19.9, false, false},
+                      SeekToEndCase{"OntoTheEndWithTheSyncEditorWaitsThere", 10.0, SDLK_PAGEUP, 20.0, true, false}),
+    [](const ::testing::TestParamInfo<SeekToEndCase> &info) { return info.param.name; });
 
 // The idle sleep of a paused frame ends as soon as there is something to show: a redraw
 // already forced, a key press waiting, or a command from the editor arriving during it.

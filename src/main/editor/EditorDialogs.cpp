@@ -5,6 +5,7 @@
 #include "BuildInfo.h"
 #include "EnginePlayer.h"
 #include "editor/EditorActions.h"
+#include "editor/EditorEscape.h"
 #include "editor/EditorHooks.h"
 #include "editor/EditorState.h"
 #include "editor/EditorStyle.h"
@@ -28,10 +29,9 @@ bool beginEditorModal(const char *name, bool *open) {
     if (!ImGui::BeginPopupModal(name, open)) {
         return false;
     }
-    // Escape closes the dialog as its close button does; while it is open the key is
-    // the editor's and does not end the program.
-    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
-        *open = false;
+    // The one open is in front: Escape closes it as its close button does.
+    closeOnEscape(open, true);
+    if (!*open) {
         ImGui::CloseCurrentPopup();
     }
     return true;
@@ -87,7 +87,9 @@ void showActiveCameraPanel() {
         return;
     }
     ImGui::SetNextWindowSize(ImVec2(EDITOR_PANEL_WIDTH, EDITOR_PANEL_HEIGHT), ImGuiCond_FirstUseEver);
-    if (ImGui::Begin("Active Camera details", &state.activeCameraShown)) {
+    const bool visible = ImGui::Begin("Active Camera details", &state.activeCameraShown);
+    closeFocusedWindowOnEscape(&state.activeCameraShown);
+    if (visible) {
         EditorStyle style;
         // As plain text: a "%" in the name is no format.
         ImGui::TextUnformatted(camera->getName().c_str());

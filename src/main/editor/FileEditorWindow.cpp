@@ -3,6 +3,7 @@
 #include "editor/FileEditorWindow.h"
 
 #include "Logger.h"
+#include "editor/EditorEscape.h"
 #include "editor/EditorHooks.h"
 #include "editor/EditorStyle.h"
 #include "io/File.h"
@@ -20,7 +21,9 @@ void FileEditorWindow::Draw(const char *title, bool *open) {
         return;
     }
     ImGui::SetNextWindowSize(ImVec2(EDITOR_PANEL_WIDTH, EDITOR_PANEL_HEIGHT), ImGuiCond_FirstUseEver);
-    if (ImGui::Begin(title, open)) {
+    const bool visible = ImGui::Begin(title, open);
+    closeFocusedWindowOnEscape(open);
+    if (visible) {
         EditorStyle style;
         const EditorHooks &hooks = editorHooks();
         if (hooks.markFileForRefresh) {

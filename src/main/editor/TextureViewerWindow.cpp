@@ -3,6 +3,7 @@
 #include "editor/TextureViewerWindow.h"
 
 #include "EnginePlayer.h"
+#include "editor/EditorEscape.h"
 #include "editor/EditorStyle.h"
 #include "graphics/Fbo.h"
 #include "graphics/Image.h"
@@ -64,7 +65,11 @@ ImVec2 TextureViewerWindow::fitToWindow(int32_t width, int32_t height, float win
 void TextureViewerWindow::Draw(const char *title, bool *open) {
     ImGui::SetNextWindowPos(position, ImGuiCond_FirstUseEver, ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
-    if (ImGui::Begin(title, open)) {
+    const bool visible = ImGui::Begin(title, open);
+    if (closesOnEscape) {
+        closeFocusedWindowOnEscape(open);
+    }
+    if (visible) {
         EditorStyle style;
         size = ImGui::GetWindowSize();
         if (fbo) {

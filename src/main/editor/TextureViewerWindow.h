@@ -18,6 +18,9 @@ public:
     void setWindowPosition(float x, float y) { position = ImVec2(x, y); }
     void setWindowSize(float width, float height) { size = ImVec2(width, height); }
     void setGrid(bool on) { grid = on; }
+    // Whether the viewer is one of the editor's dialogs, which Escape closes while it has
+    // the focus (true); the demo screen is not.
+    void setClosesOnEscape(bool on) { closesOnEscape = on; }
     void Draw(const char *title, bool *open);
 
     // The drawn size of a width x height texture in a window of the given size: the
@@ -32,6 +35,7 @@ private:
     int32_t width = 0;
     int32_t height = 0;
     bool grid = false;
+    bool closesOnEscape = true;
     int32_t gridWidth = 50;
     int32_t gridHeight = 50;
     ImVec2 position{0.0f, 0.0f};

@@ -2,6 +2,7 @@
 // the demo sets show as they change. Fields are read-only.
 #include "editor/UniformViewer.h"
 
+#include "editor/EditorEscape.h"
 #include "editor/EditorStyle.h"
 #include "graphics/ShaderProgramOpenGl.h"
 #include "editor/EditorResources.h"
@@ -69,7 +70,9 @@ const UniformTypeView *findUniformTypeView(GLenum type) {
 
 void drawUniformViewer(const std::string &programName, bool *open) {
     ImGui::SetNextWindowSize(ImVec2(EDITOR_PANEL_WIDTH, EDITOR_PANEL_HEIGHT), ImGuiCond_FirstUseEver);
-    if (ImGui::Begin(programName.c_str(), open)) {
+    const bool visible = ImGui::Begin(programName.c_str(), open);
+    closeFocusedWindowOnEscape(open);
+    if (visible) {
         EditorStyle style;
         auto *program = dynamic_cast<ShaderProgramOpenGl *>(findEditorResource<ShaderProgram>(programName));
         if (program && program->getId() != 0) {

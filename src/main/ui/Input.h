@@ -40,6 +40,12 @@ public:
     // Names of the keys held down, each mapped to true.
     std::map<std::string, bool> getPressedKeyMap() const { return pressedKeyMap; }
 
+    // Whether one of the editor window's dialogs has the keyboard. Escape typed into the
+    // editor window then closes that dialog and does not end the program. The editor
+    // says so with every frame it builds.
+    void setEditorDialogFocused(bool focused) { editorDialogFocused = focused; }
+    bool isEditorDialogFocused() const { return editorDialogFocused; }
+
     // Clock to 0.
     static void rewind();
     // Clock moved by `seconds`, kept within 0 and just before the demo's end.
@@ -58,4 +64,5 @@ public:
 
 protected:
     std::map<std::string, bool> pressedKeyMap;
+    bool editorDialogFocused = false;
 };

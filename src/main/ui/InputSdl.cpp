@@ -59,10 +59,8 @@ bool isShift(SDL_Keycode key) {
 
 // The SDL back end of Dear ImGui dereferences its own data for most events, so it gets
 // events only once a context exists and the back end has been started on it.
-void passToGuiLibrary(const SDL_Event &event) {
-    if (ImGui::GetCurrentContext() && ImGui::GetIO().BackendPlatformUserData) {
-        ImGui_ImplSDL2_ProcessEvent(&event);
-    }
+bool guiReady() {
+    return ImGui::GetCurrentContext() && ImGui::GetIO().BackendPlatformUserData;
 }
 
 // Which of the player's windows an SDL window belongs to: main, editor, start menu,
@@ -85,8 +83,7 @@ int windowTypeOf(uint32_t windowId) {
 // window, Dear ImGui asks for the keyboard: keys typed outside the demo's own window
 // are then the editor's (Escape closes the dialog) and never the demo's.
 bool guiTakesKey(const SDL_KeyboardEvent &key) {
-    return ImGui::GetCurrentContext() && ImGui::GetIO().BackendPlatformUserData &&
-           ImGui::GetIO().WantCaptureKeyboard && windowTypeOf(key.windowID) != WINDOW_TYPE_MAIN;
+    return guiReady() && ImGui::GetIO().WantCaptureKeyboard && windowTypeOf(key.windowID) != WINDOW_TYPE_MAIN;
 }
 
 }  // namespace
@@ -120,13 +117,67 @@ bool InputSdl::isUserExit() const {
 }
 
 void InputSdl::pollEvents() {
+    passHeldReleases();
     while (SDL_PollEvent(event)) {
         if (event->type == SDL_QUIT ||
-            (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE && !guiTakesKey(event->key))) {
+            (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE && escapeEndsProgram(event->key))) {
             userExit = true;
             LOG_DEBUG("User requested exit");
         }
         processEvent(*event);
+    }
+}
+
+// Escape ends the program, unless it is typed into the editor window while the GUI takes
+// the keyboard (a modal dialog open, a text field being edited) or one of the editor's
+// dialogs has the focus: then it is the editor's, which closes that dialog. Its automatic
+// repeats end nothing: the key held a little after it closed a dialog must not end the
+// program, and a press that did end it has done so already.
+bool InputSdl::escapeEndsProgram(const SDL_KeyboardEvent &key) const {
+    if (key.repeat || guiTakesKey(key)) {
+        return false;
+    }
+    return !(editorDialogFocused && windowTypeOf(key.windowID) == WINDOW_TYPE_EDITOR);
+}
+
+// The GUI library of this build keeps only whether a key is down, read once per GUI
+// frame: a key pressed and released between two of its frames (a quick tap while the
+// editor draws slowly, or a key sent by a tool) would never be seen pressed, and Escape
+// would not close a dialog. The release of a key pressed in the same GUI frame is held
+// back until a frame has seen the key down. The demo's key map and the shortcuts take
+// both at once, as before.
+void InputSdl::passToGui(const SDL_Event &current) {
+    if (!guiReady()) {
+        return;
+    }
+    const int frame = ImGui::GetFrameCount();
+    if (current.type == SDL_KEYDOWN) {
+        pressFrames[current.key.keysym.scancode] = frame;
+    } else if (current.type == SDL_KEYUP) {
+        const auto press = pressFrames.find(current.key.keysym.scancode);
+        if (press != pressFrames.end()) {
+            const bool pressedThisFrame = press->second == frame;
+            pressFrames.erase(press);
+            if (pressedThisFrame) {
+                heldReleases.push_back({current, frame});
+                return;
+            }
+        }
+    }
+    ImGui_ImplSDL2_ProcessEvent(&current);
+}
+
+void InputSdl::passHeldReleases() {
+    for (auto release = heldReleases.begin(); release != heldReleases.end();) {
+        // Without a GUI ready there is no key state to release.
+        if (!guiReady()) {
+            release = heldReleases.erase(release);
+        } else if (ImGui::GetFrameCount() != release->guiFrame) {
+            ImGui_ImplSDL2_ProcessEvent(&release->event);
+            release = heldReleases.erase(release);
+        } else {
+            ++release;
+        }
     }
 }
 
@@ -136,7 +187,7 @@ bool InputSdl::hasPendingInput() {
 }
 
 void InputSdl::processEvent(const SDL_Event &current) {
-    passToGuiLibrary(current);
+    passToGui(current);
     switch (current.type) {
     case SDL_WINDOWEVENT:
         processWindowEvent(current.window);

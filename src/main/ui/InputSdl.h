@@ -7,6 +7,9 @@
 
 #include <SDL.h>
 
+#include <map>
+#include <vector>
+
 class InputSdl : public Input {
 public:
     static InputSdl &getInstance();
@@ -29,6 +32,20 @@ private:
     void processWindowEvent(const SDL_WindowEvent &event);
     void processKeyDown(const SDL_KeyboardEvent &event);
     void processKeyUp(const SDL_KeyboardEvent &event);
+    // Whether this press of Escape ends the program (see pollEvents).
+    bool escapeEndsProgram(const SDL_KeyboardEvent &key) const;
+    // Hands the event to the GUI library, or holds a key's release back (see pollEvents).
+    void passToGui(const SDL_Event &event);
+    void passHeldReleases();
+
+    // A key release held back from the GUI library, and the GUI frame its press came in.
+    struct HeldRelease {
+        SDL_Event event;
+        int guiFrame;
+    };
+    std::vector<HeldRelease> heldReleases;
+    // The GUI frame in which each key's last press was handed over.
+    std::map<SDL_Scancode, int> pressFrames;
 
     bool userExit = false;
     SDL_Event *event;

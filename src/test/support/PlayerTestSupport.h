@@ -17,9 +17,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 class PlayerTest : public ::testing::Test {
 protected:
@@ -86,6 +90,34 @@ protected:
     }
 
     static EnginePlayer &player() { return EnginePlayer::getInstance(); }
+
+    // The frame loop, until the demo ends by itself or, after `limitMs`, a quit event (as
+    // a closed window sends) ends it: true when it ended by itself.
+    static bool runDemo(uint64_t limitMs) {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!ended.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return done; })) {
+                SDL_Event quit;
+                SDL_zero(quit);
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            }
+        });
+        player().run();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        ended.notify_one();
+        watchdog.join();
+        SDL_FlushEvent(SDL_QUIT);
+        const bool quit = player().getInput()->isUserExit();
+        player().getInput()->setUserExit(false);
+        return !quit;
+    }
 
     // A pixel of the main output framebuffer, (0, 0) being its lower-left corner.
     static Rgba outputPixel(int x, int y) {
