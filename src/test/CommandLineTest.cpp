@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Settings.h"
 #include "io/File.h"
+#include "support/BuildPaths.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -226,7 +227,7 @@ TEST_F(CommandLineTest, ReadmeListsTheOptionsOfTheUsageText) {
     }
     std::regex readmeOption(R"(`(--[a-z-]+(=<[^>`]+>)?)`)");
     std::set<std::string> fromReadme;
-    std::string readme = readTextFile(std::string(ENGINE_SOURCE_DIR) + "/README.md");
+    std::string readme = readTextFile(std::string(engineSourceDir) + "/README.md");
     size_t tableStart = readme.find("| `--help` |");
     ASSERT_NE(tableStart, std::string::npos);
     std::string table = readme.substr(tableStart, readme.find("\n\n", tableStart) - tableStart);

@@ -6,6 +6,7 @@
 // light away, the lights' numbering (light 4 cannot be switched on), and a saved model
 // that keeps its first import until it is loaded under a new name or the program starts
 // again.
+#include "support/BuildPaths.h"
 #include "support/PlayerTestSupport.h"
 
 #include "graphics/ImageStb.h"
@@ -33,10 +34,10 @@
 
 namespace {
 
-const std::string EXAMPLE = std::string(ENGINE_SOURCE_DIR) + "/examples/3d-scene";
+const std::string EXAMPLE = std::string(engineSourceDir) + "/examples/3d-scene";
 
 std::string readmeSection(const std::string &heading) {
-    const std::string readme = readTextFile(std::string(ENGINE_SOURCE_DIR) + "/README.md");
+    const std::string readme = readTextFile(std::string(engineSourceDir) + "/README.md");
     const size_t start = readme.find("\n" + heading + "\n");
     if (start == std::string::npos) {
         return "";
@@ -542,7 +543,7 @@ TEST_F(Player3dGuideTest, AShadowedPixelLosesEveryLightAmbientIncluded) {
 )";
     std::filesystem::create_directories(projectFile("models"));
     for (const char *file : {"pedestal.obj", "pedestal.mtl"}) {
-        std::filesystem::copy_file(std::string(ENGINE_SOURCE_DIR) + "/examples/models/" + file,
+        std::filesystem::copy_file(std::string(engineSourceDir) + "/examples/models/" + file,
                                    projectFile(std::string("models/") + file));
     }
     writeScene(demoWith("{\"layer\": 2, \"start\": 0, \"duration\": 8, \"object\": \"models/pedestal.obj\",\n" +
@@ -584,7 +585,7 @@ TEST_F(Player3dGuideTest, TheGuidesShadowReadingShaderDrawsALitAndAShadowedPixel
 )";
     std::filesystem::create_directories(projectFile("models"));
     for (const char *file : {"pedestal.obj", "pedestal.mtl"}) {
-        std::filesystem::copy_file(std::string(ENGINE_SOURCE_DIR) + "/examples/models/" + file,
+        std::filesystem::copy_file(std::string(engineSourceDir) + "/examples/models/" + file,
                                    projectFile(std::string("models/") + file));
     }
     writeScene(demoWith(definition, init), nlohmann::json::object(), {{"shadowed.fs", shader}});

@@ -5,6 +5,7 @@
 // longer shown: what is transparent shows exactly what lies behind it. The same
 // picture and text drawn in 2D read back as the picture's own texels and the text's
 // colour.
+#include "support/BuildPaths.h"
 #include "support/PlayerTestSupport.h"
 
 #include <glm/glm.hpp>
@@ -21,7 +22,7 @@
 
 namespace {
 
-const std::string SOURCE = ENGINE_SOURCE_DIR;
+const std::string SOURCE = engineSourceDir;
 
 // The camera 6 units in front of the origin, light 0 on as in the 3D scene example,
 // and the example's cube, four times its size, behind the origin: its textured front

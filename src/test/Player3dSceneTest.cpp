@@ -3,6 +3,7 @@
 // its picture and the track file come from examples/3d-scene, the folder the guide sends
 // readers to, and two frames are read back: the cube stands where the camera that the
 // track placed sees it, textured, and brighter on the sides that face the light.
+#include "support/BuildPaths.h"
 #include "support/PlayerTestSupport.h"
 #include "support/ReadmeExample.h"
 
@@ -22,7 +23,7 @@
 
 namespace {
 
-const std::string EXAMPLE = std::string(ENGINE_SOURCE_DIR) + "/examples/3d-scene";
+const std::string EXAMPLE = std::string(engineSourceDir) + "/examples/3d-scene";
 
 TEST(Player3dSceneFilesTest, ReadmePrintsTheExampleFoldersFiles) {
     const std::map<std::string, std::string> printed = readmeFiles("## 3D scenes");

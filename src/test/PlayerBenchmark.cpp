@@ -17,6 +17,7 @@
 #include "graphics/Texture.h"
 #include "support/BenchmarkPlayer.h"
 #include "support/BenchmarkSession.h"
+#include "support/BuildPaths.h"
 #include "support/MinimalGlRenderer.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
@@ -281,7 +282,7 @@ void BM_Startup(benchmark::State &state) {
         state.SkipWithError("no FIFO for the engine's recording timeline");
         return;
     }
-    const std::vector<std::string> engine = {ENGINE_BINARY,           "--log-file=",
+    const std::vector<std::string> engine = {engineBinary,           "--log-file=",
                                              "--log-level=1",         "--fullscreen=false",
                                              "--vertical-sync=false", "--resolution=320x180",
                                              "--show-menu=false",     "--start-position=1",
@@ -302,11 +303,11 @@ void BM_Startup(benchmark::State &state) {
         const std::function<void()> sides[] = {
             [&] {
                 std::string output;
-                reference = secondsUntilMarker({ENGINE_REFERENCE_BINARY}, "", "First frame drawn", output);
+                reference = secondsUntilMarker({engineReferenceBinary}, "", "First frame drawn", output);
             },
             [&] {
                 std::string output;
-                steps = secondsUntilMarker({ENGINE_REFERENCE_BINARY, "--engine-steps"}, "", "First frame drawn", output);
+                steps = secondsUntilMarker({engineReferenceBinary, "--engine-steps"}, "", "First frame drawn", output);
             },
             [&] { seconds = secondsUntilMarker(engine, timeline, "frame 0 ", log); },
         };

@@ -1,6 +1,7 @@
 // The example project of examples/, played as ./run.sh plays it but on a small canvas:
 // its frames draw without a warning, and its framebuffers, which it shows at their own
 // size, sample linearly and build no mip levels when a pass into them ends.
+#include "support/BuildPaths.h"
 #include "support/PlayerTestSupport.h"
 
 #include "graphics/TextureOpenGl.h"
@@ -30,7 +31,7 @@ bool hasMipLevels(const Texture &texture) {
 }
 
 TEST_F(PlayerExampleTest, PlaysWithFramebuffersThatSampleLinearlyAndBuildNoMipLevels) {
-    std::filesystem::copy(std::string(ENGINE_SOURCE_DIR) + "/examples", scratch->path(),
+    std::filesystem::copy(std::string(engineSourceDir) + "/examples", scratch->path(),
                           std::filesystem::copy_options::recursive);
     std::vector<Rgba> centres;
     const std::string log = captureStandardOutput([&] {

@@ -1,18 +1,19 @@
 // The README's first demo is a real project, examples/first-demo: the guide shows its
 // Demo.js word for word, and the project plays cleanly, so neither can drift from the
 // engine nor from each other.
+#include "support/BuildPaths.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const std::string PROJECT = std::string(ENGINE_SOURCE_DIR) + "/examples/first-demo";
+const std::string PROJECT = std::string(engineSourceDir) + "/examples/first-demo";
 
 TEST(PlayerFirstDemoTest, ReadmeShowsTheProjectsDemoScript) {
     std::string demo = readTextFile(PROJECT + "/Demo.js");
     ASSERT_FALSE(demo.empty());
-    std::string readme = readTextFile(std::string(ENGINE_SOURCE_DIR) + "/README.md");
+    std::string readme = readTextFile(std::string(engineSourceDir) + "/README.md");
     EXPECT_NE(readme.find("```js\n" + demo + "```\n"), std::string::npos)
         << "README.md must hold examples/first-demo/Demo.js as one ```js block, unchanged";
 }
@@ -30,11 +31,13 @@ TEST(PlayerFirstDemoTest, PlaysToItsEndWithoutWarnings) {
     for (const char *level : {"WARNING:\n", "ERROR:\n", "FATAL:\n"}) {
         EXPECT_EQ(log.find(level), std::string::npos) << log;
     }
-    for (const char *loaded : {"Linked program. program:'background'", "first-demo/logo.png' width:256, height:256",
-                               "first-demo/DejaVuSans.ttf'", "first-demo/music.ogg', length:8.00",
-                               "Loaded GNU Rocket tracks. directory:'" ENGINE_SOURCE_DIR "/examples/first-demo/sync', "
-                               "tracks:1",
-                               "Demo finished."}) {
+    const std::string tracks =
+        "Loaded GNU Rocket tracks. directory:'" + std::string(engineSourceDir) + "/examples/first-demo/sync', tracks:1";
+    for (const std::string &loaded : {std::string("Linked program. program:'background'"),
+                                      std::string("first-demo/logo.png' width:256, height:256"),
+                                      std::string("first-demo/DejaVuSans.ttf'"),
+                                      std::string("first-demo/music.ogg', length:8.00"), tracks,
+                                      std::string("Demo finished.")}) {
         EXPECT_NE(log.find(loaded), std::string::npos) << loaded << "\n" << log;
     }
 }

@@ -5,6 +5,7 @@
 // the row the demo shows; and demo settings a script reads reach the frame counter, the
 // clock and the sync.
 #include "support/AudioTestSupport.h"
+#include "support/BuildPaths.h"
 #include "support/PlayerTestSupport.h"
 #include "support/SyncEditorPeer.h"
 
@@ -74,7 +75,7 @@ double number(const std::string &text) {
 
 TEST_F(PlayerTest, APausedDemoShowsEveryEditorCommandInTheFrameItArrivesAtTheEditorsRow) {
     std::vector<SessionLine> session =
-        readSession(std::string(ENGINE_SOURCE_DIR) + "/src/test/sync/fixtures/editor-session-bytes.txt");
+        readSession(std::string(engineSourceDir) + "/src/test/sync/fixtures/editor-session-bytes.txt");
     auto firstLine = [&session](const std::string &direction, uint8_t firstByte) {
         for (const SessionLine &line : session) {
             if (line.direction == direction && !line.bytes.empty() && line.bytes[0] == firstByte) {

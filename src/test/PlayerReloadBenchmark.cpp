@@ -14,6 +14,7 @@
 // showed in the same run.
 #include "Settings.h"
 #include "audio/RecordingTimeline.h"
+#include "support/BuildPaths.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
 
@@ -275,7 +276,7 @@ const PresentedFrame *frameShowing(const std::vector<PresentedFrame> &frames, co
 bool saveAndWatch(const std::string &directory, int savesPerKind, double poll, std::vector<ShownSave> &shown,
                   std::map<int, int> &lost) {
     const std::string demoPath = directory + "/Demo.js";
-    EngineProcess engine({ENGINE_BINARY, "--log-file=", "--log-level=2", "--fullscreen=false", "--vertical-sync=false",
+    EngineProcess engine({engineBinary, "--log-file=", "--log-level=2", "--fullscreen=false", "--vertical-sync=false",
                           "--resolution=64x36", "--show-menu=false", "--tool=true", "--project-path=" + directory});
     Line line;
     if (!engine.isRunning() || !engine.waitForLine("shown 0000", Clock::now() + std::chrono::seconds(60), line)) {

@@ -3,6 +3,7 @@
 // and a paused frame's idle sleep gives way to news.
 #include "audio/Spectrum.h"
 #include "support/AudioTestSupport.h"
+#include "support/BuildPaths.h"
 #include "support/PlayerTestSupport.h"
 #include "support/SyncEditorPeer.h"
 
@@ -126,7 +127,7 @@ TEST_F(PlayerSeekTest, EverySeekWithTheSpectrumOnIsFollowedByFrames) {
 TEST_F(PlayerSeekTest, APausedSeekKeyShowsTheTrackValuesOfItsNewRow) {
     for (const char *name : {"sync_linear.track", "sync_step.track"}) {
         writeTextFile(scratch->path() + "/sync/" + name,
-                      readTextFile(std::string(ENGINE_SOURCE_DIR) + "/src/test/sync/fixtures/" + name));
+                      readTextFile(std::string(engineSourceDir) + "/src/test/sync/fixtures/" + name));
     }
     TinyProject project;
     project.length = 100.0;

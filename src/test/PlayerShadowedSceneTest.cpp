@@ -4,6 +4,7 @@
 // read back at two camera positions. The shadow falls where the light puts it whatever
 // the camera does, and only what is drawn outside the demo's framebuffers, after the
 // last of them is unbound, casts it.
+#include "support/BuildPaths.h"
 #include "support/PlayerTestSupport.h"
 #include "support/ReadmeExample.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-const std::string EXAMPLE = std::string(ENGINE_SOURCE_DIR) + "/examples/post-processing";
+const std::string EXAMPLE = std::string(engineSourceDir) + "/examples/post-processing";
 const char *const SECTION = "### Post-processing";
 
 TEST(PlayerPostProcessingFilesTest, ReadmePrintsTheExampleFoldersFiles) {

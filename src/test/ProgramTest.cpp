@@ -1,5 +1,6 @@
 // The engine program as a child process: settings lookup, the log file, exit
 // statuses, the profiler capture at a normal end, and the libraries it starts with.
+#include "support/BuildPaths.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
 
@@ -32,7 +33,7 @@ TEST_F(ProgramTest, StartsWithDefaultsAndLogsIntoTheLogFile) {
     EXPECT_EQ(result.out, "");
     std::string log = readTextFile("stdout.log");
     EXPECT_TRUE(contains(log, " START ")) << log;
-    EXPECT_TRUE(contains(log, "INFO:\nProgram '" ENGINE_BINARY "' starting. Demo version 0.0.1 (commit ")) << log;
+    EXPECT_TRUE(contains(log, "INFO:\nProgram '" + std::string(engineBinary) + "' starting. Demo version 0.0.1 (commit ")) << log;
     EXPECT_TRUE(contains(log, "DEBUG:\nPreloading time ")) << log;
     EXPECT_TRUE(contains(log, " EXIT ")) << log;
     EXPECT_TRUE(contains(log, "INFO:\nDemo exited. Exiting time ")) << log;
@@ -158,7 +159,7 @@ TEST_F(ProgramTest, ProfilerListenerOnABusyPortIsAWarning) {
 // models, video with cairo, HTTP) are not among those the dynamic loader maps before the program starts.
 TEST(ProgramLibrariesTest, LibrariesOpenedOnDemandAreNotLoadedAtStart) {
     // The loader lists what it would map and stops; only the engine gets the variable.
-    FILE *pipe = popen("LD_TRACE_LOADED_OBJECTS=1 '" ENGINE_BINARY "' 2>&1", "r");
+    FILE *pipe = popen(("LD_TRACE_LOADED_OBJECTS=1 '" + std::string(engineBinary) + "' 2>&1").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string listing;
     char buffer[4096];

@@ -3,6 +3,7 @@
 // flashes white at every second while its song clicks at every second; the flashes are
 // found in the video's frames, the clicks in its sound.
 #include "support/AudioTestSupport.h"
+#include "support/BuildPaths.h"
 #include "support/BusyLoops.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
@@ -176,7 +177,7 @@ protected:
     // engine given `engineOptions`; what it says goes to `log`.
     std::string recordCommand(const std::string &video, const std::string &log, const std::string &engineOptions) {
         return "VIDEO='" + video + "' WIDTH=320 HEIGHT=180 FPS=30 timeout -s KILL 600 '" +
-               std::string(ENGINE_SOURCE_DIR) + "/scripts/record.sh' '" + ENGINE_BINARY + "' --project-path='" + root +
+               std::string(engineSourceDir) + "/scripts/record.sh' '" + engineBinary + "' --project-path='" + root +
                "' " + engineOptions + " >'" + log + "' 2>&1";
     }
 
@@ -329,7 +330,7 @@ TEST_F(RecordingTest, AFailedDemoIsSaidAndMakesNoVideo) {
     const std::string video = root + "/recording.mp4";
     const std::string log = root + "/record.log";
     const std::string command = "cd '" + root + "' && VIDEO='" + video + "' WIDTH=160 HEIGHT=90 timeout -s KILL 600 '" +
-                                std::string(ENGINE_SOURCE_DIR) + "/scripts/record.sh' '" + ENGINE_BINARY +
+                                std::string(engineSourceDir) + "/scripts/record.sh' '" + engineBinary +
                                 "' --project-path=nope >'" + log + "' 2>&1";
     EXPECT_FALSE(runCommand(command));
     const std::string said = readTextFile(log);
@@ -385,7 +386,7 @@ TEST_F(RecordingTest, TheSongIsPlacedInTheVideoAtEverySampleRate) {
             }
             writeTextFile(root + "/timeline.txt", timeline);
             const std::string video = root + "/muxed.mp4";
-            ASSERT_TRUE(runCommand("python3 '" + std::string(ENGINE_SOURCE_DIR) + "/scripts/mux-recording.py' --screen '" +
+            ASSERT_TRUE(runCommand("python3 '" + std::string(engineSourceDir) + "/scripts/mux-recording.py' --screen '" +
                                    screen + "' --audio '" + root + "/audio.raw' --timeline '" + root +
                                    "/timeline.txt' --fps 30 --output '" + video + "' >/dev/null"))
                 << what;
@@ -439,7 +440,7 @@ TEST_F(RecordingTest, AStalledGrabberHoldsItsLastPictureAndTheSongGoesOn) {
     writeTextFile(root + "/timeline.txt", timeline);
 
     const std::string video = root + "/muxed.mp4";
-    ASSERT_TRUE(runCommand("python3 '" + std::string(ENGINE_SOURCE_DIR) + "/scripts/mux-recording.py' --screen '" +
+    ASSERT_TRUE(runCommand("python3 '" + std::string(engineSourceDir) + "/scripts/mux-recording.py' --screen '" +
                            screen + "' --audio '" + root + "/audio.raw' --timeline '" + root +
                            "/timeline.txt' --fps 30 --output '" + video + "' >/dev/null"));
     const auto [toneStart, toneEnd] = loudSpan(video, root, rate);

@@ -14,6 +14,7 @@
 #include "audio/AudioSdl.h"
 #include "audio/Spectrum.h"
 #include "support/AudioTestSupport.h"
+#include "support/BuildPaths.h"
 #include "support/SideBySide.h"
 #include "support/TestSupport.h"
 
@@ -93,7 +94,7 @@ double oggdecStartUpMs() {
 // The engine's decode in a fresh process: its own measure of reading and decoding.
 double engineFirstDecodeMs(const std::string &path, int threads) {
     std::string output;
-    if (runTimed({ENGINE_DECODE_ONCE_BINARY, path, std::to_string(threads)}, &output) < 0) {
+    if (runTimed({engineDecodeOnceBinary, path, std::to_string(threads)}, &output) < 0) {
         return -1.0;
     }
     return std::atof(output.c_str());

@@ -6,6 +6,7 @@
 #include "audio/AudioSdl.h"
 #include "audio/Spectrum.h"
 #include "support/AudioTestSupport.h"
+#include "support/BuildPaths.h"
 #include "support/TestSupport.h"
 #include "time/Timer.h"
 
@@ -300,7 +301,7 @@ TEST_F(AudioSdlTest, ASeekPastTheEndRemovesTheFileCleanly) {
 TEST_F(AudioSdlTest, AProgramEndingThroughExitStopsTheDeviceFirst) {
     makeOgg("song.ogg", 44100, 2, "3 sine 440");
     const std::string command = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + outputPath() +
-                                "' SDL_DISKAUDIODELAY=5 timeout -s KILL 300 '" ENGINE_EXIT_WHILE_PLAYING_BINARY
+                                "' SDL_DISKAUDIODELAY=5 timeout -s KILL 300 '" + engineExitWhilePlayingBinary +
                                 "' song.ogg 2>error.txt";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << status;

@@ -8,6 +8,7 @@
 // the decode's own milliseconds and the process's CPU milliseconds (start-up included)
 // with the tail and alone, extra_cpu_ms_* (CPU with the tail minus alone, per pair) and
 // ratio_* (wall, with the tail over without).
+#include "support/BuildPaths.h"
 #include "support/SideBySide.h"
 #include "support/TestSupport.h"
 
@@ -80,7 +81,7 @@ Decode decodeOnce(const std::string &path) {
     Decode decode;
     const double cpuBefore = childCpuMs();
     std::string output;
-    if (runTimed({ENGINE_DECODE_ONCE_BINARY, path, "1"}, &output) < 0) {
+    if (runTimed({engineDecodeOnceBinary, path, "1"}, &output) < 0) {
         return decode;
     }
     decode.cpuMs = childCpuMs() - cpuBefore;

@@ -14,6 +14,7 @@
 #include "graphics/FboOpenGl.h"
 #include "io/MemoryManager.h"
 #include "support/BenchmarkPlayer.h"
+#include "support/BuildPaths.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
 
@@ -93,7 +94,7 @@ double median(std::vector<double> values) {
 // The light demo, or a copy of examples/.
 std::string prepareProject(bool example, ScratchDirectory &directory) {
     if (example) {
-        std::filesystem::copy(std::string(ENGINE_SOURCE_DIR) + "/examples", directory.path(),
+        std::filesystem::copy(std::string(engineSourceDir) + "/examples", directory.path(),
                               std::filesystem::copy_options::recursive);
     } else {
         TinyProject project;

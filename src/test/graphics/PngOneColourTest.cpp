@@ -3,6 +3,7 @@
 // what the scan takes must be exactly what the decoder gives, and whatever it does not
 // read is left to the decoder.
 #include "graphics/PngOneColour.h"
+#include "support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -257,7 +258,7 @@ Bytes readBytes(const std::string &path) {
     return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-const std::string COMPILED_IN = ENGINE_SOURCE_DIR "/src/main/resources/_embedded/";
+const std::string COMPILED_IN = std::string(engineSourceDir) + "/src/main/resources/_embedded/";
 
 // The engine's own default picture is white, and its size is the decoder's; it is
 // known by its bytes, so that no start inflates it.

@@ -4,6 +4,7 @@
 #include "io/EmbeddedResourceManager.h"
 #include "io/FileTestSupport.h"
 #include "io/Process.h"
+#include "support/BuildPaths.h"
 #include "support/TestSupport.h"
 
 #include <stb_image.h>
@@ -95,7 +96,7 @@ TEST_F(EmbeddedResourceTest, FileLoadsTheExactBlock) {
     ASSERT_EQ(file.getDataSize(), readme->getSize());
     EXPECT_EQ(memcmp(file.getData(), readme->getData(), readme->getSize() + 1), 0);
     // The editor's Help shows the guide of the source tree, word for word.
-    EXPECT_EQ(std::string(file.getData()), readTextFile(std::string(ENGINE_SOURCE_DIR) + "/README.md"));
+    EXPECT_EQ(std::string(file.getData()), readTextFile(std::string(engineSourceDir) + "/README.md"));
 }
 
 TEST_F(EmbeddedResourceTest, ProjectFileOverridesTheCompiledInOne) {

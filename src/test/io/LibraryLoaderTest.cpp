@@ -2,6 +2,7 @@
 // its engine name, and libraries that must not be found.
 #include "io/FileTestSupport.h"
 #include "io/LibraryLoader.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -10,8 +11,8 @@ using AddFunction = int (*)(int, int);
 using LibraryLoaderTest = ScratchDirectoryTest;
 
 TEST_F(LibraryLoaderTest, LoadsAndResolvesTheTestLibrary) {
-    LibraryLoader library(ENGINE_TEST_LIBRARY);
-    EXPECT_EQ(library.getFilename(), std::string(ENGINE_TEST_LIBRARY) + ".so");
+    LibraryLoader library(engineTestLibrary);
+    EXPECT_EQ(library.getFilename(), std::string(engineTestLibrary) + ".so");
     std::string log = captureLog([&] { ASSERT_TRUE(library.load()); });
     EXPECT_NE(log.find("DEBUG:\nDynamically loaded library. 0x"), std::string::npos) << log;
     auto add = reinterpret_cast<AddFunction>(library.getProcAddress("engine_test_add"));
@@ -34,7 +35,7 @@ TEST_F(LibraryLoaderTest, LoadsAndResolvesTheTestLibrary) {
 }
 
 TEST_F(LibraryLoaderTest, NothingResolvesBeforeLoad) {
-    LibraryLoader library(ENGINE_TEST_LIBRARY);
+    LibraryLoader library(engineTestLibrary);
     std::string log = captureLog([&] { EXPECT_EQ(library.getProcAddress("engine_test_add"), nullptr); });
     EXPECT_NE(log.find("Could not dynamic load library function!"), std::string::npos) << log;
 }
@@ -49,11 +50,13 @@ TEST_F(LibraryLoaderTest, LoadFunctionsTellsWhatIsLostAndWhy) {
         bool loads;
         const char *error;
     };
-    const std::string testLibrary = ENGINE_TEST_LIBRARY;
+    const std::string testLibrary = engineTestLibrary;
+    const std::string missingFunction =
+        "ERROR:\nTests cannot add: the test library (" + testLibrary + ".so) lacks a function the engine uses";
     const Case cases[] = {
         {"all there", testLibrary.c_str(), "engine_test_add", true, nullptr},
         {"a function missing", testLibrary.c_str(), "engine_test_missing", false,
-         "ERROR:\nTests cannot add: the test library (" ENGINE_TEST_LIBRARY ".so) lacks a function the engine uses"},
+         missingFunction.c_str()},
         {"no library", "libengine-no-such-library", "engine_test_add", false,
          "ERROR:\nTests cannot add: the test library (libengine-no-such-library.so) could not be opened"},
     };
@@ -85,9 +88,9 @@ TEST_F(LibraryLoaderTest, CurlByItsEngineName) {
 }
 
 TEST_F(LibraryLoaderTest, NeverLoadsFromTheWorkingOrProjectDirectory) {
-    std::filesystem::copy_file(std::string(ENGINE_TEST_LIBRARY) + ".so", root + "/libnearby.so");
+    std::filesystem::copy_file(std::string(engineTestLibrary) + ".so", root + "/libnearby.so");
     std::filesystem::create_directory("data");
-    std::filesystem::copy_file(std::string(ENGINE_TEST_LIBRARY) + ".so", root + "/data/libnearby.so");
+    std::filesystem::copy_file(std::string(engineTestLibrary) + ".so", root + "/data/libnearby.so");
     setProjectPathQuietly("data");
     for (const char *name : {"libnearby", "./libnearby", "data/libnearby", "libengine-no-such-library"}) {
         LibraryLoader library(name);

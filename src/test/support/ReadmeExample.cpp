@@ -1,6 +1,7 @@
 // The README's example projects as the guide prints them.
 #include "support/ReadmeExample.h"
 
+#include "support/BuildPaths.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 #include <regex>
 
 std::map<std::string, std::string> readmeFiles(const std::string &heading) {
-    const std::string readme = readTextFile(std::string(ENGINE_SOURCE_DIR) + "/README.md");
+    const std::string readme = readTextFile(std::string(engineSourceDir) + "/README.md");
     std::map<std::string, std::string> files;
     const size_t start = readme.find("\n" + heading + "\n");
     if (start == std::string::npos) {

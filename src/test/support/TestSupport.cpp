@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "support/BuildPaths.h"
+
 #include "Logger.h"
 #include "Settings.h"
 #include "SettingsFile.h"
@@ -20,10 +22,6 @@
 #include <thread>
 #include <unistd.h>
 
-#ifndef ENGINE_BINARY
-// The benchmarks share these helpers but never start the program.
-#define ENGINE_BINARY "engine"
-#endif
 
 namespace fakeclock {
 namespace {
@@ -140,7 +138,7 @@ ProcessResult runEngine(const std::vector<std::string> &arguments, int timeoutSe
     int errFd = mkstemp(errPattern);
     close(outFd);
     close(errFd);
-    std::string command = "timeout -s KILL " + std::to_string(timeoutSeconds) + " " + shellQuote(ENGINE_BINARY);
+    std::string command = "timeout -s KILL " + std::to_string(timeoutSeconds) + " " + shellQuote(engineBinary);
     // Nobody answers a start menu here, unless a test asks for one. Put first, the
     // option leaves the meaning of the test's own arguments as it is.
     bool menuGiven = false;

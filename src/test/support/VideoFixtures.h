@@ -11,6 +11,8 @@
 // 128 for Y < 32, and 255 or 0 for the colour blocks below.
 #pragma once
 
+#include "support/BuildPaths.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,7 +20,7 @@
 #include <vector>
 
 inline std::string videoFixture(const std::string &name) {
-    return std::string(ENGINE_SOURCE_DIR) + "/src/test/graphics/video/fixtures/" + name;
+    return std::string(engineSourceDir) + "/src/test/graphics/video/fixtures/" + name;
 }
 
 constexpr int FRAMES_WIDTH = 64;

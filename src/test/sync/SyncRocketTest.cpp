@@ -5,6 +5,7 @@
 
 #include "Settings.h"
 #include "io/File.h"
+#include "support/BuildPaths.h"
 #include "support/SyncEditorPeer.h"
 #include "support/TestSupport.h"
 #include "time/Timer.h"
@@ -480,7 +481,7 @@ TEST_F(SyncRocketTest, ChangesTheEditorMakesToWhatIsShownAreReportedOncePerUpdat
 }
 
 std::string fixture(const std::string &name) {
-    return std::string(ENGINE_SOURCE_DIR) + "/src/test/sync/fixtures/" + name;
+    return std::string(engineSourceDir) + "/src/test/sync/fixtures/" + name;
 }
 
 // The Rocket client library writes "grp:val" to "sync_grp-3Aval.track"; a file is the

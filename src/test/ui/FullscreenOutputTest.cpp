@@ -1,6 +1,7 @@
 // The program on an X server whose screen is smaller than the window settings and of
 // another shape than the canvas: the fullscreen default must show the whole picture,
 // letterboxed, on the screen the user sees. The screen is read back from the server.
+#include "support/BuildPaths.h"
 #include "support/PrivateXServer.h"
 #include "support/TestSupport.h"
 #include "support/TinyProject.h"
@@ -48,7 +49,7 @@ std::vector<unsigned char> firstRedScreen() {
         setenv("DISPLAY", server.display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(ENGINE_BINARY, ENGINE_BINARY, "--show-menu=false", "--project-path=.", static_cast<char *>(nullptr));
+        execl(engineBinary, engineBinary, "--show-menu=false", "--project-path=.", static_cast<char *>(nullptr));
         _exit(127);
     }
     if (engine < 0) {

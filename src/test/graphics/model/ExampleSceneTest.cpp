@@ -7,6 +7,7 @@
 #include "graphics/LightManager.h"
 #include "graphics/Shadow.h"
 #include "math/TransformationMatrixGlm.h"
+#include "support/BuildPaths.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -28,7 +29,7 @@ TEST_F(ExampleSceneTest, PedestalCastsItsShadowsOnThePlate) {
     Shadow::setActive(&shadow);
 
     for (const char *file : {"pedestal.obj", "pedestal.mtl"}) {
-        std::filesystem::copy_file(std::string(ENGINE_SOURCE_DIR) + "/examples/models/" + file, file);
+        std::filesystem::copy_file(std::string(engineSourceDir) + "/examples/models/" + file, file);
     }
     ModelAssimp *pedestal = model("pedestal.obj");
     ASSERT_NE(pedestal, nullptr);

@@ -9,6 +9,7 @@
 #include "io/MidiManager.h"
 #include "io/Socket.h"
 #include "script/bindings/ScriptBindingState.h"
+#include "support/BuildPaths.h"
 #include "support/HttpTestServer.h"
 #include "time/Timer.h"
 
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         ScriptFunctionsTest::SetUp();
         ASSERT_TRUE(Curl::globalInit());
-        ASSERT_TRUE(engine->evalString(readTextFile(std::string(ENGINE_SOURCE_DIR) +
+        ASSERT_TRUE(engine->evalString(readTextFile(std::string(engineSourceDir) +
                                                     "/src/main/resources/_embedded/Core.js")));
         ASSERT_TRUE(engine->evalString("var log = [];"));
     }

@@ -2,6 +2,7 @@
 // GL context: meshes built and drawn by a script and read back, uniforms set through
 // the bound program and read back from OpenGL, the camera and lights reaching a bound
 // program's uniforms, a model placed and drawn from script, and the bad inputs.
+#include "support/BuildPaths.h"
 #include "support/PlayerTestSupport.h"
 
 #include "graphics/Camera.h"
@@ -44,7 +45,7 @@ protected:
 
     void copyExampleModel() {
         for (const char *file : {"pedestal.obj", "pedestal.mtl"}) {
-            std::filesystem::copy_file(std::string(ENGINE_SOURCE_DIR) + "/examples/models/" + file,
+            std::filesystem::copy_file(std::string(engineSourceDir) + "/examples/models/" + file,
                                        scratch->path() + "/" + file);
         }
     }
