@@ -28,8 +28,11 @@ constexpr uint32_t MAX_QUEUED_FRAMES = 65535;
 // How long the main thread sleeps at a time while the decoder has no frame ready.
 constexpr uint32_t FRAME_WAIT_MS = 10;
 constexpr uint64_t SLOW_DECODE_MS = 1000;
-// Longest the main thread waits for the decoder at a time: a stream that gives no
-// picture by then (a huge frame it claims, a stuck input) is not waited for further.
+// Longest the main thread waits for the decoder's next picture: a stream that gives
+// none by then (a huge frame it claims, a stuck input) is not waited for further. A
+// decoder that goes on giving pictures is waited for until it has the one asked for,
+// however long its way through the file takes: stopped on the way, the wait would show
+// an earlier picture than the time's.
 constexpr uint64_t MAX_DECODE_WAIT_MS = 10000;
 // A restart decodes from the start of the file, which takes longer the later the time
 // in it: a step back of up to this much goes on with the decoder's next frames instead,
@@ -315,11 +318,16 @@ bool VideoFileTheora::loadVideoTheoraFrame(double target) {
     const double targetMs = target * 1000.0 + 0.5;
     THEORAPLAY_VideoFrame *showing = nullptr;
     const uint64_t started = SystemTime::getTimeInMilliseconds();
+    uint64_t lastPicture = started;
     int slow = 0;
     for (;;) {
         THEORAPLAY_VideoFrame *frame = codec->nextFrame ? codec->nextFrame : THEORAPLAY_getVideo(decoder);
         codec->nextFrame = nullptr;
-        const uint64_t elapsed = SystemTime::getTimeInMilliseconds() - started;
+        const uint64_t now = SystemTime::getTimeInMilliseconds();
+        const uint64_t elapsed = now - started;
+        if (frame) {
+            lastPicture = now;
+        }
         if (elapsed > SLOW_DECODE_MS && slow == 0) {
             slow = 1;
             LOG_INFO("Tried to decode video over %d ms. Slowness... video:%s", static_cast<int>(elapsed), path);
@@ -344,9 +352,9 @@ bool VideoFileTheora::loadVideoTheoraFrame(double target) {
             codec->nextFrame = frame;
             break;
         }
-        if (elapsed > MAX_DECODE_WAIT_MS) {
-            LOG_WARNING("Video decoder gave no frame in %d ms, not waiting for it. video:%s", static_cast<int>(elapsed),
-                        path);
+        if (now - lastPicture > MAX_DECODE_WAIT_MS) {
+            LOG_WARNING("Video decoder gave no frame in %d ms, not waiting for it. video:%s",
+                        static_cast<int>(now - lastPicture), path);
             break;
         }
         if (!THEORAPLAY_isDecoding(decoder)) {
