@@ -1,7 +1,8 @@
 // Theora video playback: the video's time is (demo time - start time) x speed, wrapped
-// by the video's duration when it loops. Each new frame number asks the decoder for
-// the frame showing at that time: frames before it are dropped, a later one is kept
-// for later, and a step back by more than half a second restarts decoding.
+// by the video's duration when it loops, else held at its last frame past its end.
+// Each new frame number asks the decoder for the frame showing at that time: frames
+// before it are dropped, a later one is kept for later, and a step back by more than
+// half a second restarts decoding.
 #include "graphics/video/VideoFileTheora.h"
 
 #include <epoxy/gl.h>
@@ -143,6 +144,10 @@ bool VideoFileTheora::loadVideoTheora() {
     width = static_cast<int32_t>(held->video->width);
     height = static_cast<int32_t>(held->video->height);
     fps = held->video->fps;
+    // Frame times are the stream's, whatever frame rate a script sets later.
+    if (loopLength > 0 && fps > 0) {
+        lastFrameStart = std::max(0.0, static_cast<double>(loopLength) - 1.0 / fps);
+    }
     if (!videoRefreshFrame()) {
         return false;
     }
@@ -255,6 +260,14 @@ void VideoFileTheora::draw() {
         }
         iteration = passes >= 9.2e18 ? INT64_MAX : static_cast<int64_t>(passes);
         videoTime = std::fmod(videoTime, static_cast<double>(loopLength));
+    } else if (lastFrameStart >= 0.0 && videoTime > lastFrameStart) {
+        // Past its end a video that does not loop shows its last frame: every later time
+        // is that frame's time. So a step back that stays past the end is no step at all
+        // (it would start the decoder again for a picture that does not change), and the
+        // decoder is asked for a time it has a picture for: one asked for a time over a
+        // second past its last picture passes that picture over whenever its queue holds
+        // an earlier one.
+        videoTime = lastFrameStart;
     }
     // A step back is also measured from the time drawn before, not only from the held
     // frame: that frame began up to a frame's duration before that time, so a step back
@@ -435,6 +448,7 @@ void VideoFileTheora::reset() {
     codecType = 0;
     loopIteration = 0;
     drawnTime = 0.0;
+    lastFrameStart = -1.0;
 }
 
 double VideoFileTheora::demoTime() const { return videoClock ? videoClock->getTimeInSeconds() : 0.0; }
