@@ -170,9 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Drivers, MusicClockTest,
                          ::testing::Values(MusicClockCase{"Dummy", "dummy"}, MusicClockCase{"Disk", "disk"}),
                          [](const ::testing::TestParamInfo<MusicClockCase> &info) { return info.param.name; });
 
-// The demo that draws a video filling its canvas every frame and logs the time of each.
-std::string videoDemo(const std::string &video) {
-    return "var v;\n"
+// The demo that draws a video filling its canvas every frame and logs the time of each;
+// from its second frame on when asked.
+std::string videoDemo(const std::string &video, bool fromSecondFrame = false) {
+    return std::string("var v, skip = ") + (fromSecondFrame ? "1" : "0") + ";\n"
            "Demo.prototype.init = function() {\n"
            "    v = videoLoad('" + video + "');\n"
            "    videoPlay(v.ptr);\n"
@@ -180,6 +181,9 @@ std::string videoDemo(const std::string &video) {
            "Demo.prototype.postInit = function() {};\n"
            "Demo.prototype.run = function() {\n"
            "    loggerInfo('frame at ' + getSceneTimeFromStart());\n"
+           "    if (skip-- > 0) {\n"
+           "        return;\n"
+           "    }\n"
            "    videoDraw(v.ptr);\n"
            "    drawTexture(v.ptr);\n"
            "};\n"
@@ -187,9 +191,11 @@ std::string videoDemo(const std::string &video) {
 }
 
 // A demo with a clock of its own starts late in a video whose frames take long to decode
-// (gray-keyframes-1080p.ogv, 24 s of 1920 x 1080 key frames): its first draw decodes 20 s
-// of them, seconds of work. The clock holds at the time of that frame and then runs on,
-// so that the video plays to its end from there without starting its decoder again.
+// (gray-keyframes-1080p.ogv, 24 s of 1920 x 1080 key frames): its first draw of the video
+// decodes 20 s of them, seconds of work. It comes in the demo's second frame: the clock
+// starts with the first frame shown, however long that one takes. The clock holds at
+// the time of that frame and then runs on, so that the video plays to its end from there
+// without starting its decoder again.
 // Before, the clock was set back by the time the decoder took: a step back past half a
 // second, which started the decoder again from the file's start, slow again, and the
 // demo walked backwards.
@@ -198,7 +204,7 @@ TEST(PlayerClockProgramTest, ASlowVideoHoldsItsOwnClockAtItsFrameAndPlaysOn) {
     writeFileBytes(scratch.path() + "/slow.ogv", readFileBytes(videoFixture("gray-keyframes-1080p.ogv")));
     TinyProject project;
     project.length = 24.0;
-    project.demo = videoDemo("slow.ogv");
+    project.demo = videoDemo("slow.ogv", true);
     writeTinyProject(scratch.path(), project);
     writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
     const ProcessResult result =
@@ -211,6 +217,16 @@ TEST(PlayerClockProgramTest, ASlowVideoHoldsItsOwnClockAtItsFrameAndPlaysOn) {
     // slow to decode under a sanitizer, which draws as few as ten in the 4 s left.
     ASSERT_GE(times.size(), 3u) << result.out;
     EXPECT_GE(*std::min_element(times.begin(), times.end()), 20.0) << result.out;
+    // The frame after the slow decode shows the time of the frame that waited for it:
+    // the clock stood still meanwhile. Run on, it would show a time later by all of
+    // the decode, which took over a second.
+    const size_t slowAt = result.out.find("Slowness... video:");
+    const std::vector<double> slow = loggedTimes(result.out.substr(0, slowAt), "frame at ");
+    const std::vector<double> after = loggedTimes(result.out.substr(slowAt), "frame at ");
+    ASSERT_FALSE(slow.empty()) << result.out;
+    ASSERT_FALSE(after.empty()) << result.out;
+    EXPECT_LT(after.front() - slow.back(), 1.0) << slow.back() << " s, then " << after.front() << " s\n"
+                                                 << result.out;
     EXPECT_EQ(firstStepBack(times), "") << result.out;
     EXPECT_GE(times.back(), 23.5) << result.out;
     // Once when the video loads, never again.
