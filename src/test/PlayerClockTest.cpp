@@ -7,6 +7,7 @@
 #include "support/AudioTestSupport.h"
 #include "support/BusyLoops.h"
 #include "support/PlayerTestSupport.h"
+#include "support/SlowVideoLog.h"
 #include "support/VideoFixtures.h"
 
 #include <algorithm>
@@ -170,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Drivers, MusicClockTest,
                          ::testing::Values(MusicClockCase{"Dummy", "dummy"}, MusicClockCase{"Disk", "disk"}),
                          [](const ::testing::TestParamInfo<MusicClockCase> &info) { return info.param.name; });
 
-// The demo that draws a video filling its canvas every frame and logs the time of each;
-// from its second frame on when asked.
+// The demo that draws a video filling its canvas every frame and logs each frame's demo
+// and wall-clock time; it draws the video from its second frame on when asked.
 std::string videoDemo(const std::string &video, bool fromSecondFrame = false) {
     return std::string("var v, skip = ") + (fromSecondFrame ? "1" : "0") + ";\n"
            "Demo.prototype.init = function() {\n"
@@ -180,7 +181,7 @@ std::string videoDemo(const std::string &video, bool fromSecondFrame = false) {
            "};\n"
            "Demo.prototype.postInit = function() {};\n"
            "Demo.prototype.run = function() {\n"
-           "    loggerInfo('frame at ' + getSceneTimeFromStart());\n"
+           "    " + LOG_FRAME_SCRIPT +
            "    if (skip-- > 0) {\n"
            "        return;\n"
            "    }\n"
@@ -217,22 +218,21 @@ TEST(PlayerClockProgramTest, ASlowVideoHoldsItsOwnClockAtItsFrameAndPlaysOn) {
     // slow to decode under a sanitizer, which draws as few as ten in the 4 s left.
     ASSERT_GE(times.size(), 3u) << result.out;
     EXPECT_GE(*std::min_element(times.begin(), times.end()), 20.0) << result.out;
-    // The frame after the slow decode shows the time of the frame that waited for it:
-    // the clock stood still meanwhile. Run on, it would show a time later by all of
-    // the decode, which took over a second.
-    const size_t slowAt = result.out.find("Slowness... video:");
-    const std::vector<double> slow = loggedTimes(result.out.substr(0, slowAt), "frame at ");
-    const std::vector<double> after = loggedTimes(result.out.substr(slowAt), "frame at ");
-    ASSERT_FALSE(slow.empty()) << result.out;
-    ASSERT_FALSE(after.empty()) << result.out;
-    EXPECT_LT(after.front() - slow.back(), 1.0) << slow.back() << " s, then " << after.front() << " s\n"
-                                                 << result.out;
+    // The frame after a slow decode shows the time of the frame that waited for it, and
+    // later only by what came after the decode: the clock stood still for most of
+    // it, over a second. Run on, it would have gone as far as the wall clock.
+    const std::vector<double> standstills = clockStandstillsOverSlowDecodes(loggedFrames(result.out));
+    ASSERT_FALSE(standstills.empty()) << result.out;
+    for (double standstill : standstills) {
+        EXPECT_GT(standstill, 0.5) << result.out;
+    }
     EXPECT_EQ(firstStepBack(times), "") << result.out;
     EXPECT_GE(times.back(), 23.5) << result.out;
     // Once when the video loads, never again.
     EXPECT_EQ(count(result.out, "Start decode again"), 1u) << result.out;
     std::cout << times.size() << " frames from " << times.front() << " s to " << times.back() << " s, "
-              << count(result.out, "Slowness... video:") << " slow decodes\n";
+              << count(result.out, "Slowness... video:") << " slow decodes, the clock stood still "
+              << standstills.front() << " s over the first one in a frame\n";
 }
 
 // A long video played to its end with the music as the clock, on a machine whose

@@ -5,6 +5,7 @@
 #include "audio/Spectrum.h"
 #include "graphics/TextureOpenGl.h"
 #include "support/PlayerTestSupport.h"
+#include "support/SlowVideoLog.h"
 #include "support/AudioTestSupport.h"
 #include "support/VideoFixtures.h"
 
@@ -180,7 +181,7 @@ TEST(PlayerMusicProgramTest, AVideoFallingBehindStalledFramesNeverTakesTheSongBa
                              "};\n"
                              "Demo.prototype.postInit = function() {};\n"
                              "Demo.prototype.run = function() {\n"
-                             "    loggerInfo('frame at ' + getSceneTimeFromStart());\n"
+                             "    " + std::string(LOG_FRAME_SCRIPT) +
                              "    if (frames == 4 || (frames == 0 && getSceneTimeFromStart() < 1.5)) {\n"
                              "        return;\n"
                              "    }\n"
@@ -235,19 +236,13 @@ TEST(PlayerMusicProgramTest, AVideoFallingBehindStalledFramesNeverTakesTheSongBa
         ASSERT_GT(stalls, 0) << result.out;
         if (!audioDrivesTime) {
             // The demo waited for the video at the time of its frame: the clock was set
-            // to that time, not back before it, and the frame after it shows that time
-            // again (run on, the clock would show one later by all of the decode, over
-            // a second).
+            // to that time, not back before it, and stood still for most of the
+            // decode, over a second (run on, it would go as far as the wall clock).
             EXPECT_NEAR(largestStepBack, 0.0, 1e-6) << result.out;
-            for (size_t slow = result.out.find("Slowness... video:"); slow != std::string::npos;
-                 slow = result.out.find("Slowness... video:", slow + 1)) {
-                const size_t waited = result.out.rfind("frame at ", slow);
-                const size_t next = result.out.find("frame at ", slow);
-                ASSERT_NE(waited, std::string::npos) << result.out;
-                ASSERT_NE(next, std::string::npos) << result.out;
-                const double waitedAt = std::stod(result.out.substr(waited + 9));
-                const double nextAt = std::stod(result.out.substr(next + 9));
-                EXPECT_LT(nextAt - waitedAt, 1.0) << waitedAt << " s, then " << nextAt << " s\n" << result.out;
+            const std::vector<double> standstills = clockStandstillsOverSlowDecodes(loggedFrames(result.out));
+            ASSERT_FALSE(standstills.empty()) << result.out;
+            for (double standstill : standstills) {
+                EXPECT_GT(standstill, 0.5) << result.out;
             }
             continue;
         }
