@@ -7,6 +7,7 @@
 #include "support/AudioTestSupport.h"
 #include "support/BusyLoops.h"
 #include "support/PlayerTestSupport.h"
+#include "support/SlowVideoLog.h"
 #include "support/VideoFixtures.h"
 
 #include <algorithm>
@@ -170,16 +171,20 @@ INSTANTIATE_TEST_SUITE_P(Drivers, MusicClockTest,
                          ::testing::Values(MusicClockCase{"Dummy", "dummy"}, MusicClockCase{"Disk", "disk"}),
                          [](const ::testing::TestParamInfo<MusicClockCase> &info) { return info.param.name; });
 
-// The demo that draws a video filling its canvas every frame and logs the time of each.
-std::string videoDemo(const std::string &video) {
-    return "var v;\n"
+// The demo that draws a video filling its canvas every frame and logs each frame's demo
+// and wall-clock time; it draws the video from its second frame on when asked.
+std::string videoDemo(const std::string &video, bool fromSecondFrame = false) {
+    return std::string("var v, skip = ") + (fromSecondFrame ? "1" : "0") + ";\n"
            "Demo.prototype.init = function() {\n"
            "    v = videoLoad('" + video + "');\n"
            "    videoPlay(v.ptr);\n"
            "};\n"
            "Demo.prototype.postInit = function() {};\n"
            "Demo.prototype.run = function() {\n"
-           "    loggerInfo('frame at ' + getSceneTimeFromStart());\n"
+           "    " + LOG_FRAME_SCRIPT +
+           "    if (skip-- > 0) {\n"
+           "        return;\n"
+           "    }\n"
            "    videoDraw(v.ptr);\n"
            "    drawTexture(v.ptr);\n"
            "};\n"
@@ -187,9 +192,11 @@ std::string videoDemo(const std::string &video) {
 }
 
 // A demo with a clock of its own starts late in a video whose frames take long to decode
-// (gray-keyframes-1080p.ogv, 24 s of 1920 x 1080 key frames): its first draw decodes 20 s
-// of them, seconds of work. The clock holds at the time of that frame and then runs on,
-// so that the video plays to its end from there without starting its decoder again.
+// (gray-keyframes-1080p.ogv, 24 s of 1920 x 1080 key frames): its first draw of the video
+// decodes 20 s of them, seconds of work. It comes in the demo's second frame: the clock
+// starts with the first frame shown, however long that one takes. The clock holds at
+// the time of that frame and then runs on, so that the video plays to its end from there
+// without starting its decoder again.
 // Before, the clock was set back by the time the decoder took: a step back past half a
 // second, which started the decoder again from the file's start, slow again, and the
 // demo walked backwards.
@@ -198,7 +205,7 @@ TEST(PlayerClockProgramTest, ASlowVideoHoldsItsOwnClockAtItsFrameAndPlaysOn) {
     writeFileBytes(scratch.path() + "/slow.ogv", readFileBytes(videoFixture("gray-keyframes-1080p.ogv")));
     TinyProject project;
     project.length = 24.0;
-    project.demo = videoDemo("slow.ogv");
+    project.demo = videoDemo("slow.ogv", true);
     writeTinyProject(scratch.path(), project);
     writeTextFile("settings.json", R"({"logger": {"showMessageBox": false}})");
     const ProcessResult result =
@@ -211,12 +218,21 @@ TEST(PlayerClockProgramTest, ASlowVideoHoldsItsOwnClockAtItsFrameAndPlaysOn) {
     // slow to decode under a sanitizer, which draws as few as ten in the 4 s left.
     ASSERT_GE(times.size(), 3u) << result.out;
     EXPECT_GE(*std::min_element(times.begin(), times.end()), 20.0) << result.out;
+    // The frame after a slow decode shows the time of the frame that waited for it, and
+    // later only by what came after the decode: the clock stood still for most of
+    // it, over a second. Run on, it would have gone as far as the wall clock.
+    const std::vector<double> standstills = clockStandstillsOverSlowDecodes(loggedFrames(result.out));
+    ASSERT_FALSE(standstills.empty()) << result.out;
+    for (double standstill : standstills) {
+        EXPECT_GT(standstill, 0.5) << result.out;
+    }
     EXPECT_EQ(firstStepBack(times), "") << result.out;
     EXPECT_GE(times.back(), 23.5) << result.out;
     // Once when the video loads, never again.
     EXPECT_EQ(count(result.out, "Start decode again"), 1u) << result.out;
     std::cout << times.size() << " frames from " << times.front() << " s to " << times.back() << " s, "
-              << count(result.out, "Slowness... video:") << " slow decodes\n";
+              << count(result.out, "Slowness... video:") << " slow decodes, the clock stood still "
+              << standstills.front() << " s over the first one in a frame\n";
 }
 
 // A long video played to its end with the music as the clock, on a machine whose

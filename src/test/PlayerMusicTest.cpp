@@ -5,12 +5,14 @@
 #include "audio/Spectrum.h"
 #include "graphics/TextureOpenGl.h"
 #include "support/PlayerTestSupport.h"
+#include "support/SlowVideoLog.h"
 #include "support/AudioTestSupport.h"
 #include "support/VideoFixtures.h"
 
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -382,6 +384,7 @@ TEST(PlayerMusicProgramTest, AVideoFallingBehindStalledFramesNeverTakesTheSongBa
                              "};\n"
                              "Demo.prototype.postInit = function() {};\n"
                              "Demo.prototype.run = function() {\n"
+                             "    " + std::string(LOG_FRAME_SCRIPT) +
                              "    if (frames == 4 || (frames == 0 && getSceneTimeFromStart() < 1.5)) {\n"
                              "        return;\n"
                              "    }\n"
@@ -436,8 +439,14 @@ TEST(PlayerMusicProgramTest, AVideoFallingBehindStalledFramesNeverTakesTheSongBa
         ASSERT_GT(stalls, 0) << result.out;
         if (!audioDrivesTime) {
             // The demo waited for the video at the time of its frame: the clock was set
-            // to that time, not back before it.
+            // to that time, not back before it, and stood still for most of the
+            // decode, over a second (run on, it would go as far as the wall clock).
             EXPECT_NEAR(largestStepBack, 0.0, 1e-6) << result.out;
+            const std::vector<double> standstills = clockStandstillsOverSlowDecodes(loggedFrames(result.out));
+            ASSERT_FALSE(standstills.empty()) << result.out;
+            for (double standstill : standstills) {
+                EXPECT_GT(standstill, 0.5) << result.out;
+            }
             continue;
         }
         EXPECT_LE(largestStepBack, 0.0) << result.out;

@@ -379,10 +379,50 @@ bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
         // frames after the first one for frames far ahead.
     }
 
+    // Converts the decoder's current picture and queues it, then waits for room in the
+    // queue. False when memory cannot be had.
+    auto queuePicture = [&](uint32_t timeMs) {
+        th_ycbcr_buffer planes;
+        s.theora.decodeYcbcrOut(s.decoder, planes);
+        auto *frame = new (std::nothrow) THEORAPLAY_VideoFrame();
+        if (!frame) {
+            return false;
+        }
+        frame->position = ctx->io->tell(ctx->io);
+        frame->timeMs = timeMs;
+        frame->fps = fps;
+        frame->width = picture.width;
+        frame->height = picture.height;
+        frame->format = ctx->format;
+        frame->pixels = pool->take();
+        frame->next = nullptr;
+        if (!frame->pixels) {
+            delete frame;
+            return false;
+        }
+        frame->pool = pool;
+        theoraConvertPicture(ctx->format, picture, planes, frame->pixels);
+        queueFrame(ctx, frame);
+        while (!ctx->halt) {
+            std::unique_lock<std::mutex> guard(ctx->lock);
+            if (ctx->videoCount < ctx->maxFrames) {
+                break;
+            }
+            ctx->workerWake.wait_for(guard, FULL_WAIT,
+                                     [&] { return ctx->halt.load() != 0 || ctx->videoCount < ctx->maxFrames; });
+        }
+        return true;
+    };
+
     ogg_page page;
     ogg_packet packet;
     uint64_t frames = 0;
     bool eos = false;
+    // The time of the newest picture when it was passed over, else none: the stream's
+    // last picture is queued all the same, since it is the picture of every time past
+    // the end, and a user asking for one would otherwise be left with an earlier one.
+    bool lastPassedOver = false;
+    uint32_t lastPassedOverMs = 0;
     while (!ctx->halt && !eos) {
         if (ctx->paused) {
             workerWait(ctx, PAUSED_WAIT, [&] { return ctx->paused.load() == 0; });
@@ -420,37 +460,10 @@ bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
                     std::lock_guard<std::mutex> guard(ctx->lock);
                     empty = ctx->videoHead == nullptr;
                 }
-                if (behind <= 0.0 || empty) {
-                    th_ycbcr_buffer planes;
-                    s.theora.decodeYcbcrOut(s.decoder, planes);
-                    auto *frame = new (std::nothrow) THEORAPLAY_VideoFrame();
-                    if (!frame) {
-                        return fail(ctx, "out of memory");
-                    }
-                    frame->position = ctx->io->tell(ctx->io);
-                    frame->timeMs = timeMs;
-                    frame->fps = fps;
-                    frame->width = picture.width;
-                    frame->height = picture.height;
-                    frame->format = ctx->format;
-                    frame->pixels = pool->take();
-                    frame->next = nullptr;
-                    if (!frame->pixels) {
-                        delete frame;
-                        return fail(ctx, "out of memory");
-                    }
-                    frame->pool = pool;
-                    theoraConvertPicture(ctx->format, picture, planes, frame->pixels);
-                    queueFrame(ctx, frame);
-                    while (!ctx->halt) {
-                        std::unique_lock<std::mutex> guard(ctx->lock);
-                        if (ctx->videoCount < ctx->maxFrames) {
-                            break;
-                        }
-                        ctx->workerWake.wait_for(guard, FULL_WAIT, [&] {
-                            return ctx->halt.load() != 0 || ctx->videoCount < ctx->maxFrames;
-                        });
-                    }
+                lastPassedOver = !(behind <= 0.0 || empty);
+                lastPassedOverMs = timeMs;
+                if (!lastPassedOver && !queuePicture(timeMs)) {
+                    return fail(ctx, "out of memory");
                 }
                 frames++;
             }
@@ -465,6 +478,9 @@ bool decodeStream(THEORAPLAY_Decoder *ctx, StreamState &s) {
                 return fail(ctx, "read error");
             }
         }
+    }
+    if (eos && lastPassedOver && !ctx->halt && !queuePicture(lastPassedOverMs)) {
+        return fail(ctx, "out of memory");
     }
     return false;
 }

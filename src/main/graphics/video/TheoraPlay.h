@@ -1,6 +1,8 @@
 // The Theora decoder: reads the first Theora stream of an Ogg file on a worker thread
 // of its own and queues its pictures, converted to the format asked for, for the user
-// to take and free. The worker keeps just ahead of the current time that the user sets.
+// to take and free. The worker keeps just ahead of the current time that the user sets,
+// converting only pictures within a second before it (or any while the queue is empty)
+// and always the stream's last one, the picture of every time past the end.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // Theora video playback: the video's time is (demo time - start time) x speed, wrapped
-// by the video's duration when it loops. Each new frame number asks the decoder for
-// the frame showing at that time: frames before it are dropped, a later one is kept
-// for later, and a step back by more than half a second restarts decoding.
+// by the video's duration when it loops, else held at its last frame past its end.
+// Each new frame number asks the decoder for the frame showing at that time: frames
+// before it are dropped, a later one is kept for later, and a step back by more than
+// half a second restarts decoding.
 #include "graphics/video/VideoFileTheora.h"
 
 #include <epoxy/gl.h>
@@ -28,8 +29,11 @@ constexpr uint32_t MAX_QUEUED_FRAMES = 65535;
 // How long the main thread sleeps at a time while the decoder has no frame ready.
 constexpr uint32_t FRAME_WAIT_MS = 10;
 constexpr uint64_t SLOW_DECODE_MS = 1000;
-// Longest the main thread waits for the decoder at a time: a stream that gives no
-// picture by then (a huge frame it claims, a stuck input) is not waited for further.
+// Longest the main thread waits for the decoder's next picture: a stream that gives
+// none by then (a huge frame it claims, a stuck input) is not waited for further. A
+// decoder that goes on giving pictures is waited for until it has the one asked for,
+// however long its way through the file takes: stopped on the way, the wait would show
+// an earlier picture than the time's.
 constexpr uint64_t MAX_DECODE_WAIT_MS = 10000;
 // A restart decodes from the start of the file, which takes longer the later the time
 // in it: a step back of up to this much goes on with the decoder's next frames instead,
@@ -140,6 +144,10 @@ bool VideoFileTheora::loadVideoTheora() {
     width = static_cast<int32_t>(held->video->width);
     height = static_cast<int32_t>(held->video->height);
     fps = held->video->fps;
+    // Frame times are the stream's, whatever frame rate a script sets later.
+    if (loopLength > 0 && fps > 0) {
+        lastFrameStart = std::max(0.0, static_cast<double>(loopLength) - 1.0 / fps);
+    }
     if (!videoRefreshFrame()) {
         return false;
     }
@@ -252,6 +260,14 @@ void VideoFileTheora::draw() {
         }
         iteration = passes >= 9.2e18 ? INT64_MAX : static_cast<int64_t>(passes);
         videoTime = std::fmod(videoTime, static_cast<double>(loopLength));
+    } else if (lastFrameStart >= 0.0 && videoTime > lastFrameStart) {
+        // Past its end a video that does not loop shows its last frame: every later time
+        // is that frame's time. So a step back that stays past the end is no step at all
+        // (it would start the decoder again for a picture that does not change), and the
+        // decoder is asked for a time it has a picture for: one asked for a time over a
+        // second past its last picture passes that picture over whenever its queue holds
+        // an earlier one.
+        videoTime = lastFrameStart;
     }
     // A step back is also measured from the time drawn before, not only from the held
     // frame: that frame began up to a frame's duration before that time, so a step back
@@ -315,11 +331,16 @@ bool VideoFileTheora::loadVideoTheoraFrame(double target) {
     const double targetMs = target * 1000.0 + 0.5;
     THEORAPLAY_VideoFrame *showing = nullptr;
     const uint64_t started = SystemTime::getTimeInMilliseconds();
+    uint64_t lastPicture = started;
     int slow = 0;
     for (;;) {
         THEORAPLAY_VideoFrame *frame = codec->nextFrame ? codec->nextFrame : THEORAPLAY_getVideo(decoder);
         codec->nextFrame = nullptr;
-        const uint64_t elapsed = SystemTime::getTimeInMilliseconds() - started;
+        const uint64_t now = SystemTime::getTimeInMilliseconds();
+        const uint64_t elapsed = now - started;
+        if (frame) {
+            lastPicture = now;
+        }
         if (elapsed > SLOW_DECODE_MS && slow == 0) {
             slow = 1;
             LOG_INFO("Tried to decode video over %d ms. Slowness... video:%s", static_cast<int>(elapsed), path);
@@ -344,9 +365,9 @@ bool VideoFileTheora::loadVideoTheoraFrame(double target) {
             codec->nextFrame = frame;
             break;
         }
-        if (elapsed > MAX_DECODE_WAIT_MS) {
-            LOG_WARNING("Video decoder gave no frame in %d ms, not waiting for it. video:%s", static_cast<int>(elapsed),
-                        path);
+        if (now - lastPicture > MAX_DECODE_WAIT_MS) {
+            LOG_WARNING("Video decoder gave no frame in %d ms, not waiting for it. video:%s",
+                        static_cast<int>(now - lastPicture), path);
             break;
         }
         if (!THEORAPLAY_isDecoding(decoder)) {
@@ -427,6 +448,7 @@ void VideoFileTheora::reset() {
     codecType = 0;
     loopIteration = 0;
     drawnTime = 0.0;
+    lastFrameStart = -1.0;
 }
 
 double VideoFileTheora::demoTime() const { return videoClock ? videoClock->getTimeInSeconds() : 0.0; }

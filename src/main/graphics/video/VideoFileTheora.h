@@ -83,6 +83,9 @@ private:
     int64_t loopIteration = 0;
     // The video time of the last draw while playing.
     double drawnTime = 0.0;
+    // The time of the last frame, which a video that does not loop shows past its end;
+    // negative when the file does not tell its duration.
+    double lastFrameStart = -1.0;
 };
 
 // The video manager creates Theora videos.

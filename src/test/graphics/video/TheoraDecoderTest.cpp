@@ -187,6 +187,29 @@ TEST(TheoraDecoderTest, WorkerKeepsJustAheadOfTheCurrentTime) {
     }
 }
 
+// A time past the end: the pictures more than a second before it are passed over while
+// the queue holds one, except the stream's last, which is the picture of that time.
+TEST(TheoraDecoderTest, ATimePastTheEndGetsTheLastPicture) {
+    for (double seconds : {3.5, 10.0}) {
+        Decoder decoder = start(videoFixture("frames.ogv"));
+        ASSERT_TRUE(waitForQueued(decoder.get(), 2));
+        THEORAPLAY_setCurrentTime(decoder.get(), seconds);
+        const auto until = std::chrono::steady_clock::now() + PATIENCE;
+        while (THEORAPLAY_isDecoding(decoder.get()) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(THEORAPLAY_isDecoding(decoder.get()), 0);
+        std::vector<int> queued;
+        while (Frame frame = Frame(THEORAPLAY_getVideo(decoder.get()))) {
+            queued.push_back(paintedFrameNumber(frame->pixels, 3));
+        }
+        // 3.5 s is within a second of frames 26 to 29.
+        const std::vector<int> expected =
+            seconds < 4.0 ? std::vector<int>{0, 1, 26, 27, 28, 29} : std::vector<int>{0, 1, 29};
+        EXPECT_EQ(queued, expected) << seconds;
+    }
+}
+
 TEST(TheoraDecoderTest, StopWhileTheWorkerWaitsReturnsPromptly) {
     for (bool paused : {false, true}) {
         Decoder decoder = start(videoFixture("frames.ogv"));

@@ -320,6 +320,47 @@ TEST_F(VideoFileTest, SmallStepsBackKeepTheFrameAndTheDecoder) {
     }
 }
 
+// A video that does not loop shows its last frame past its end (frames25.ogv: frame 74
+// from 2.96 s): a first draw there shows it, and so does a decoder started there; a
+// step back whose time stays past the end starts nothing again. The rules inside the
+// video are kept, measured from the last frame's time: a step back of at most half a
+// second from it holds the picture, a longer one starts the decoder once and shows the
+// new time's frame at once; a looping video wraps at its duration instead.
+TEST_F(VideoFileTest, PastItsEndAVideoShowsItsLastFrameAndAStepBackThereRestartsNothing) {
+    const struct {
+        const char *name;
+        bool loop;
+        float start;                // the demo time at which the video starts
+        std::vector<double> before;  // demo times drawn first
+        std::vector<double> times;   // demo times drawn then
+        std::vector<int> frames;     // the frames those show
+        size_t restarts;             // decoders started again meanwhile
+    } cases[] = {
+        {"back 1 s past the end", false, 0.0f, {5.0}, {4.0, 4.02, 3.5, 3.0}, {74, 74, 74, 74}, 0},
+        {"back into the last half second", false, 0.0f, {5.0}, {2.9, 2.95, 3.1}, {74, 74, 74}, 0},
+        {"back more than half a second into the video", false, 0.0f, {5.0}, {2.0, 2.1, 6.0}, {50, 52, 74}, 1},
+        {"a decoder started past the end", false, 2.0f, {0.0, 1.0}, {6.0, 5.0}, {74, 74}, 1},
+        {"a first frame inside the video", false, 0.0f, {}, {1.0, 2.96, 7.0}, {25, 74, 74}, 0},
+        {"a looping video wraps", true, 0.0f, {5.0}, {4.0, 5.0}, {25, 50}, 1},
+    };
+    for (const auto &entry : cases) {
+        setDemoTime(0.0);
+        auto video = loaded(videoFixture("frames25.ogv"));
+        ASSERT_NE(video, nullptr);
+        video->setStartTime(entry.start);
+        video->setLoop(entry.loop);
+        video->play();
+        const std::vector<int> first = framesAt(*video, entry.before);
+        std::vector<int> shown;
+        const std::string log = captureStandardOutput([&] { shown = framesAt(*video, entry.times); });
+        EXPECT_EQ(shown, entry.frames) << entry.name;
+        EXPECT_EQ(count(log, "Start decode again"), entry.restarts) << entry.name << "\n" << log;
+        if (!entry.before.empty() && entry.before.back() >= entry.start + 2.96) {
+            EXPECT_EQ(first.back(), entry.loop ? 50 : 74) << entry.name;
+        }
+    }
+}
+
 TEST_F(VideoFileTest, ReloadWhilePlayingResetsSettingsAndKeepsTheTexture) {
     auto video = loaded(videoFixture("frames.ogv"));
     video->setSpeed(2.0);
