@@ -30,6 +30,13 @@ status=0
 # where Mesa's threads had raced before.
 thread_reports=$(mktemp -d)
 export TSAN_OPTIONS="log_path=$thread_reports/report:exitcode=0:suppress_equal_addresses=0"
+# Mesa draws on the calling thread alone, without llvmpipe's rasterizer threads: Debian
+# 12's Mesa frees a drawing's fence while the rasterizer thread that signalled it still
+# holds its lock, which the sanitizer reports and then fails its own deadlock check on,
+# ending the program in the middle of a test or of the example. The project's own
+# threads race inside Mesa as before (two of them with GL contexts of their own still
+# fail the step), and its own races are where they were.
+export LP_NUM_THREADS=0
 
 # The instrumentation slows every thread many times over: a test that waits for the
 # audio device or a peer within its limits may miss them once, so a failed test runs a

@@ -170,6 +170,14 @@ const char *const SUNLIGHT = R"(
 class Player3dGuideTest : public PlayerSceneTest {
 protected:
     std::string projectFile(const std::string &name) const { return scratch->path() + "/" + name; }
+    // The example's pedestal, a plate with a cube floating over it, as "models/pedestal.obj".
+    void copyExamplePedestal() const {
+        std::filesystem::create_directories(projectFile("models"));
+        for (const char *file : {"pedestal.obj", "pedestal.mtl"}) {
+            std::filesystem::copy_file(std::string(engineSourceDir) + "/examples/models/" + file,
+                                       projectFile(std::string("models/") + file));
+        }
+    }
 
     // The guide's script.json (with `graphics` merged into its "graphics"), its cube.mtl,
     // the example folder's other files, `files` and "Demo.js".
@@ -541,11 +549,7 @@ TEST_F(Player3dGuideTest, AShadowedPixelLosesEveryLightAmbientIncluded) {
     camera.setPosition(2, 5, 9);
     camera.setLookAt(0, 0.5, 0);
 )";
-    std::filesystem::create_directories(projectFile("models"));
-    for (const char *file : {"pedestal.obj", "pedestal.mtl"}) {
-        std::filesystem::copy_file(std::string(engineSourceDir) + "/examples/models/" + file,
-                                   projectFile(std::string("models/") + file));
-    }
+    copyExamplePedestal();
     writeScene(demoWith("{\"layer\": 2, \"start\": 0, \"duration\": 8, \"object\": \"models/pedestal.obj\",\n" +
                             shadowsOn + "}",
                         init));
@@ -583,11 +587,7 @@ TEST_F(Player3dGuideTest, TheGuidesShadowReadingShaderDrawsALitAndAShadowedPixel
     camera.setPosition(2, 5, 9);
     camera.setLookAt(0, 0.5, 0);
 )";
-    std::filesystem::create_directories(projectFile("models"));
-    for (const char *file : {"pedestal.obj", "pedestal.mtl"}) {
-        std::filesystem::copy_file(std::string(engineSourceDir) + "/examples/models/" + file,
-                                   projectFile(std::string("models/") + file));
-    }
+    copyExamplePedestal();
     writeScene(demoWith(definition, init), nlohmann::json::object(), {{"shadowed.fs", shader}});
     playAt(1.0);
     ASSERT_TRUE(started) << log;
